@@ -1,0 +1,67 @@
+#include "ident/decoder_frame.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "refdata/database_lookup.h"
+#include "refdata/rom_checksum.h"
+#include "scan/listing_output.h"
+#include "scan/listing_text.h"
+
+namespace vorn {
+
+std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType family) {
+  context.family_counts[family] += 1;
+  ImageEntry entry;
+  entry.image = OpenRegularFile(context.current_path);
+  if (entry.image == nullptr) {
+    std::printf("Could not open file %s\n", Printable(context.current_path).c_str());
+    return std::nullopt;
+  }
+  entry.entry_start = ListingPosition(context);
+  return entry;
+}
+
+std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, size_t length) {
+  std::vector<unsigned char> bytes(length, 0);
+  if (std::fseek(image, static_cast<long>(offset), SEEK_SET) == 0) {
+    size_t got = std::fread(bytes.data(), 1, length, image);
+    (void)got;  // what the file does not hold stays 0
+  }
+  std::clearerr(image);
+  return bytes;
+}
+
+void StartImageChecksum(ScanContext& context, int layout, uint64_t file_size) {
+  context.last_checksum = 0xFFFFFFFF;
+  if (context.want_checksum) {
+    RomChecksum(context.current_path, layout, file_size, context.detected, context.last_checksum);
+  }
+}
+
+std::string ChecksumField(ScanContext& context, const std::string& no_checksum) {
+  if (!context.want_checksum) return no_checksum;
+  std::string field = ChecksumText(context.last_checksum);
+  std::string title, type_code;
+  if (LookupChecksum(context.database_file, context.database_size, context.last_checksum, title,
+                     type_code, context.family_counts)) {
+    field = Printable(title);
+  }
+  return field;
+}
+
+void PrintFirstLine(ScanContext& context, const std::string& groups) {
+  PrintListingLine(context, context.listing_prefix + groups);
+}
+
+void PrintSecondLine(ScanContext& context, const std::string& line) {
+  if (context.two_line) PrintListingLine(context, line);
+}
+
+void FinishImageEntry(ScanContext& context, ImageEntry& entry) {
+  WriteComparisonEntry(context, entry.entry_start, context.last_checksum);
+  std::fclose(entry.image);
+  entry.image = nullptr;
+}
+
+}  // namespace vorn

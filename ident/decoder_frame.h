@@ -1,0 +1,52 @@
+// The steps that every header decoder shares: count the image for its family,
+// open it, note where its entry starts in the listing file, print its lines,
+// write its comparison record and close it. A decoder reads and formats its
+// own header between BeginImageEntry and FinishImageEntry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan/scan_context.h"
+
+namespace vorn {
+
+struct ImageEntry {
+  std::FILE* image = nullptr;  // the open image
+  uint64_t entry_start = 0;    // listing file position before the entry
+};
+
+// Counts the image under `family` and opens context.current_path. When it
+// cannot be opened prints "Could not open file %s\n" and returns nothing: the
+// image then gets no line and no comparison record.
+std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType family);
+
+// `length` bytes of the image from `offset`; bytes past the end of the file
+// read as 0.
+std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, size_t length);
+
+// Presets last_checksum to 0xFFFFFFFF and, when checksums are wanted, has
+// RomChecksum continue it over context.current_path with `layout`.
+void StartImageChecksum(ScanContext& context, int layout, uint64_t file_size);
+
+// The third field of the second line when checksums are wanted: the checksum
+// text of last_checksum, replaced by the database title when the database
+// holds the checksum. `no_checksum` when checksums are not wanted.
+std::string ChecksumField(ScanContext& context, const std::string& no_checksum);
+
+// Prints the first line: the listing prefix, then `groups` (the family's
+// bracket groups and title).
+void PrintFirstLine(ScanContext& context, const std::string& groups);
+
+// Prints the second line when the two-line form is on.
+void PrintSecondLine(ScanContext& context, const std::string& line);
+
+// Writes the image's comparison record (its entry's start and end and
+// last_checksum) and closes the image.
+void FinishImageEntry(ScanContext& context, ImageEntry& entry);
+
+}  // namespace vorn

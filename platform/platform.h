@@ -1,0 +1,76 @@
+// Every service of the host system that the suite uses, as free functions.
+// Nothing outside platform/ calls the operating system directly. This is the
+// POSIX implementation's contract (platform_posix.cpp).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// A local calendar date as the listing prints it.
+struct FileDate {
+  int day = 0;               // 1-31
+  int month = 0;             // 1-12
+  int years_since_1900 = 0;  // 97 for 1997, 101 for 2001
+};
+
+struct DirectoryEntry {
+  std::string name;          // as stored: no change of case
+  uint64_t size = 0;         // length in bytes (regular files)
+  FileDate date;             // last modification, local time
+  bool read_only = false;    // the owner's write permission is clear
+  bool directory = false;
+  bool hidden = false;       // the name begins with "."
+  uint64_t device = 0;       // identity of the file or directory (after links)
+  uint64_t inode = 0;
+};
+
+// Entries of `directory` in byte order of their names, "." and ".." left out.
+// Only regular files and directories are returned, symbolic links followed (a
+// link whose target is missing is left out); devices, FIFOs and sockets never
+// are. Hidden entries only when `include_hidden`. Returns false (and no
+// entries) when the directory cannot be read.
+bool ListDirectory(const std::string& directory, bool include_hidden,
+                   std::vector<DirectoryEntry>& entries);
+
+// Attributes of `path` (links followed). False when it does not exist.
+bool GetAttributes(const std::string& path, DirectoryEntry& attributes);
+
+// Sets the owner's write permission of `path`. False on failure.
+bool ClearReadOnly(const std::string& path);
+
+// Creates the directory `path` with permission bits `mode`. False on failure
+// (also when it exists already).
+bool MakeDirectory(const std::string& path, unsigned mode);
+
+// The process's current working directory. False when it cannot be had.
+bool CurrentDirectory(std::string& directory);
+
+// Deletes the file (or link) `path`, never following a link. False on failure.
+bool DeleteFile(const std::string& path);
+
+// Opens `path` for binary reading only if it is a regular file (links
+// followed); never blocks on a FIFO or device. Null on failure.
+std::FILE* OpenRegularFile(const std::string& path);
+
+// Starts `program`, found through the search path like a command name, with
+// `arguments` (argv[1] on; no shell reads them) and waits for it. Standard
+// output is flushed first. Returns its exit status, or -1 when it could not be
+// started or did not end normally.
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// Waits for one key press on the terminal, without echo, restoring the
+// terminal's settings afterwards. Returns at once when standard input is not a
+// terminal.
+void WaitForKey();
+
+// The process environment as "NAME=value" texts, in the environment's order.
+std::vector<std::string> EnvironmentEntries();
+
+// $TMPDIR when it is set and not empty, else "/tmp".
+std::string DefaultTempDirectory();
+
+}  // namespace vorn

@@ -1,0 +1,34 @@
+// CRC-32/CKSUM: polynomial 0x04C11DB7, most significant bit first, initial
+// register 0, final complement. Check value (of "123456789"): 0x765E7680.
+//
+// The Crc32* functions carry a running register: start with 0, feed the bytes,
+// and complement the result to finish. All kernels give identical registers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorn {
+
+// One table look-up per byte: the reference kernel.
+uint32_t Crc32Bytewise(uint32_t reg, const unsigned char* data, size_t length);
+
+// Portable kernel (slicing-by-8).
+uint32_t Crc32Portable(uint32_t reg, const unsigned char* data, size_t length);
+
+// True when this processor has the carry-less multiplication that
+// Crc32Hardware needs.
+bool HasHardwareCrc32();
+
+// Carry-less multiplication folding. REQUIRES: HasHardwareCrc32().
+uint32_t Crc32Hardware(uint32_t reg, const unsigned char* data, size_t length);
+
+// The fastest kernel this processor has (chosen once, at first use).
+uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length);
+
+// The register `reg` after `length` zero bytes. CRC is linear, so the register
+// after feeding data D on top of A equals Crc32Update(0, D) ^ Crc32Shift(A, |D|):
+// one pass over the data serves two registers.
+uint32_t Crc32Shift(uint32_t reg, uint64_t length);
+
+}  // namespace vorn

@@ -1,0 +1,25 @@
+// Little-endian numbers in the suite's binary files (database records, comparison
+// records): least-significant byte first, whatever the host's byte order. Every
+// record is read and written through these helpers, never by casting structs.
+#pragma once
+
+#include <cstdint>
+
+namespace vorn {
+
+// Stores `value` into dst[0..3], least-significant byte first.
+// REQUIRES: dst has room for 4 bytes.
+inline void EncodeLe32(unsigned char* dst, uint32_t value) {
+  dst[0] = static_cast<unsigned char>(value);
+  dst[1] = static_cast<unsigned char>(value >> 8);
+  dst[2] = static_cast<unsigned char>(value >> 16);
+  dst[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// Reads the number that EncodeLe32 stored at src[0..3].
+inline uint32_t DecodeLe32(const unsigned char* src) {
+  return static_cast<uint32_t>(src[0]) | (static_cast<uint32_t>(src[1]) << 8) |
+         (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[3]) << 24);
+}
+
+}  // namespace vorn

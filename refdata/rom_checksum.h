@@ -1,0 +1,39 @@
+// The ROM checksum: CRC-32/CKSUM over an image's ROM data, told by a layout code
+// how the data lies in the file, so that one cartridge gives one checksum
+// whatever its copier header, storage layout or split into part files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "refdata/detected_format.h"
+
+namespace vorn {
+
+enum ChecksumLayout : int {
+  kLayoutUnknown = 0,      // a file no decoder recognised (NES, LYNX, 512-byte rules)
+  kLayoutSnesLoRom = 1,
+  kLayoutGenesisSmd = 2,   // interleaved in 16 KiB blocks
+  kLayoutGenesisMgd = 3,   // odd bytes, then even bytes, in two halves
+  kLayoutGenesisBin = 4,   // plain
+  kLayoutGameBoy = 5,
+  kLayoutNintendo64 = 6,
+  kLayoutPartFile = 7,     // second and later part of a split SNES LoROM or SMD image
+  kLayoutSnesHiRom = 8,    // HiROM image with all its part files
+};
+
+// Checksums the file `path` by `layout` (a code outside 1 to 8 counts as 0).
+// `size` is the file's length as the caller measured it (of the first file
+// alone for split images; layout 8 measures its parts itself). `format` gives
+// the copier header size and the SNES header position.
+//
+// Returns the finished checksum of the bytes this call took in; 0 when the
+// file cannot be opened (layouts 0 to 7, after printing "Could not open %s for
+// reading\n"), 1 when a block of layout 3 or 4 came up short, 0xFFFFFFFF when
+// not even the first part of layout 8 opens. `last_checksum` (held finished)
+// is continued over the same bytes, so that presetting it to 0xFFFFFFFF and
+// calling once per part file leaves the checksum of all parts in it.
+uint32_t RomChecksum(const std::string& path, int layout, uint64_t size,
+                     const DetectedFormat& format, uint32_t& last_checksum);
+
+}  // namespace vorn

@@ -1,0 +1,39 @@
+#include "scan/listing_output.h"
+
+#include <cstdio>
+#include <string>
+
+#include "refdata/comparison_record.h"
+
+namespace vorn {
+
+void WriteOutput(OutputFile& file, std::string_view bytes) {
+  if (!file.open()) return;
+  size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.stream);
+  file.position += written;
+  if (written != bytes.size()) file.failed = true;
+}
+
+void PrintListingLine(ScanContext& context, std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  if (context.listing_file.open()) {
+    WriteOutput(context.listing_file, line);
+    WriteOutput(context.listing_file, "\r\n");
+  }
+}
+
+uint64_t ListingPosition(const ScanContext& context) { return context.listing_file.position; }
+
+void WriteComparisonEntry(ScanContext& context, uint64_t entry_start, uint32_t checksum) {
+  if (!context.comparison_file.open()) return;
+  // The record holds 32-bit positions, as the file format fixes them.
+  ComparisonRecord record{static_cast<uint32_t>(entry_start),
+                          static_cast<uint32_t>(ListingPosition(context)), checksum};
+  unsigned char bytes[kComparisonRecordSize];
+  EncodeComparisonRecord(record, bytes);
+  WriteOutput(context.comparison_file,
+              std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+}  // namespace vorn

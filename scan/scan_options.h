@@ -1,0 +1,25 @@
+// The driver's own settings, read from the option list and used by the walk and
+// the archive expansion.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+enum ArchiveKind : int { kZip = 0, kLha = 1, kLzh = 2, kArj = 3, kRar = 4, kArchiveKindCount = 5 };
+
+struct ScanOptions {
+  std::vector<std::string> include_patterns;  // "*.*" when none is given
+  std::vector<std::string> exclude_patterns;  // -x=
+  std::string scan_directory;                 // ends in "/"; "./" when none is given
+  std::string temp_directory;                 // -temp=, else the host's default
+  std::string listing_name;                   // -out=
+  bool archive_kinds[kArchiveKindCount] = {};  // in the order ZIP, LHA, LZH, ARJ, RAR
+  bool any_archive = false;
+  bool recursive = false;                     // -r
+  bool ignore_unknown = false;                // -i
+  bool print_summary = true;                  // -ns turns it off
+};
+
+}  // namespace vorn

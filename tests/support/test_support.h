@@ -1,0 +1,54 @@
+// Helpers for the tests: private temporary folders, whole-file reads and
+// writes, and running a built program with its output captured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when
+// the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` to `path`, creating or truncating it (and its parent folders).
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// The whole content of `path`; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+bool FileExists(const std::string& path);
+
+struct RunResult {
+  int status = -1;      // exit status, or -1 when the program did not end normally
+  std::string output;   // everything it wrote to standard output
+  std::string errors;   // everything it wrote to standard error
+};
+
+// Runs `program` with `arguments` in the folder `directory` (empty: the
+// current one), standard input from /dev/null. `environment` holds
+// "NAME=value" texts; when `replace_environment` is false they are added to
+// (or replace entries of) the test's own environment, else they are the whole
+// environment.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& directory = "",
+                     const std::vector<std::string>& environment = {},
+                     bool replace_environment = false);
+
+// Bytes of a text with "\n" line ends turned into "\r\n" (for listing files).
+std::string WithCrLf(const std::string& text);
+
+}  // namespace vorn::test
