@@ -1,0 +1,22 @@
+// The per-file dispatch: detect the file at context.current_path, hand it to
+// its family's decoder, or list it as unknown.
+#pragma once
+
+#include <cstdint>
+
+#include "scan/scan_context.h"
+#include "scan/scan_options.h"
+
+namespace vorn {
+
+// Examines one file whose listing prefix is already formatted. A plain file is
+// counted in files_examined here; a file from an archive is counted by the
+// archive listing (in archive_files_examined), which this takes back under -i
+// when the file stays unknown.
+void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
+                 bool from_archive);
+
+// Prints the summary block (screen, then listing file).
+void PrintSummary(ScanContext& context);
+
+}  // namespace vorn
