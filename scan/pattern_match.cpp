@@ -1,0 +1,64 @@
+#include "scan/pattern_match.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace vorn {
+
+namespace {
+
+char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Where a "*" moves the name: to the dot that starts the name's extension. A
+// name may hold several dots here ("Game v1.1.smc"), so that is the dot after
+// which the name holds as many dots as the pattern does after its first dot;
+// with a single dot in each it is simply the name's first dot.
+size_t ExtensionDot(const std::string& name, const std::string& pattern, size_t pattern_dot) {
+  size_t wanted = static_cast<size_t>(std::count(pattern.begin() + static_cast<std::ptrdiff_t>(pattern_dot),
+                                                 pattern.end(), '.'));
+  size_t dot = name.size();
+  for (size_t seen = 0; seen < wanted; ++seen) {
+    size_t previous = dot == 0 ? std::string::npos : name.rfind('.', dot - 1);
+    if (previous == std::string::npos) return name.find('.');
+    dot = previous;
+  }
+  return dot;
+}
+
+}  // namespace
+
+bool MatchesPattern(const std::string& file_name, const std::string& pattern) {
+  // A name without an extension is compared as "NAME.": "*.*" selects it,
+  // the pattern "NAME" does not.
+  std::string name = file_name;
+  if (name.find('.') == std::string::npos) name += '.';
+
+  size_t i = 0;
+  size_t j = 0;
+  bool star_met = false;
+  while (i < pattern.size() && j < name.size()) {
+    if (pattern[i] == '*') {
+      if (star_met) return true;
+      size_t pattern_dot = pattern.find('.');
+      if (pattern_dot == std::string::npos) return true;
+      // The star covers the rest of the name before its extension.
+      i = pattern_dot;
+      j = ExtensionDot(name, pattern, pattern_dot);
+      star_met = true;
+    }
+    if (pattern[i] != '?' && FoldCase(pattern[i]) != FoldCase(name[j])) return false;
+    ++i;
+    ++j;
+  }
+  if (j < name.size()) return false;
+  return i == pattern.size() || pattern[i] == '*';
+}
+
+bool MatchesAny(const std::string& name, const std::vector<std::string>& patterns) {
+  for (const std::string& pattern : patterns) {
+    if (MatchesPattern(name, pattern)) return true;
+  }
+  return false;
+}
+
+}  // namespace vorn
