@@ -1,0 +1,300 @@
+#include "scan/options.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "scan/listing_output.h"
+#include "scan/walk.h"
+
+namespace vorn {
+namespace {
+
+enum class Action {
+  kTwoLine,
+  kIgnoreUnknown,
+  kUsage,
+  kSnesScreen,
+  kGenesisScreen,
+  kZip,
+  kArj,
+  kLzh,
+  kLha,
+  kRar,
+  kAllArchives,
+  kDiz,
+  kTempDirectory,
+  kListingFile,
+  kGameBoyScreen,
+  kNintendo64Screen,
+  kRecursive,
+  kScanDirectory,
+  kDatabaseFile,
+  kExclude,
+  kChecksum,
+  kNoSummary,
+  kComparisonFile,
+};
+
+// An item fits a row when it equals `text` (or, for a prefix row, begins with
+// it; the value is the rest of the item), letters compared without case. The
+// rows are tried in this order and the first that fits applies.
+struct OptionRow {
+  std::string_view text;
+  bool prefix;
+  Action action;
+};
+
+constexpr OptionRow kOptionRows[] = {
+    {"-l", false, Action::kTwoLine},
+    {"-i", false, Action::kIgnoreUnknown},
+    {"-h", false, Action::kUsage},
+    {"-?", false, Action::kUsage},
+    {"-snes", false, Action::kSnesScreen},
+    {"-sega", false, Action::kGenesisScreen},
+    {"-zip", false, Action::kZip},
+    {"-arj", false, Action::kArj},
+    {"-lzh", false, Action::kLzh},
+    {"-lha", false, Action::kLha},
+    {"-rar", false, Action::kRar},
+    {"-allarc", false, Action::kAllArchives},
+    {"-diz", false, Action::kDiz},
+    {"-temp=", true, Action::kTempDirectory},
+    {"-out=", true, Action::kListingFile},
+    {"-gb", false, Action::kGameBoyScreen},
+    {"-n64", false, Action::kNintendo64Screen},
+    {"-r", false, Action::kRecursive},
+    {"-dir=", true, Action::kScanDirectory},
+    {"-db=", true, Action::kDatabaseFile},
+    {"-x=", true, Action::kExclude},
+    {"-f", false, Action::kChecksum},
+    {"-ns", false, Action::kNoSummary},
+    {"-compfile=", true, Action::kComparisonFile},
+};
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool Fits(const OptionRow& row, std::string_view item) {
+  if (row.prefix) {
+    return item.size() >= row.text.size() && SameIgnoringCase(item.substr(0, row.text.size()), row.text);
+  }
+  return SameIgnoringCase(item, row.text);
+}
+
+const OptionRow* FindRow(std::string_view item) {
+  for (const OptionRow& row : kOptionRows) {
+    if (Fits(row, item)) return &row;
+  }
+  return nullptr;
+}
+
+OptionOutcome EndWithScreen(Screen screen) {
+  OptionOutcome outcome;
+  outcome.end_run = true;
+  outcome.screen = screen;
+  return outcome;
+}
+
+OptionOutcome EndWithError(std::string message) {
+  OptionOutcome outcome;
+  outcome.end_run = true;
+  outcome.exit_status = 1;
+  outcome.message = std::move(message);
+  return outcome;
+}
+
+void TurnOnArchive(ScanOptions& options, ArchiveKind kind) {
+  options.archive_kinds[kind] = true;
+  options.any_archive = true;
+}
+
+// The listing is written in many small lines; a large buffer keeps the writes
+// few. Only one listing file is open at a time (a later -out= is ignored).
+constexpr size_t kListingBufferSize = 1 << 18;
+char listing_buffer[kListingBufferSize];
+
+bool OpenListingFile(ScanContext& context, const std::string& name) {
+  std::FILE* stream = std::fopen(name.c_str(), "wb");
+  if (stream == nullptr) return false;
+  std::setvbuf(stream, listing_buffer, _IOFBF, kListingBufferSize);
+  context.listing_file = OutputFile{stream, name, 0, false};
+  return true;
+}
+
+bool OpenDatabaseFile(ScanContext& context, const std::string& name) {
+  // A database that is a FIFO or a device would block or never end: only a
+  // regular file is read.
+  context.database_file = OpenRegularFile(name);
+  return context.database_file != nullptr;
+}
+
+// The database's length in bytes, by seeking to its end.
+int64_t DatabaseSize(std::FILE* database) {
+  if (std::fseek(database, 0, SEEK_END) != 0) return 0;
+  long end = std::ftell(database);
+  return end < 0 ? 0 : static_cast<int64_t>(end);
+}
+
+bool OpenComparisonFile(ScanContext& context, const std::string& name) {
+  std::FILE* stream = std::fopen(name.c_str(), "wb");
+  if (stream == nullptr) return false;
+  // The new file takes the place of an earlier one, which stays empty.
+  if (context.comparison_file.open()) std::fclose(context.comparison_file.stream);
+  context.comparison_file = OutputFile{stream, name, 0, false};
+  return true;
+}
+
+// Closes one output file; false when a write or the final flush failed.
+bool CloseOutputFile(OutputFile& file) {
+  if (!file.open()) return true;
+  bool complete = !file.failed;
+  if (std::fclose(file.stream) != 0) complete = false;
+  file.stream = nullptr;
+  return complete;
+}
+
+}  // namespace
+
+std::vector<std::string> AssembleOptionList(const std::vector<std::string>& environment,
+                                            const std::vector<std::string>& arguments) {
+  std::vector<std::string> option_list;
+  for (const std::string& entry : environment) {
+    if (entry.size() < 8 || !SameIgnoringCase(std::string_view(entry).substr(0, 8), "VORNSCAN")) {
+      continue;
+    }
+    // The value starts after the eight letters and the equals sign, even when
+    // the name goes on (VORNSCANX=...).
+    std::string_view value = entry.size() > 9 ? std::string_view(entry).substr(9) : std::string_view();
+    size_t start = 0;
+    while (start < value.size()) {
+      if (value[start] == ' ') {
+        ++start;
+        continue;
+      }
+      size_t end = value.find(' ', start);
+      if (end == std::string_view::npos) end = value.size();
+      option_list.emplace_back(value.substr(start, end - start));
+      start = end;
+    }
+    break;
+  }
+  option_list.insert(option_list.end(), arguments.begin(), arguments.end());
+  return option_list;
+}
+
+OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
+                                ScanContext& context, ScanOptions& options) {
+  for (const std::string& item : option_list) {
+    const OptionRow* row = FindRow(item);
+    if (row == nullptr) {
+      // Anything else, an unknown option such as "-q" too, is a file-name
+      // pattern, possibly with a directory part.
+      AddPatternArgument(options, item);
+      continue;
+    }
+    const std::string value = row->prefix ? item.substr(row->text.size()) : std::string();
+    switch (row->action) {
+      case Action::kTwoLine: context.two_line = true; break;
+      case Action::kIgnoreUnknown: options.ignore_unknown = true; break;
+      case Action::kUsage: return EndWithScreen(Screen::kUsage);
+      case Action::kSnesScreen: return EndWithScreen(Screen::kSnes);
+      case Action::kGenesisScreen: return EndWithScreen(Screen::kGenesis);
+      case Action::kGameBoyScreen: return EndWithScreen(Screen::kGameBoy);
+      case Action::kNintendo64Screen: return EndWithScreen(Screen::kNintendo64);
+      case Action::kZip: TurnOnArchive(options, kZip); break;
+      case Action::kArj: TurnOnArchive(options, kArj); break;
+      case Action::kLzh: TurnOnArchive(options, kLzh); break;
+      case Action::kLha: TurnOnArchive(options, kLha); break;
+      case Action::kRar: TurnOnArchive(options, kRar); break;
+      case Action::kAllArchives:
+        for (int kind = 0; kind < kArchiveKindCount; ++kind) {
+          TurnOnArchive(options, static_cast<ArchiveKind>(kind));
+        }
+        break;
+      case Action::kDiz: return EndWithError("The -diz option is not yet supported\n");
+      case Action::kTempDirectory: options.temp_directory = value; break;
+      case Action::kListingFile:
+        // Only the first -out= of the whole list counts.
+        if (!context.listing_file.open()) {
+          options.listing_name = value;
+          if (!OpenListingFile(context, value)) {
+            return EndWithError("Could not open " + value + " for output\n");
+          }
+        }
+        break;
+      case Action::kRecursive: options.recursive = true; break;
+      case Action::kScanDirectory: SetScanDirectory(options, value); break;
+      case Action::kDatabaseFile:
+        // The first -db= opens the file; every one measures it and asks for
+        // checksums.
+        if (context.database_file == nullptr && !OpenDatabaseFile(context, value)) {
+          return EndWithError("Could not open database file " + value + "\n");
+        }
+        context.database_size = DatabaseSize(context.database_file);
+        context.want_checksum = true;
+        break;
+      case Action::kExclude: options.exclude_patterns.push_back(value); break;
+      case Action::kChecksum: context.want_checksum = true; break;
+      case Action::kNoSummary: options.print_summary = false; break;
+      case Action::kComparisonFile:
+        context.want_checksum = true;
+        context.two_line = true;
+        if (!OpenComparisonFile(context, value)) {
+          return EndWithError("Could not open file " + value + " (comparison file) for writing\n");
+        }
+        break;
+    }
+  }
+  return OptionOutcome{};
+}
+
+OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options) {
+  if (context.comparison_file.open()) {
+    if (!context.listing_file.open()) {
+      std::string ignored;
+      CloseScanFiles(context, ignored);
+      return EndWithError(
+          "For creating comparison files, you must specify an output file with -out=filename\n");
+    }
+    WriteOutput(context.comparison_file, ComparisonHead(options.listing_name));
+  }
+  if (options.include_patterns.empty()) options.include_patterns.push_back("*.*");
+  if (options.scan_directory.empty()) options.scan_directory = "./";
+  return OptionOutcome{};
+}
+
+std::string ComparisonHead(const std::string& listing_name) {
+  size_t slash = listing_name.rfind('/');
+  std::string head = slash == std::string::npos ? listing_name : listing_name.substr(slash + 1);
+  head.push_back('\0');
+  return head;
+}
+
+bool CloseScanFiles(ScanContext& context, std::string& message) {
+  bool complete = true;
+  if (!CloseOutputFile(context.listing_file)) {
+    message += "Could not write all of " + context.listing_file.name + "\n";
+    complete = false;
+  }
+  if (context.database_file != nullptr) {
+    std::fclose(context.database_file);
+    context.database_file = nullptr;
+  }
+  if (!CloseOutputFile(context.comparison_file)) {
+    message += "Could not write all of " + context.comparison_file.name + "\n";
+    complete = false;
+  }
+  return complete;
+}
+
+}  // namespace vorn

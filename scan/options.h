@@ -1,0 +1,57 @@
+// vornscan's option list: default options from the environment variable
+// VORNSCAN followed by the command line, read item by item. Each item acts at
+// once: switches are set, and the listing, database and comparison files are
+// opened as their options are met. A help or explanation option, and every
+// error, ends the reading at that item.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scan/scan_context.h"
+#include "scan/scan_options.h"
+
+namespace vorn {
+
+// The five fixed text screens.
+enum class Screen { kNone, kUsage, kSnes, kGenesis, kGameBoy, kNintendo64 };
+
+// How reading the option list ended. When `end_run` is set the run stops here:
+// the screen (if any) is shown, then `message` is printed, the files are
+// closed and the program ends with `exit_status`.
+struct OptionOutcome {
+  bool end_run = false;
+  int exit_status = 0;
+  Screen screen = Screen::kNone;
+  std::string message;
+};
+
+// The option list: the VORNSCAN entry's value split at spaces, then the
+// command-line arguments (the program's name excluded). `environment` holds
+// "NAME=value" texts in the environment's order; the first entry whose first
+// eight letters are VORNSCAN (any case) counts, its value taken from the
+// tenth character on.
+std::vector<std::string> AssembleOptionList(const std::vector<std::string>& environment,
+                                            const std::vector<std::string>& arguments);
+
+// Processes every item of `option_list` in order. Stops at the first item that
+// shows a screen or fails; the items before it have taken effect (files they
+// opened stay open in `context` for CloseScanFiles).
+OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
+                                ScanContext& context, ScanOptions& options);
+
+// The checks and defaults after the list: a comparison file needs a listing
+// file (else every file is closed and the run ends with status 1); the
+// comparison file's head; the default pattern "*.*" and directory "./".
+OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options);
+
+// The head of the comparison file: the listing file's base name (after its
+// last "/") and one zero byte. The comparer opens the listing by this name.
+std::string ComparisonHead(const std::string& listing_name);
+
+// Closes the listing, database and comparison files, in that order, and
+// leaves them absent. False when a write to the listing or comparison file
+// did not complete; `message` then says which file.
+bool CloseScanFiles(ScanContext& context, std::string& message);
+
+}  // namespace vorn

@@ -1,0 +1,13 @@
+// The usage text and the explanations of the listing's columns per console
+// family. Long screens come in two pages with a key press between them.
+#pragma once
+
+#include "scan/options.h"
+
+namespace vorn {
+
+// Prints `screen` to standard output (waiting for a key between pages when
+// standard input is a terminal). Screen::kNone prints nothing.
+void ShowScreen(Screen screen);
+
+}  // namespace vorn
