@@ -1,0 +1,110 @@
+#include "scan/dispatch.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "ident/decoders.h"
+#include "ident/detect_format.h"
+#include "refdata/database_lookup.h"
+#include "refdata/rom_checksum.h"
+#include "scan/listing_output.h"
+#include "scan/listing_text.h"
+
+namespace vorn {
+
+namespace {
+
+// A file that no decoder recognised: listed as "UNKN" unless the database
+// knows its checksum.
+void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
+                        bool from_archive) {
+  std::string type_code = "UNKN";
+  std::string title;
+  std::string checksum_text;
+  uint32_t checksum = 0;
+  if (context.want_checksum) {
+    checksum = RomChecksum(context.current_path, kLayoutUnknown, file_size, context.detected,
+                           context.last_checksum);
+    // 0 and 1 are what the checksum gives for a file it could not read.
+    if (checksum > 1) {
+      checksum_text = ChecksumText(checksum);
+      if (context.database_file != nullptr) {
+        LookupChecksum(context.database_file, context.database_size, checksum, title, type_code,
+                       context.family_counts);
+      }
+    }
+  }
+
+  if (options.ignore_unknown && type_code == "UNKN") {
+    // Under -i an unknown file is neither listed nor counted.
+    --(from_archive ? context.archive_files_examined : context.files_examined);
+    return;
+  }
+
+  uint64_t entry_start = ListingPosition(context);
+  PrintListingLine(context, context.listing_prefix + "[" + PadField(type_code, 4) +
+                                "/  /   ] [" + PadField(Printable(title), 30) + "]");
+  if (context.two_line) {
+    PrintListingLine(context, "[                    ] [   /   /   /   /   ]   [" +
+                                  PadField(checksum_text, 30) + "]");
+  }
+  // Also a checksum of 0 or 1 goes into the record as it came.
+  WriteComparisonEntry(context, entry_start, checksum);
+}
+
+}  // namespace
+
+void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
+                 bool from_archive) {
+  if (!from_archive) ++context.files_examined;
+  switch (DetectFormat(context.current_path, context.detected)) {
+    case kSnes:
+      DecodeSnes(context, file_size);
+      return;
+    case kGenesisInterleaved:
+      DecodeGenesis(context, file_size, 0);
+      return;
+    case kGenesisPlain:
+      DecodeGenesis(context, file_size, 2);
+      return;
+    case kGameBoyImage:
+      DecodeGameBoy(context, file_size);
+      return;
+    case kNintendo64Image:
+      DecodeNintendo64(context, file_size);
+      return;
+    default:
+      ExamineUnknownFile(context, options, file_size, from_archive);
+      return;
+  }
+}
+
+void PrintSummary(ScanContext& context) {
+  const FamilyCounts& n = context.family_counts;
+  char text[512];
+  // The same four lines on the screen and, with "\r\n", in the listing file;
+  // each family count has at least four digits.
+  auto format = [&](const char* line_end) {
+    std::snprintf(text, sizeof text,
+                  "%sExamined %" PRId64 " files along with %" PRId64 " files in %" PRId64
+                  " archives%s"
+                  "SNES: %-4.4" PRId64 "   SGEN: %-4.4" PRId64 "   GB  : %-4.4" PRId64
+                  "   N64 : %-4.4" PRId64 "%s"
+                  "NES : %-4.4" PRId64 "   PCE : %-4.4" PRId64 "   SMS : %-4.4" PRId64
+                  "   GG  : %-4.4" PRId64 "%s"
+                  "LYNX: %-4.4" PRId64 "   COLC: %-4.4" PRId64 "   2600: %-4.4" PRId64
+                  "   5200: %-4.4" PRId64 "%s",
+                  line_end, context.files_examined, context.archive_files_examined,
+                  context.archives_examined, line_end, n[kSuperNintendo], n[kGenesis],
+                  n[kGameBoy], n[kNintendo64], line_end, n[kNes], n[kPcEngine], n[kMasterSystem],
+                  n[kGameGear], line_end, n[kLynx], n[kColeco], n[kAtari2600], n[kAtari5200],
+                  line_end);
+    return std::string(text);
+  };
+  std::string screen = format("\n");
+  std::fwrite(screen.data(), 1, screen.size(), stdout);
+  WriteOutput(context.listing_file, format("\r\n"));
+}
+
+}  // namespace vorn

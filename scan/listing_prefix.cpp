@@ -1,0 +1,40 @@
+#include "scan/listing_prefix.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "scan/listing_text.h"
+
+namespace vorn {
+
+namespace {
+
+// The file-name column as the listing shows it: control bytes as "?", and
+// brackets as parentheses, since the readers of a listing find the type and
+// title groups by their brackets and a bracket in a name would mislead them.
+std::string NameColumn(const std::string& name) {
+  std::string shown = Printable(name);
+  for (char& c : shown) {
+    if (c == '[') c = '(';
+    if (c == ']') c = ')';
+  }
+  return PadField(shown, 12);
+}
+
+}  // namespace
+
+std::string PlainFilePrefix(const std::string& name, uint64_t size, const FileDate& date) {
+  // Day first, then month, then the year minus 1900 (three digits from 2000 on).
+  char columns[96];
+  // (Signed, so that a date before 1900 prints as a negative year rather
+  // than as a huge number.)
+  std::snprintf(columns, sizeof columns, "  %8" PRIu64 " %2.2d-%2.2d-%2.2d  ", size, date.day,
+                date.month, date.years_since_1900);
+  return NameColumn(name) + columns;
+}
+
+std::string ArchiveMemberPrefix(const std::string& archive_name, const std::string& member_name) {
+  return NameColumn(archive_name) + "  File=" + NameColumn(member_name) + "  ";
+}
+
+}  // namespace vorn

@@ -1,0 +1,109 @@
+#include "scan/walk.h"
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "scan/archive_expansion.h"
+#include "scan/dispatch.h"
+#include "scan/listing_prefix.h"
+#include "scan/pattern_match.h"
+
+namespace vorn {
+
+namespace {
+
+// The file-name extensions of the archive kinds, in the order ZIP, LHA, LZH,
+// ARJ, RAR.
+constexpr const char* kArchiveExtensions[kArchiveKindCount] = {".zip", ".lha", ".lzh", ".arj",
+                                                               ".rar"};
+
+bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {
+  std::string_view end(suffix);
+  if (name.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i) {
+    char c = name[name.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+// Archives of a kind that is on are listed by the archive expansion, which
+// takes every file named "*.zip" (and so on) whatever stands before the dot;
+// those files are not listed a second time as plain files.
+bool IsExpandedArchive(const ScanOptions& options, const std::string& name) {
+  for (int kind = 0; kind < kArchiveKindCount; ++kind) {
+    if (options.archive_kinds[kind] && EndsWithIgnoringCase(name, kArchiveExtensions[kind])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
+
+}  // namespace
+
+void SetScanDirectory(ScanOptions& options, const std::string& value) {
+  options.scan_directory = value + "/";
+}
+
+void AddPatternArgument(ScanOptions& options, const std::string& argument) {
+  size_t slash = argument.rfind('/');
+  if (slash == std::string::npos) {
+    options.include_patterns.push_back(argument);
+    return;
+  }
+  // The directory part, up to and including the last "/", becomes the scan
+  // directory (for every pattern of the run); the rest is the pattern.
+  options.scan_directory = argument.substr(0, slash + 1);
+  options.include_patterns.push_back(argument.substr(slash + 1));
+}
+
+void WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
+  // Breadth first: subdirectories join the back of the queue. Each directory
+  // is walked once, however many links lead to it, so the walk cannot loop.
+  std::deque<std::string> queue{options.scan_directory};
+  std::set<DirectoryIdentity> walked;
+  DirectoryEntry start;
+  if (GetAttributes(options.scan_directory, start) && start.directory) {
+    walked.insert({start.device, start.inode});
+  }
+
+  std::vector<DirectoryEntry> entries;
+  while (!queue.empty()) {
+    const std::string directory = std::move(queue.front());
+    queue.pop_front();
+
+    for (int kind = 0; kind < kArchiveKindCount; ++kind) {
+      if (options.archive_kinds[kind]) {
+        ExpandArchives(context, options, directory, static_cast<ArchiveKind>(kind));
+      }
+    }
+
+    // A directory that cannot be read (or does not exist) holds nothing.
+    if (!ListDirectory(directory, false, entries)) continue;
+    for (const DirectoryEntry& entry : entries) {
+      if (entry.directory) {
+        if (options.recursive && walked.insert({entry.device, entry.inode}).second) {
+          queue.push_back(directory + entry.name + "/");
+        }
+        continue;
+      }
+      if (!MatchesAny(entry.name, options.include_patterns)) continue;
+      if (MatchesAny(entry.name, options.exclude_patterns)) continue;
+      if (IsExpandedArchive(options, entry.name)) continue;
+
+      context.current_path = directory + entry.name;
+      context.listing_prefix = PlainFilePrefix(entry.name, entry.size, entry.date);
+      ExamineFile(context, options, entry.size, false);
+    }
+  }
+}
+
+}  // namespace vorn
