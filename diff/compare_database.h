@@ -1,0 +1,15 @@
+// Comparing a collection with a database: the database records whose checksum
+// the collection's comparison data file lacks, one line each.
+#pragma once
+
+#include <cstdio>
+
+namespace vorn {
+
+// Prints the report to `output` (lines end in "\r\n") or, when `output` is
+// null, to standard output (lines end in "\n"). The sorted scratch file
+// "VORNSCAN.TMP" is made in the current directory and deleted once the report
+// is complete. Returns false after printing the message of an error.
+bool CompareWithDatabase(std::FILE* comparison_file, std::FILE* database, std::FILE* output);
+
+}  // namespace vorn

@@ -1,0 +1,35 @@
+// The scratch files of vorndiff hold one comparison data file's records sorted
+// by checksum, 10 bytes each, little-endian, nothing between the fields:
+//
+//   offset 0, 4 bytes  entry_start   where the entry starts in the listing file
+//   offset 4, 2 bytes  entry_length  entry_end - entry_start, taken to 16 bits
+//   offset 6, 4 bytes  checksum
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vorn {
+
+inline constexpr int kScratchRecordSize = 10;
+
+struct ScratchRecord {
+  uint32_t entry_start = 0;
+  uint16_t entry_length = 0;
+  uint32_t checksum = 0;
+};
+
+// Reads the head of a comparison data file: its bytes up to the zero byte
+// (which is consumed) or the end of the file, however long.
+std::string ReadComparisonHead(std::FILE* comparison_file);
+
+// Reads the records of `comparison_file` (positioned after its head) up to the
+// last whole one and writes them to `scratch` in ascending order of checksum,
+// equal checksums in the reverse of their order in the file.
+void SortIntoScratchFile(std::FILE* comparison_file, std::FILE* scratch);
+
+// Reads the next record of a scratch file; false when no whole record is left.
+bool ReadScratchRecord(std::FILE* scratch, ScratchRecord& record);
+
+}  // namespace vorn
