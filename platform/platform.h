@@ -36,15 +36,33 @@ struct DirectoryEntry {
 bool ListDirectory(const std::string& directory, bool include_hidden,
                    std::vector<DirectoryEntry>& entries);
 
+// Names of every entry of `directory` that is not a directory (regular files,
+// links themselves, dangling or not, FIFOs, devices, sockets), hidden ones
+// included, in byte order. For emptying a directory without following links.
+bool ListNonDirectoryNames(const std::string& directory, std::vector<std::string>& names);
+
 // Attributes of `path` (links followed). False when it does not exist.
 bool GetAttributes(const std::string& path, DirectoryEntry& attributes);
 
-// Sets the owner's write permission of `path`. False on failure.
+// Sets the owner's read and write permission of `path`. A link is not
+// followed (and fails). False on failure.
 bool ClearReadOnly(const std::string& path);
 
 // Creates the directory `path` with permission bits `mode`. False on failure
 // (also when it exists already).
 bool MakeDirectory(const std::string& path, unsigned mode);
+
+// True when `path` is a real directory (not a link), owned by this user, not
+// writable by group or others, and this user can read, write and enter it.
+bool IsPrivateDirectory(const std::string& path);
+
+// Creates a new directory, mode 0700, named by `path_template`, whose last six
+// characters are "XXXXXX" and are replaced in place. False on failure.
+bool MakeUniqueDirectory(std::string& path_template);
+
+// Removes `path` and, when it is a directory, everything below it, never
+// following a link (links themselves are deleted). False when something stays.
+bool RemoveTree(const std::string& path);
 
 // The process's current working directory. False when it cannot be had.
 bool CurrentDirectory(std::string& directory);

@@ -1,11 +1,12 @@
-// POSIX implementation of the host services (platform.h).
-// (Being filled in: the services below are placeholders until then.)
+// POSIX host services: files, attributes, the working directory, the
+// environment and the temp directory (platform.h).
 #include "platform/platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 extern char** environ;
@@ -28,22 +29,46 @@ std::FILE* OpenRegularFile(const std::string& path) {
   return stream;
 }
 
-bool ListDirectory(const std::string&, bool, std::vector<DirectoryEntry>& entries) {
-  entries.clear();
-  return false;
+bool ClearReadOnly(const std::string& path) {
+  // A link has no permissions of its own; changing its target's would reach
+  // outside the directory being tidied.
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+  return chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
 }
-bool GetAttributes(const std::string&, DirectoryEntry&) { return false; }
-bool ClearReadOnly(const std::string&) { return false; }
-bool MakeDirectory(const std::string&, unsigned) { return false; }
-bool CurrentDirectory(std::string&) { return false; }
-bool DeleteFile(const std::string&) { return false; }
-int RunProgram(const std::string&, const std::vector<std::string>&) { return -1; }
-void WaitForKey() {}
+
+bool MakeDirectory(const std::string& path, unsigned mode) {
+  return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool CurrentDirectory(std::string& directory) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+      directory.assign(buffer.c_str());
+      return true;
+    }
+    if (errno != ERANGE) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+bool IsPrivateDirectory(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (st.st_uid != geteuid()) return false;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+  return access(path.c_str(), R_OK | W_OK | X_OK) == 0;
+}
+
 std::vector<std::string> EnvironmentEntries() {
   std::vector<std::string> entries;
   for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
   return entries;
 }
+
 std::string DefaultTempDirectory() {
   const char* tmpdir = std::getenv("TMPDIR");
   return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";

@@ -1,0 +1,125 @@
+// Directory search on POSIX: entries in byte order of their names, links
+// followed, only regular files and directories (platform.h).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace vorn {
+namespace {
+
+void FillAttributes(const struct stat& st, DirectoryEntry& entry) {
+  entry.directory = S_ISDIR(st.st_mode);
+  entry.size = entry.directory ? 0 : static_cast<uint64_t>(st.st_size);
+  entry.read_only = (st.st_mode & S_IWUSR) == 0;
+  entry.device = static_cast<uint64_t>(st.st_dev);
+  entry.inode = static_cast<uint64_t>(st.st_ino);
+  std::time_t modified = st.st_mtime;
+  std::tm local{};
+  if (localtime_r(&modified, &local) != nullptr) {
+    entry.date.day = local.tm_mday;
+    entry.date.month = local.tm_mon + 1;
+    entry.date.years_since_1900 = local.tm_year;
+  }
+}
+
+bool IsListable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+
+// Removes `name` inside the directory `parent_fd`, never following a link.
+bool RemoveEntryAt(int parent_fd, const char* name) {
+  struct stat st;
+  if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
+  // A folder unpacked without the owner's read or write bit must still be
+  // emptied.
+  if ((st.st_mode & S_IRWXU) != S_IRWXU) fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
+  int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (struct dirent* found = readdir(dir)) {
+    std::string entry = found->d_name;
+    if (entry != "." && entry != "..") names.push_back(std::move(entry));
+  }
+  bool removed = true;
+  for (const std::string& entry : names) removed = RemoveEntryAt(fd, entry.c_str()) && removed;
+  closedir(dir);
+  return unlinkat(parent_fd, name, AT_REMOVEDIR) == 0 && removed;
+}
+
+}  // namespace
+
+bool ListDirectory(const std::string& directory, bool include_hidden,
+                   std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  int dir_fd = dirfd(dir);
+  while (struct dirent* found = readdir(dir)) {
+    std::string name = found->d_name;
+    if (name == "." || name == "..") continue;
+    bool hidden = name[0] == '.';
+    if (hidden && !include_hidden) continue;
+    struct stat st;
+    // Links are followed; a dangling one fails here and is left out.
+    if (fstatat(dir_fd, name.c_str(), &st, 0) != 0 || !IsListable(st)) continue;
+    DirectoryEntry entry;
+    entry.name = std::move(name);
+    entry.hidden = hidden;
+    FillAttributes(st, entry);
+    entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  // std::string compares as unsigned bytes: the same order on every machine.
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+bool ListNonDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  int dir_fd = dirfd(dir);
+  while (struct dirent* found = readdir(dir)) {
+    std::string name = found->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    // The link itself, never its target: only real directories stay.
+    if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) continue;
+    names.push_back(std::move(name));
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return true;
+}
+
+bool MakeUniqueDirectory(std::string& path_template) {
+  // mkdtemp makes the directory with mode 0700 under a name nobody else holds.
+  return mkdtemp(path_template.data()) != nullptr;
+}
+
+bool RemoveTree(const std::string& path) { return RemoveEntryAt(AT_FDCWD, path.c_str()); }
+
+bool GetAttributes(const std::string& path, DirectoryEntry& attributes) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::string::size_type slash = path.find_last_of('/');
+  attributes.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  attributes.hidden = !attributes.name.empty() && attributes.name[0] == '.';
+  FillAttributes(st, attributes);
+  return true;
+}
+
+}  // namespace vorn
