@@ -1,0 +1,139 @@
+// End-to-end runs of vornscan: the help and explanation screens, the errors of
+// the option list, and the files the options leave behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+using test::FileExists;
+using test::ReadFile;
+using test::RunResult;
+using test::TempDir;
+using test::WriteFile;
+
+using Items = std::vector<std::string>;
+
+// The screens as the user must see them, byte for byte.
+std::string ExpectedScreen(const std::string& name) {
+  std::string here = __FILE__;
+  return ReadFile(here.substr(0, here.rfind('/')) + "/testdata/screen_" + name + ".txt");
+}
+
+// Runs vornscan in `directory` with only the given environment entries, so
+// that a VORNSCAN of the person running the tests cannot change the result.
+RunResult Scan(const std::string& directory, const Items& arguments, Items environment = {}) {
+  environment.push_back("PATH=/usr/bin:/bin");
+  return test::RunProgram(VORNSCAN_PROGRAM, arguments, directory, environment, true);
+}
+
+TEST(Screens, EachOptionShowsItsScreenAndEndsWithStatusZero) {
+  struct Case {
+    Items arguments;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {{"-h"}, "usage"},
+      {{"-?"}, "usage"},
+      {{"-SNES"}, "snes"},
+      {{"-sega"}, "sega"},
+      {{"-gb"}, "gb"},
+      {{"-N64"}, "n64"},
+      // Options before the screen act, the ones after it are never read.
+      {{"-l", "-ns", "-gb", "-diz"}, "gb"},
+  };
+  TempDir dir;
+  WriteFile(dir / "game.bin", std::string(1024, 'x'));
+  for (const Case& c : cases) {
+    const std::string expected = ExpectedScreen(c.screen);
+    ASSERT_FALSE(expected.empty()) << c.screen;
+    RunResult result = Scan(dir.path(), c.arguments);
+    EXPECT_EQ(result.status, 0) << c.arguments.front();
+    EXPECT_EQ(result.output, expected) << c.arguments.front();
+    EXPECT_EQ(result.errors, "");
+  }
+}
+
+TEST(Screens, TheUsageTextNamesTheComparer) {
+  EXPECT_NE(ExpectedScreen("usage").find("comparing lists with VORNDIFF\n"), std::string::npos);
+}
+
+TEST(Screens, OptionsFromTheEnvironmentComeFirst) {
+  TempDir dir;
+  RunResult result = Scan(dir.path(), {"-h"}, {"VornScan=-n64"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, ExpectedScreen("n64"));
+}
+
+TEST(Screens, FilesOpenedBeforeTheScreenStayAndLaterOnesAreNotMade) {
+  TempDir dir;
+  RunResult result = Scan(dir.path(), {"-out=x.txt", "-h"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(FileExists(dir / "x.txt"));
+  EXPECT_EQ(ReadFile(dir / "x.txt"), "");
+
+  result = Scan(dir.path(), {"-l", "-snes", "-out=y.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, ExpectedScreen("snes"));
+  EXPECT_FALSE(FileExists(dir / "y.txt"));
+}
+
+TEST(OptionErrors, MessageOnStandardOutputAndStatusOne) {
+  TempDir dir;
+  struct Case {
+    Items arguments;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"-diz"}, "The -diz option is not yet supported\n"},
+      {{"-out=missing/list.txt"}, "Could not open missing/list.txt for output\n"},
+      {{"-db=missing.db"}, "Could not open database file missing.db\n"},
+      {{"-compfile=missing/cmp.dat"},
+       "Could not open file missing/cmp.dat (comparison file) for writing\n"},
+      {{"-compfile=cmp.dat", "-ns"},
+       "For creating comparison files, you must specify an output file with -out=filename\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = Scan(dir.path(), c.arguments);
+    EXPECT_EQ(result.status, 1) << c.arguments.front();
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, "");
+  }
+  // The comparison file was made before the check found no listing file.
+  EXPECT_TRUE(FileExists(dir / "cmp.dat"));
+  EXPECT_EQ(ReadFile(dir / "cmp.dat"), "");
+}
+
+TEST(OptionFiles, FirstListingFileWinsAndTheComparisonFileNamesIt) {
+  TempDir dir;
+  // A folder with nothing the walk lists: the run writes no listing lines.
+  WriteFile(dir / "empty/.hidden", "");
+  RunResult result = Scan(dir.path(),
+                          {"-out=cmd.txt", "-compfile=old.cmp", "-compfile=new.cmp", "-dir=empty",
+                           "-ns"},
+                          {"VORNSCAN=-out=env.txt"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(ReadFile(dir / "env.txt"), "");
+  EXPECT_FALSE(FileExists(dir / "cmd.txt"));
+  EXPECT_EQ(ReadFile(dir / "old.cmp"), "");
+  EXPECT_EQ(ReadFile(dir / "new.cmp"), std::string("env.txt\0", 8));
+}
+
+TEST(OptionFiles, AListingThatCannotBeWrittenIsAFailure) {
+  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDir dir;
+  // The summary alone is more than /dev/full takes.
+  RunResult result = Scan(dir.path(), {"-out=/dev/full"});
+  EXPECT_EQ(result.status, 1);
+  const std::string message = "Could not write all of /dev/full\n";
+  ASSERT_GE(result.output.size(), message.size());
+  EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message);
+}
+
+}  // namespace
+}  // namespace vorn
