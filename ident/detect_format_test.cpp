@@ -101,8 +101,12 @@ TEST(DetectFormat, ProbesInTheirOrder) {
     int kind = DetectFormat(dir / "image", format);
     EXPECT_EQ(kind, c.kind) << c.what;
     EXPECT_EQ(format.kind, c.kind) << c.what;
-    if (c.kind != kUnrecognised) EXPECT_EQ(format.copier_header_size, c.copier_header_size) << c.what;
-    if (c.kind == kSnes) EXPECT_EQ(format.snes_header_offset, c.snes_header_offset) << c.what;
+    if (c.kind != kUnrecognised) {
+      EXPECT_EQ(format.copier_header_size, c.copier_header_size) << c.what;
+    }
+    if (c.kind == kSnes) {
+      EXPECT_EQ(format.snes_header_offset, c.snes_header_offset) << c.what;
+    }
   }
 }
 
