@@ -36,7 +36,8 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
 
 // Processes every item of `option_list` in order. Stops at the first item that
 // shows a screen or fails; the items before it have taken effect (files they
-// opened stay open in `context` for CloseScanFiles).
+// opened stay open in `context` for CloseScanFiles). Close them before
+// processing another list: the listing file's buffer is shared.
 OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
                                 ScanContext& context, ScanOptions& options);
 
