@@ -1,10 +1,372 @@
-// (Placeholder until the layouts land.)
+// The ROM checksum of an image file, by layout code.
+//
+// Each call feeds the same bytes to two registers: its own (from 0) and the
+// running checksum `last_checksum`. CRC is linear, so the bytes go through the
+// kernel once, into the own register, and the running register is moved over
+// the same number of bytes with Crc32Shift and joined at the end.
+//
+// Sizes, positions and counts are 64-bit. Where a limit would come out below
+// zero (a file shorter than its header), there is no limit: the data runs to
+// the end of the file.
 #include "refdata/rom_checksum.h"
 
-namespace vorn {
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
 
-uint32_t RomChecksum(const std::string&, int, uint64_t, const DetectedFormat&, uint32_t&) {
-  return 0;
+#include "platform/platform.h"
+#include "refdata/crc32.h"
+
+namespace vorn {
+namespace {
+
+constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
+
+// Files are read in pieces of this many bytes: a whole number of 16 KiB
+// Genesis blocks.
+constexpr size_t kReadSize = 128 * 1024;
+
+// Genesis blocks are 16 KiB: the odd-numbered bytes of 16 KiB of ROM first
+// (8 KiB), then the even-numbered ones. The first 256 bytes of each half of
+// the first block (ROM addresses 0x000 to 0x1FF, the cartridge header) are
+// left out of the checksum.
+constexpr size_t kGenesisBlock = 16384;
+constexpr size_t kGenesisHalf = kGenesisBlock / 2;
+constexpr size_t kGenesisHeaderHalf = 256;
+
+// SNES HiROM images are read in 32 KiB banks, odd banks first; the 128 bytes
+// that end the first bank read (the header block and the 64 bytes before it)
+// are left out.
+constexpr uint64_t kHiRomBank = 32768;
+constexpr uint64_t kHiRomSkipStart = 0x7F80;
+constexpr uint64_t kHiRomSkipEnd = 0x8000;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens an image for reading in large pieces (no second buffer in the stream).
+File OpenImage(const std::string& path) {
+  File file(OpenRegularFile(path));
+  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return file;
+}
+
+void ReportOpenFailure(const std::string& path) {
+  std::printf("Could not open %s for reading\n", path.c_str());
+}
+
+bool SeekTo(std::FILE* file, uint64_t position) {
+  if (position > static_cast<uint64_t>(std::numeric_limits<long>::max())) return false;
+  return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+// One read buffer per thread, reused by every call.
+unsigned char* ReadBuffer() {
+  thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadSize]);
+  return buffer.get();
+}
+
+// The bytes this call took in: its own register and how many there were.
+struct Feed {
+  uint32_t own = 0;
+  uint64_t count = 0;
+
+  void Take(const unsigned char* data, size_t length) {
+    if (length == 0) return;
+    own = Crc32Update(own, data, length);
+    count += length;
+  }
+};
+
+// Continues `last_checksum` over the fed bytes and returns the call's own
+// finished checksum.
+uint32_t Finish(const Feed& feed, uint32_t& last_checksum) {
+  const uint32_t running = Crc32Shift(~last_checksum, feed.count) ^ feed.own;
+  last_checksum = ~running;
+  return ~feed.own;
+}
+
+// a - b, or no limit when that would be below zero.
+uint64_t LimitAfter(uint64_t a, uint64_t b) { return a >= b ? a - b : kNoLimit; }
+
+uint64_t RoundDownTo1024(uint64_t n) { return n == kNoLimit ? n : n & ~uint64_t{1023}; }
+
+// Where the data of a plain layout lies: it starts at `start`, at most `limit`
+// bytes are taken, and `window_length` bytes from `window_start` on (counted
+// from `start`) are left out.
+struct PlainLayout {
+  uint64_t start = 0;
+  uint64_t limit = kNoLimit;
+  uint64_t window_start = 0;
+  uint64_t window_length = 0;
+};
+
+PlainLayout UnknownFileLayout(const unsigned char* head, size_t head_length, uint64_t size) {
+  const bool nes = head_length == 4 && head[0] == 'N' && head[1] == 'E' && head[2] == 'S' &&
+                   head[3] == 0x1A;
+  const bool lynx = head_length == 4 && head[0] == 'L' && head[1] == 'Y' && head[2] == 'N' &&
+                    head[3] == 'X';
+  PlainLayout layout;
+  if (nes) {
+    layout.start = 16;  // the NES file header
+  } else if (lynx) {
+    layout.start = 64;  // the Lynx file header
+  } else if (size > 32768 && size % 1024 != 0) {
+    layout.start = 512;  // a copier header in front of whole kilobytes
+  } else {
+    layout.limit = size;
+    return layout;
+  }
+  layout.limit = RoundDownTo1024(LimitAfter(size, layout.start));
+  return layout;
+}
+
+PlainLayout KnownPlainLayout(int layout_code, uint64_t size, const DetectedFormat& format) {
+  const uint64_t header = format.copier_header_size > 0 ? format.copier_header_size : 0;
+  PlainLayout layout;
+  switch (layout_code) {
+    case kLayoutSnesLoRom:
+      // The 64-byte SNES header block and the 64 bytes before it.
+      layout.start = header;
+      layout.limit = LimitAfter(size, header);
+      if (format.snes_header_offset >= header + 64) {
+        layout.window_start = format.snes_header_offset - header - 64;
+        layout.window_length = 128;
+      }
+      break;
+    case kLayoutGenesisSmd:
+      // The first 256 bytes of each half of the first block hold ROM
+      // addresses 0x000 to 0x1FF.
+      layout.start = header + kGenesisHeaderHalf;
+      layout.limit = LimitAfter(size, header + kGenesisHeaderHalf);
+      layout.window_start = kGenesisHalf - kGenesisHeaderHalf;
+      layout.window_length = kGenesisHeaderHalf;
+      break;
+    case kLayoutGameBoy:
+      layout.start = header + 512;
+      layout.limit = LimitAfter(size, header + 512);
+      break;
+    case kLayoutNintendo64:
+      layout.start = 1536;  // whatever the copier header
+      layout.limit = LimitAfter(size, 1536);
+      break;
+    case kLayoutPartFile:
+      layout.start = size % 1024 != 0 ? 512 : 0;
+      layout.limit = LimitAfter(size, layout.start);
+      break;
+  }
+  return layout;
+}
+
+// Reads from the current position to the limit (or the end of the file) and
+// feeds every byte outside the window.
+void FeedPlain(std::FILE* file, const PlainLayout& layout, Feed& feed) {
+  if (!SeekTo(file, layout.start)) return;
+  unsigned char* buffer = ReadBuffer();
+  const uint64_t window_end = layout.window_start + layout.window_length;
+  uint64_t j = 0;  // bytes read from the start
+  while (j < layout.limit) {
+    const size_t want = layout.limit - j < kReadSize ? layout.limit - j : kReadSize;
+    const size_t got = std::fread(buffer, 1, want, file);
+    if (got == 0) break;
+    const uint64_t end = j + got;
+    if (layout.window_length == 0 || end <= layout.window_start || j >= window_end) {
+      feed.Take(buffer, got);
+    } else {
+      if (j < layout.window_start) feed.Take(buffer, layout.window_start - j);
+      if (end > window_end) feed.Take(buffer + (window_end - j), end - window_end);
+    }
+    j = end;
+  }
+}
+
+// Feeds one Genesis block half; `first_block` leaves its first 256 bytes out.
+void FeedGenesisHalf(const unsigned char* half, bool first_block, Feed& feed) {
+  const size_t skip = first_block ? kGenesisHeaderHalf : 0;
+  feed.Take(half + skip, kGenesisHalf - skip);
+}
+
+// Rebuilds the block arrangement from a plain 16 KiB run of ROM.
+void GroupOddThenEven(const unsigned char* rom, unsigned char* block) {
+  unsigned char* odd = block;
+  unsigned char* even = block + kGenesisHalf;
+  for (size_t i = 0; i < kGenesisHalf; ++i) {
+    odd[i] = rom[2 * i + 1];
+    even[i] = rom[2 * i];
+  }
+}
+
+// MGD: the odd bytes of the whole ROM, then the even bytes. Block k is the
+// k-th 8 KiB of each half. False when a block came up short.
+bool FeedMgd(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
+  const uint64_t blocks = data_size / kGenesisBlock;
+  const uint64_t second_half = header + data_size / 2;
+  unsigned char* buffer = ReadBuffer();
+  unsigned char* odd = buffer;
+  unsigned char* even = buffer + kReadSize / 2;
+  constexpr uint64_t kBlocksPerRead = kReadSize / kGenesisBlock;
+  for (uint64_t k = 0; k < blocks; k += kBlocksPerRead) {
+    const uint64_t count = blocks - k < kBlocksPerRead ? blocks - k : kBlocksPerRead;
+    const size_t want = static_cast<size_t>(count * kGenesisHalf);
+    if (!SeekTo(file, header + k * kGenesisHalf) || std::fread(odd, 1, want, file) != want) {
+      return false;
+    }
+    if (!SeekTo(file, second_half + k * kGenesisHalf) ||
+        std::fread(even, 1, want, file) != want) {
+      return false;
+    }
+    for (uint64_t b = 0; b < count; ++b) {
+      FeedGenesisHalf(odd + b * kGenesisHalf, k + b == 0, feed);
+      FeedGenesisHalf(even + b * kGenesisHalf, k + b == 0, feed);
+    }
+  }
+  return true;
+}
+
+// BIN: plain ROM, regrouped block by block in memory. False when a block came
+// up short.
+bool FeedBin(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
+  const uint64_t blocks = data_size / kGenesisBlock;
+  if (blocks == 0) return true;
+  if (!SeekTo(file, header)) return false;
+  unsigned char* buffer = ReadBuffer();
+  unsigned char block[kGenesisBlock];
+  constexpr uint64_t kBlocksPerRead = kReadSize / kGenesisBlock;
+  for (uint64_t k = 0; k < blocks; k += kBlocksPerRead) {
+    const uint64_t count = blocks - k < kBlocksPerRead ? blocks - k : kBlocksPerRead;
+    const size_t want = static_cast<size_t>(count * kGenesisBlock);
+    if (std::fread(buffer, 1, want, file) != want) return false;
+    for (uint64_t b = 0; b < count; ++b) {
+      GroupOddThenEven(buffer + b * kGenesisBlock, block);
+      FeedGenesisHalf(block, k + b == 0, feed);
+      FeedGenesisHalf(block + kGenesisHalf, k + b == 0, feed);
+    }
+  }
+  return true;
+}
+
+uint32_t GenesisBlockChecksum(const std::string& path, int layout_code, uint64_t size,
+                              const DetectedFormat& format, uint32_t& last_checksum) {
+  File file = OpenImage(path);
+  if (!file) {
+    ReportOpenFailure(path);
+    return 0;
+  }
+  const uint64_t header = format.copier_header_size > 0 ? format.copier_header_size : 0;
+  // No data behind the header: no block to read.
+  const uint64_t data_size = size > header ? size - header : 0;
+  Feed feed;
+  const bool whole = layout_code == kLayoutGenesisMgd
+                         ? FeedMgd(file.get(), header, data_size, feed)
+                         : FeedBin(file.get(), header, data_size, feed);
+  // A short block means the file changed or could not be read: there is no
+  // checksum, and the running checksum is not continued over part of the data.
+  if (!whole) return 1;
+  return Finish(feed, last_checksum);
+}
+
+// The position of the character that numbers the parts of a split image
+// ("GAME.1", "GAMEA.SMC"), or npos when the image is a single part.
+size_t SeriesCharacter(const std::string& path) {
+  const size_t n = path.size();
+  if (n >= 2 && path[n - 2] == '.' && path[n - 1] == '1') return n - 1;
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot == std::string::npos || dot == 0) return std::string::npos;
+  if (slash != std::string::npos && dot < slash) return std::string::npos;
+  const char before = path[dot - 1];
+  return before == 'A' || before == 'a' ? dot - 1 : std::string::npos;
+}
+
+struct HiRomPart {
+  File file;
+  uint64_t header = 0;
+};
+
+// The parts of a HiROM image, from `path` up to the first name that does not open.
+std::vector<HiRomPart> OpenHiRomParts(const std::string& path) {
+  std::vector<HiRomPart> parts;
+  const size_t series = SeriesCharacter(path);
+  std::string name = path;
+  for (;;) {
+    File file = OpenImage(name);
+    if (!file) break;
+    long length = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) length = std::ftell(file.get());
+    HiRomPart part;
+    part.header = length > 0 && length % 1024 != 0 ? 512 : 0;
+    part.file = std::move(file);
+    parts.push_back(std::move(part));
+    if (series == std::string::npos) break;
+    const auto code = static_cast<unsigned char>(name[series]);
+    if (code == 0xFF) break;  // no next character
+    name[series] = static_cast<char>(code + 1);
+  }
+  return parts;
+}
+
+// Feeds the banks first_bank, first_bank + 2, ... of every part; `j` counts
+// the bytes read over both passes.
+void FeedHiRomPass(std::vector<HiRomPart>& parts, uint64_t first_bank, uint64_t& j,
+                   Feed& feed) {
+  unsigned char* buffer = ReadBuffer();
+  for (HiRomPart& part : parts) {
+    for (uint64_t bank = first_bank;; bank += 2) {
+      if (!SeekTo(part.file.get(), part.header + bank * kHiRomBank)) break;
+      const size_t got = std::fread(buffer, 1, kHiRomBank, part.file.get());
+      const uint64_t end = j + got;
+      if (end <= kHiRomSkipStart || j >= kHiRomSkipEnd) {
+        feed.Take(buffer, got);
+      } else {
+        if (j < kHiRomSkipStart) feed.Take(buffer, kHiRomSkipStart - j);
+        if (end > kHiRomSkipEnd) feed.Take(buffer + (kHiRomSkipEnd - j), end - kHiRomSkipEnd);
+      }
+      j = end;
+      // A bank is read as two 16 KiB halves; the part ends when the second
+      // half brings nothing.
+      if (got <= kHiRomBank / 2) break;
+    }
+  }
+}
+
+uint32_t HiRomChecksum(const std::string& path, uint32_t& last_checksum) {
+  std::vector<HiRomPart> parts = OpenHiRomParts(path);
+  Feed feed;
+  uint64_t j = 0;
+  FeedHiRomPass(parts, 1, j, feed);
+  FeedHiRomPass(parts, 0, j, feed);
+  return Finish(feed, last_checksum);
+}
+
+}  // namespace
+
+uint32_t RomChecksum(const std::string& path, int layout, uint64_t size,
+                     const DetectedFormat& format, uint32_t& last_checksum) {
+  if (layout < 1 || layout > 8) layout = kLayoutUnknown;
+  if (layout == kLayoutSnesHiRom) return HiRomChecksum(path, last_checksum);
+  if (layout == kLayoutGenesisMgd || layout == kLayoutGenesisBin) {
+    return GenesisBlockChecksum(path, layout, size, format, last_checksum);
+  }
+
+  File file = OpenImage(path);
+  if (!file) {
+    ReportOpenFailure(path);
+    return 0;
+  }
+  PlainLayout plain;
+  if (layout == kLayoutUnknown) {
+    unsigned char head[4];
+    const size_t head_length = std::fread(head, 1, sizeof head, file.get());
+    plain = UnknownFileLayout(head, head_length, size);
+  } else {
+    plain = KnownPlainLayout(layout, size, format);
+  }
+  Feed feed;
+  FeedPlain(file.get(), plain, feed);
+  return Finish(feed, last_checksum);
 }
 
 }  // namespace vorn

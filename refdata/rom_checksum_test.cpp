@@ -1,0 +1,333 @@
+#include "refdata/rom_checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "refdata/crc32.h"
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+// The finished CRC-32/CKSUM of `bytes`, by the reference loop.
+uint32_t Cksum(const std::string& bytes) {
+  return ~Crc32Bytewise(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::string RandomRom(size_t length, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string rom(length, '\0');
+  for (char& byte : rom) byte = static_cast<char>(random());
+  return rom;
+}
+
+std::string CopierHeader() { return std::string(512, '\x55'); }
+
+DetectedFormat Format(int copier_header_size, uint32_t snes_header_offset = 0) {
+  DetectedFormat format;
+  format.copier_header_size = copier_header_size;
+  format.snes_header_offset = snes_header_offset;
+  return format;
+}
+
+uint64_t SizeOf(const std::string& path) { return std::filesystem::file_size(path); }
+
+// Checksums a file whose size the caller measured now, starting a fresh
+// running checksum as the decoders do; both values must agree.
+uint32_t ChecksumOfFile(const std::string& path, int layout, const DetectedFormat& format) {
+  uint32_t last = 0xFFFFFFFF;
+  const uint32_t result = RomChecksum(path, layout, SizeOf(path), format, last);
+  EXPECT_EQ(last, result) << path;
+  return result;
+}
+
+TEST(RomChecksumSnes, LoRomIgnoresCopierHeaderAndHeaderRegion) {
+  TempDir dir;
+  std::string rom = RandomRom(0x18000, 1);
+  const std::string expected = rom.substr(0, 0x7F80) + rom.substr(0x8000);
+  WriteFile(dir / "plain.sfc", rom);
+  WriteFile(dir / "copier.smc", CopierHeader() + rom);
+  EXPECT_EQ(ChecksumOfFile(dir / "plain.sfc", kLayoutSnesLoRom, Format(0, 0x7FC0)),
+            Cksum(expected));
+  EXPECT_EQ(ChecksumOfFile(dir / "copier.smc", kLayoutSnesLoRom, Format(512, 0x81C0)),
+            Cksum(expected));
+  // The header block and the 64 bytes before it may say anything.
+  for (size_t i = 0x7F80; i < 0x8000; ++i) rom[i] = 'X';
+  WriteFile(dir / "plain.sfc", rom);
+  EXPECT_EQ(ChecksumOfFile(dir / "plain.sfc", kLayoutSnesLoRom, Format(0, 0x7FC0)),
+            Cksum(expected));
+}
+
+TEST(RomChecksumSnes, LoRomPartsContinueTheRunningChecksum) {
+  const std::string rom = RandomRom(0x20000, 2);
+  const uint32_t whole = Cksum(rom.substr(0, 0x7F80) + rom.substr(0x8000));
+  const std::string second = rom.substr(0x10000);
+  // A later part may carry a copier header of its own.
+  for (const std::string& second_file : {second, CopierHeader() + second}) {
+    TempDir dir;
+    WriteFile(dir / "GAME.1", CopierHeader() + rom.substr(0, 0x10000));
+    WriteFile(dir / "GAME.2", second_file);
+    uint32_t last = 0xFFFFFFFF;
+    RomChecksum(dir / "GAME.1", kLayoutSnesLoRom, SizeOf(dir / "GAME.1"), Format(512, 0x81C0),
+                last);
+    const uint32_t part = RomChecksum(dir / "GAME.2", kLayoutPartFile, SizeOf(dir / "GAME.2"),
+                                      Format(512, 0x81C0), last);
+    EXPECT_EQ(part, Cksum(second));
+    EXPECT_EQ(last, whole);
+  }
+}
+
+// The reading order of a HiROM image: the odd 32 KiB banks of every part,
+// then the even ones, leaving out bytes 0x7F80 to 0x7FFF of what was read.
+std::string HiRomOrder(const std::vector<std::string>& parts) {
+  std::string order;
+  for (size_t first : {1, 0}) {
+    for (const std::string& part : parts) {
+      for (size_t bank = first; bank * 0x8000 < part.size(); bank += 2) {
+        order += part.substr(bank * 0x8000, 0x8000);
+      }
+    }
+  }
+  return order.erase(0x7F80, 0x80);
+}
+
+TEST(RomChecksumSnes, HiRomSinglePartReadsUpperBankFirst) {
+  TempDir dir;
+  const std::string rom = RandomRom(0x10000, 3);
+  const uint32_t expected = Cksum(rom.substr(0x8000, 0x7F80) + rom.substr(0, 0x8000));
+  WriteFile(dir / "game.sfc", rom);
+  WriteFile(dir / "copier.smc", CopierHeader() + rom);
+  EXPECT_EQ(ChecksumOfFile(dir / "game.sfc", kLayoutSnesHiRom, Format(0, 0xFFC0)), expected);
+  EXPECT_EQ(ChecksumOfFile(dir / "copier.smc", kLayoutSnesHiRom, Format(512, 0x101C0)),
+            expected);
+}
+
+TEST(RomChecksumSnes, HiRomFindsItsPartsByName) {
+  const std::string a = RandomRom(0x18000, 4);  // three banks, the last one even
+  const std::string b = RandomRom(0x10000, 5);
+  const std::string c = RandomRom(0x0A000, 6);  // ends in a short bank
+  struct Case {
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"GAMEA.SMC", "GAMEB.SMC", "GAMEC.SMC"}},
+      {{"gamea.smc", "gameb.smc", "gamec.smc"}},
+      {{"GAME.1", "GAME.2", "GAME.3"}},
+      {{"v1.0/Hi.A.x.A.bin", "v1.0/Hi.A.x.B.bin", "v1.0/Hi.A.x.C.bin"}},
+  };
+  for (const Case& c_ : cases) {
+    TempDir dir;
+    WriteFile(dir / c_.names[0], CopierHeader() + a);
+    WriteFile(dir / c_.names[1], b);
+    WriteFile(dir / c_.names[2], CopierHeader() + c);
+    EXPECT_EQ(ChecksumOfFile(dir / c_.names[0], kLayoutSnesHiRom, Format(512, 0x101C0)),
+              Cksum(HiRomOrder({a, b, c})))
+        << c_.names[0];
+  }
+  // Another case of the series letter, a name without one, or a gap in the
+  // series end it.
+  TempDir dir;
+  WriteFile(dir / "HIA.SMC", a);
+  WriteFile(dir / "hib.smc", b);
+  WriteFile(dir / "LO.SMC", a);
+  WriteFile(dir / "LP.SMC", b);
+  WriteFile(dir / "X.1", a);
+  WriteFile(dir / "X.3", b);
+  EXPECT_EQ(ChecksumOfFile(dir / "HIA.SMC", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
+  EXPECT_EQ(ChecksumOfFile(dir / "LO.SMC", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
+  EXPECT_EQ(ChecksumOfFile(dir / "X.1", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
+}
+
+// One Genesis cartridge stored three ways. The block arrangement holds the odd
+// bytes of each 16 KiB of ROM, then the even bytes; MGD holds the odd bytes of
+// the whole ROM, then the even bytes.
+struct GenesisFiles {
+  std::string smd, mgd, bin;
+};
+
+GenesisFiles GenesisFromRom(const std::string& rom) {
+  GenesisFiles files;
+  files.bin = rom;
+  files.smd = CopierHeader();
+  std::string odd, even;
+  for (size_t i = 0; i < rom.size(); i += 2) {
+    odd += rom[i + 1];
+    even += rom[i];
+  }
+  for (size_t block = 0; block < rom.size() / 16384; ++block) {
+    files.smd += odd.substr(block * 8192, 8192) + even.substr(block * 8192, 8192);
+  }
+  files.mgd = odd + even;
+  return files;
+}
+
+TEST(RomChecksumGenesis, SmdMgdAndBinOfOneCartridgeAgree) {
+  std::string rom = RandomRom(512 * 1024, 7);
+  GenesisFiles files = GenesisFromRom(rom);
+  // ROM addresses 0x000 to 0x1FF are the first 256 bytes of each half of the
+  // first block.
+  const std::string expected_data =
+      files.smd.substr(512 + 256, 8192 - 256) + files.smd.substr(512 + 8192 + 256);
+  const uint32_t expected = Cksum(expected_data);
+
+  auto checksums = [](const GenesisFiles& f) {
+    TempDir dir;
+    WriteFile(dir / "g.smd", f.smd);
+    WriteFile(dir / "g.mgd", f.mgd);
+    WriteFile(dir / "g.bin", f.bin);
+    return std::vector<uint32_t>{
+        ChecksumOfFile(dir / "g.smd", kLayoutGenesisSmd, Format(512)),
+        ChecksumOfFile(dir / "g.mgd", kLayoutGenesisMgd, Format(0)),
+        ChecksumOfFile(dir / "g.bin", kLayoutGenesisBin, Format(0)),
+    };
+  };
+  EXPECT_EQ(checksums(files), std::vector<uint32_t>(3, expected));
+
+  // The cartridge header region does not count; the byte after it does.
+  rom[0x000] ^= 1;
+  rom[0x1FF] ^= 1;
+  EXPECT_EQ(checksums(GenesisFromRom(rom)), std::vector<uint32_t>(3, expected));
+  rom[0x200] ^= 1;
+  for (uint32_t checksum : checksums(GenesisFromRom(rom))) EXPECT_NE(checksum, expected);
+}
+
+TEST(RomChecksumGenesis, BlockLayoutsTakeOnlyWholeBlocks) {
+  TempDir dir;
+  const std::string rom = RandomRom(64 * 1024, 8);
+  const GenesisFiles files = GenesisFromRom(rom);
+  // A trailing rest shorter than a block is not used.
+  WriteFile(dir / "g.bin", CopierHeader() + rom + "rest");
+  WriteFile(dir / "g.smd", files.smd);
+  EXPECT_EQ(ChecksumOfFile(dir / "g.bin", kLayoutGenesisBin, Format(512)),
+            ChecksumOfFile(dir / "g.smd", kLayoutGenesisSmd, Format(512)));
+  // Less than one block of data: nothing is read.
+  for (int layout : {kLayoutGenesisMgd, kLayoutGenesisBin}) {
+    for (int header : {0, 512}) {
+      WriteFile(dir / "small.bin", rom.substr(0, 16383 + header));
+      uint32_t last = 0x12345678;
+      EXPECT_EQ(RomChecksum(dir / "small.bin", layout, SizeOf(dir / "small.bin"),
+                            Format(header), last),
+                0xFFFFFFFFu);
+      EXPECT_EQ(last, 0x12345678u);
+    }
+  }
+}
+
+// Where a plain layout reads, as (start, length) in the file, for files of the
+// given content.
+TEST(RomChecksumPlain, StartAndLengthByLayout) {
+  const std::string data = RandomRom(50000, 9);
+  struct Case {
+    const char* what;
+    int layout;
+    int header;
+    std::string file;
+    size_t start;
+    size_t length;
+  } cases[] = {
+      {"unknown, 32 KiB + 512", kLayoutUnknown, 0, data.substr(0, 33280), 512, 32768},
+      {"unknown, 20,000 bytes", kLayoutUnknown, 0, data.substr(0, 20000), 0, 20000},
+      {"unknown, 32 KiB", kLayoutUnknown, 0, data.substr(0, 32768), 0, 32768},
+      {"unknown, 33 KiB", kLayoutUnknown, 0, data.substr(0, 33792), 0, 33792},
+      {"unknown, 3 bytes", kLayoutUnknown, 0, "NES", 0, 3},
+      {"NES", kLayoutUnknown, 0, "NES\x1A" + data.substr(0, 40972), 16, 40960},
+      {"NES, header only", kLayoutUnknown, 0, std::string("NES\x1A") + "abc", 16, 0},
+      {"LYNX", kLayoutUnknown, 0, "LYNX" + data.substr(0, 60 + 2048 + 100), 64, 2048},
+      {"code 9 counts as 0", 9, 0, data.substr(0, 33280), 512, 32768},
+      {"code -1 counts as 0", -1, 0, data.substr(0, 20000), 0, 20000},
+      {"Game Boy", kLayoutGameBoy, 0, data.substr(0, 32768), 512, 32256},
+      {"Game Boy, copier", kLayoutGameBoy, 512, data.substr(0, 33280), 1024, 32256},
+      {"Nintendo 64", kLayoutNintendo64, 512, data.substr(0, 9728), 1536, 8192},
+      {"part file", kLayoutPartFile, 512, data.substr(0, 16384), 0, 16384},
+      {"part file, copier", kLayoutPartFile, 0, data.substr(0, 16896), 512, 16384},
+      {"SMD shorter than its header", kLayoutGenesisSmd, 512, data.substr(0, 600), 768, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFile(dir / "image", c.file);
+    EXPECT_EQ(ChecksumOfFile(dir / "image", c.layout, Format(c.header)),
+              Cksum(c.file.substr(std::min(c.start, c.file.size()), c.length)))
+        << c.what;
+  }
+}
+
+// The size is the one the caller measured; the file may have changed since.
+TEST(RomChecksumPlain, SizeAsMeasuredLimitsTheData) {
+  TempDir dir;
+  const std::string data = RandomRom(8000, 10);
+  WriteFile(dir / "image", data);
+  uint32_t last = 0xFFFFFFFF;
+  // Measured shorter than the file now is: only that much counts.
+  EXPECT_EQ(RomChecksum(dir / "image", kLayoutGameBoy, 3000, Format(0), last),
+            Cksum(data.substr(512, 2488)));
+  // A size below the start leaves no limit: the data runs to the end.
+  EXPECT_EQ(RomChecksum(dir / "image", kLayoutNintendo64, 1000, Format(0), last),
+            Cksum(data.substr(1536)));
+  EXPECT_EQ(RomChecksum(dir / "image", kLayoutGameBoy, 600, Format(512), last),
+            Cksum(data.substr(1024)));
+  // Measured longer (the file shrank): what is there counts.
+  EXPECT_EQ(RomChecksum(dir / "image", kLayoutSnesLoRom, 1 << 20, Format(0, 0x7FC0), last),
+            Cksum(data));
+}
+
+TEST(RomChecksumFailure, FileThatCannotBeOpened) {
+  TempDir dir;
+  const std::string missing = dir / "missing.smc";
+  for (int layout = 0; layout <= 7; ++layout) {
+    for (const std::string& path : {missing, dir.path()}) {
+      uint32_t last = 0x0BADF00D;
+      testing::internal::CaptureStdout();
+      const uint32_t result = RomChecksum(path, layout, 100000, Format(512, 0x81C0), last);
+      std::fflush(stdout);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                "Could not open " + path + " for reading\n");
+      EXPECT_EQ(result, 0u) << layout;
+      EXPECT_EQ(last, 0x0BADF00Du) << layout;
+    }
+  }
+  uint32_t last = 0x0BADF00D;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RomChecksum(missing, kLayoutSnesHiRom, 0, Format(0), last), 0xFFFFFFFFu);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(last, 0x0BADF00Du);
+}
+
+TEST(RomChecksumFailure, ShortBlockGivesOneAndLeavesTheRunningChecksum) {
+  TempDir dir;
+  const GenesisFiles files = GenesisFromRom(RandomRom(256 * 1024, 11));
+  WriteFile(dir / "g.mgd", files.mgd);
+  WriteFile(dir / "g.bin", files.bin);
+  // The file is shorter now than when it was measured.
+  for (const char* name : {"g.mgd", "g.bin"}) {
+    const int layout = std::string(name) == "g.mgd" ? kLayoutGenesisMgd : kLayoutGenesisBin;
+    for (uint64_t size : {SizeOf(dir / name) + 16384, SizeOf(dir / name) * 2 + 512}) {
+      uint32_t last = 0x600DCAFE;
+      EXPECT_EQ(RomChecksum(dir / name, layout, size, Format(0), last), 1u) << name << size;
+      EXPECT_EQ(last, 0x600DCAFEu);
+    }
+  }
+}
+
+// Sizes are not cut to 32 bits: a size measured beyond 4 GiB is no small limit.
+TEST(RomChecksumPlain, SizeBeyondFourGiB) {
+  TempDir dir;
+  const std::string data = RandomRom(40000, 12);
+  WriteFile(dir / "image", data);
+  const uint64_t four_gib = uint64_t{4} << 30;
+  uint32_t last = 0xFFFFFFFF;
+  EXPECT_EQ(RomChecksum(dir / "image", kLayoutUnknown, four_gib + 1024, Format(0), last),
+            Cksum(data));
+  EXPECT_EQ(RomChecksum(dir / "image", kLayoutSnesLoRom, four_gib + 100, Format(0, 0x7FC0), last),
+            Cksum(data.substr(0, 0x7F80) + data.substr(0x8000)));
+}
+
+}  // namespace
+}  // namespace vorn
