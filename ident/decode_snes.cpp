@@ -1,8 +1,130 @@
-// (Placeholder until this family's decoder lands.)
+// The Super Nintendo decoder: size in megabits, country and title on the first
+// line; licensee, memory and chip flags, copier header mark, copier format and
+// checksum (or database title) on the second. Gathers the part files of a
+// split image for the size and the checksum.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ident/decoder_frame.h"
 #include "ident/decoders.h"
+#include "ident/snes_tables.h"
+#include "refdata/rom_checksum.h"
+#include "scan/listing_text.h"
 
 namespace vorn {
+namespace {
 
-void DecodeSnes(ScanContext&, uint64_t) {}
+// The fields of the 32-byte header block that the listing shows, read at the
+// block's position in the file.
+struct SnesHeader {
+  std::string title;      // 0x00, 21 bytes, up to the first zero byte
+  uint8_t rom_type = 0;   // 0x16: RAM and special chip
+  uint8_t country = 0;    // 0x19
+  uint8_t licensee = 0;   // 0x1A; 0x33 means: see the maker code
+};
+
+SnesHeader ReadSnesHeader(std::FILE* image, uint64_t block) {
+  std::vector<unsigned char> bytes = ReadImageBytes(image, block, 0x20);
+  SnesHeader header;
+  header.title.assign(UpToNul(std::string_view(reinterpret_cast<const char*>(bytes.data()), 21)));
+  header.rom_type = bytes[0x16];
+  header.country = bytes[0x19];
+  header.licensee = bytes[0x1A];
+  return header;
+}
+
+// The licensee code of the extended header: its two-character maker code,
+// 16 bytes before the header block, read as two hexadecimal digits. Characters
+// other than 0-9 and A-F give codes that may lie outside 0 to 255.
+int MakerCode(std::FILE* image, uint64_t block) {
+  if (block < 0x10) return 0;
+  std::vector<unsigned char> maker = ReadImageBytes(image, block - 0x10, 2);
+  auto digit = [](unsigned char c) { return c < 0x3A ? c - 0x30 : c - 0x37; };
+  return 16 * digit(maker[0]) + digit(maker[1]);
+}
+
+std::string LicenseeName(int code) {
+  if (code < 0 || code >= static_cast<int>(kSnesLicensees.size())) {
+    return "ID # " + std::to_string(code);
+  }
+  return std::string(kSnesLicensees[static_cast<size_t>(code)]);
+}
+
+std::string ChipText(int rom_type) {
+  if (std::optional<std::string_view> text = SnesChipText(rom_type)) return std::string(*text);
+  return "UNK/" + std::to_string(rom_type) + "/   /";
+}
+
+// Which copier wrote the image, judged from the first file: images without a
+// copier header (a whole number of KiB) are taken as MGD; the others carry
+// their copier's marks in the first 16 bytes of the 512-byte header.
+std::string_view CopierFormat(std::FILE* image, uint64_t file_size) {
+  if (file_size % 1024 == 0) return "MGD";
+  std::vector<unsigned char> head = ReadImageBytes(image, 0, 16);
+  size_t at = 8;
+  if (head[at] == 0xAA) ++at;
+  if (head[at] == 0xBB) ++at;
+  if (head[at] == 0x04) return "SWC";
+  if (head[4] != 0) return "FIG";
+  if (head[15] == '3') return "GD3";
+  return "SMC";
+}
+
+// Adds the sizes of the further part files of a split image (NAME.2, NAME.3,
+// ... or NAMEB.EXT, NAMEC.EXT, ...) to `total`. A LoROM image's parts are
+// checksummed one by one, each behind the parts before it; a HiROM image's
+// checksum has taken its parts already.
+void GatherSplitParts(ScanContext& context, bool lorom, uint64_t& total) {
+  const std::string& path = context.current_path;
+  std::optional<size_t> position = NumberedSeriesPosition(path);
+  if (!position) position = LetteredSeriesPosition(path);
+  if (!position) return;
+  total += ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
+    if (context.want_checksum && lorom) {
+      RomChecksum(part, kLayoutPartFile, size, context.detected, context.last_checksum);
+    }
+  });
+}
+
+}  // namespace
+
+void DecodeSnes(ScanContext& context, uint64_t file_size) {
+  std::optional<ImageEntry> entry = BeginImageEntry(context, kSuperNintendo);
+  if (!entry) return;
+
+  const uint64_t block = context.detected.snes_header_offset;
+  const SnesHeader header = ReadSnesHeader(entry->image, block);
+  int licensee = header.licensee;
+  if (licensee == 0x33) licensee = MakerCode(entry->image, block);
+
+  const bool lorom = block < kSnesHiRomThreshold;
+  StartImageChecksum(context, lorom ? kLayoutSnesLoRom : kLayoutSnesHiRom, file_size);
+  uint64_t total = file_size;
+  GatherSplitParts(context, lorom, total);
+
+  // Whole megabits of ROM data; a file shorter than its copier header has none.
+  int64_t rom_bytes = static_cast<int64_t>(total) - context.detected.copier_header_size;
+  char megabits[24];
+  std::snprintf(megabits, sizeof megabits, "%2.2lld",
+                static_cast<long long>(rom_bytes > 0 ? rom_bytes / 131072 : 0));
+
+  PrintFirstLine(context, "[SNES/" + std::string(megabits) + "/" +
+                              Printable(SnesCountryText(header.country)) + "] [" +
+                              PadField(Printable(header.title), 30) + "]");
+
+  if (context.two_line) {
+    std::string_view header_mark = context.detected.copier_header_size != 0 ? "HDR" : "   ";
+    std::string line = "[" + PadField(Printable(LicenseeName(licensee)), 20) + "] [" +
+                       ChipText(header.rom_type) + std::string(header_mark) + "/" +
+                       std::string(CopierFormat(entry->image, file_size)) + "]   [" +
+                       PadField(ChecksumField(context, " "), 30) + "]";
+    PrintSecondLine(context, line);
+  }
+  FinishImageEntry(context, *entry);
+}
 
 }  // namespace vorn
