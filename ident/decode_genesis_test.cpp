@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ident/decoder_test_scan.h"
+#include "ident/decoders.h"
+#include "refdata/detected_format.h"
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+using test::DecoderScan;
+using test::kTestPrefix;
+
+// The fields of a cartridge header that the listing shows. Each text is
+// stored from the start of its field; the rest of the header is spaces.
+struct Cartridge {
+  std::string company = "T-50 ";  // ROM 0x113, inside "(C)T-50 1994.JUL"
+  std::string domestic;           // ROM 0x120, 48 bytes
+  std::string overseas;           // ROM 0x150, 48 bytes
+  std::string controllers = "J6";  // ROM 0x190
+  std::string backup_ram = "RA";   // ROM 0x1B0
+  std::string country = "JUE";     // ROM 0x1F0
+};
+
+void Put(std::string& rom, size_t at, const std::string& bytes) { rom.replace(at, bytes.size(), bytes); }
+
+// A ROM of `size` bytes (a multiple of 16 KiB) with the cartridge's header at
+// 0x100; the rest is noise, or zeros when `noise` is off.
+std::string MakeRom(size_t size, const Cartridge& cartridge, bool noise = true) {
+  std::string rom(size, '\0');
+  uint32_t seed = 12345;
+  for (char& c : rom) {
+    seed = seed * 1103515245 + 12345;
+    if (noise) c = static_cast<char>(seed >> 16);
+  }
+  rom.replace(0x100, 0x100, 0x100, ' ');
+  Put(rom, 0x100, "SEGA GENESIS    ");
+  Put(rom, 0x110, "(C)" + cartridge.company + "1994.JUL");
+  Put(rom, 0x120, cartridge.domestic);
+  Put(rom, 0x150, cartridge.overseas);
+  Put(rom, 0x180, "GM 00001051-00");
+  Put(rom, 0x190, cartridge.controllers);
+  Put(rom, 0x1B0, cartridge.backup_ram);
+  Put(rom, 0x1F0, cartridge.country);
+  return rom;
+}
+
+// SMD: each 16 KiB block holds its odd bytes, then its even bytes, after an
+// optional 512-byte copier header.
+std::string ToSmd(const std::string& rom, bool copier_header) {
+  std::string file;
+  if (copier_header) {
+    std::string header(512, '\0');
+    header[0] = static_cast<char>(rom.size() / 16384);
+    header[1] = 3;
+    header[8] = static_cast<char>(0xAA);
+    header[9] = static_cast<char>(0xBB);
+    header[10] = 6;
+    file = header;
+  }
+  for (size_t block = 0; block < rom.size(); block += 16384) {
+    for (size_t i = 1; i < 16384; i += 2) file += rom[block + i];
+    for (size_t i = 0; i < 16384; i += 2) file += rom[block + i];
+  }
+  return file;
+}
+
+// MGD: all odd bytes, then all even bytes.
+std::string ToMgd(const std::string& rom) {
+  std::string file;
+  for (size_t i = 1; i < rom.size(); i += 2) file += rom[i];
+  for (size_t i = 0; i < rom.size(); i += 2) file += rom[i];
+  return file;
+}
+
+std::string WithCopierHeader(const std::string& data) { return std::string(512, '\0') + data; }
+
+// The checksum of a cartridge: its data in SMD block order, without ROM
+// addresses 0x000-0x1FF (the first 256 bytes of each half of block 0).
+uint32_t CartridgeChecksum(const std::string& rom) {
+  std::string smd = ToSmd(rom, false);
+  return test::Cksum(smd.substr(256, 0x2000 - 256) + smd.substr(0x2100));
+}
+
+std::string Pad(std::string text, size_t width, char fill = ' ') {
+  text.resize(width, fill);
+  return text;
+}
+
+std::string Decode(DecoderScan& scan, const std::string& path, int kind, int copier_header_size) {
+  return scan.Run(path, kind, copier_header_size, [&](ScanContext& context, uint64_t size) {
+    DecodeGenesis(context, size, kind == kGenesisPlain ? 2 : 0);
+  });
+}
+
+const Cartridge kForestRunner = {
+    .company = "T-50 ",
+    .domestic = Pad("FOREST     RUNNER", 48),
+    .overseas = Pad("FOREST RUNNER USA", 48),
+};
+
+struct ListingCase {
+  const char* what;
+  std::string bytes;
+  int kind;
+  int copier_header_size;
+  std::string first_line;   // after the prefix
+  std::string second_line;
+};
+
+std::vector<ListingCase> ListingCases() {
+  const std::string rom = MakeRom(512 * 1024, kForestRunner);
+  const std::string forest_first = "[SGEN/04/JUE] [FOREST RUNNER USA             ]";
+  const std::string forest_second = "[Electronic Arts     ] [ROM/RAM/J6 /%s]   [FOREST RUNNER                 ]";
+  auto forest = [&](const std::string& flags) {
+    std::string line = forest_second;
+    return line.replace(line.find("%s"), 2, flags);
+  };
+
+  Cartridge harbor;
+  harbor.company = "T-15.";
+  harbor.domestic = Pad("   SKY     HARBOR", 48);
+  harbor.overseas = std::string(48, ' ');
+  harbor.controllers = std::string("4\0", 2);
+  harbor.backup_ram = "  ";
+  harbor.country = std::string("J\0\0", 3);
+
+  Cartridge odd;
+  odd.company = "XYZ12";
+  odd.domestic = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijkl";
+  odd.overseas = Pad(std::string("LINE\nBREAK\x1B[2J\0AFTER", 20), 48);
+  odd.controllers = "J6M";
+  odd.backup_ram = "ra";
+  odd.country = "UE\x01";
+
+  return {
+      {"SMD with copier header", ToSmd(rom, true), kGenesisInterleaved, 512, forest_first,
+       forest("HDR/SMD")},
+      {"MGD of whole 128 KiB units", ToMgd(rom), kGenesisInterleaved, 0, forest_first,
+       forest("   /MGD")},
+      {"BIN", rom, kGenesisPlain, 0, forest_first, forest("   /BIN")},
+      {"BIN with copier header, blank overseas title, short fields",
+       WithCopierHeader(MakeRom(256 * 1024, harbor)), kGenesisPlain, 512,
+       "[SGEN/02/J  ] [ SKY HARBOR                   ]",
+       "[Infogrames          ] [ROM/   /4  /HDR/BIN]   [ SKY HARBOR                   ]"},
+      {"MGD of 192 KiB found by the EA/SG probe, unknown company, control bytes",
+       ToMgd(MakeRom(192 * 1024, odd)), kGenesisInterleaved, 0,
+       "[SGEN/01/UE?] [LINE?BREAK?[2J                ]",
+       "[XYZ12               ] [ROM/   /J6M/   /MGD]   [ABCDEFGHIJKLMNOPQRSTUVWXYZ0123]"},
+      // A size of whole 128 KiB units decides MGD whatever the bytes hold:
+      // the even bytes then come from the wrong place and read as zeros.
+      {"SMD order without copier header, 1 MiB", ToSmd(MakeRom(1024 * 1024, kForestRunner, false), false),
+       kGenesisInterleaved, 0, "[SGEN/08/   ] [                              ]",
+       "[T                   ] [ROM/   /   /   /MGD]   [                              ]"},
+  };
+}
+
+// Images that are damaged or hold nothing: each still gets one first and one
+// second line and one whole comparison record.
+std::vector<ListingCase> DamagedCases() {
+  const std::string rom = MakeRom(32 * 1024, kForestRunner);
+  const std::string blank_first = "[SGEN/00/   ] [                              ]";
+  std::string all_ff = std::string(0x100, '\xFF');
+  Put(all_ff, 0, "SEG");
+  std::string probe_only(0x282, '\0');
+  Put(probe_only, 0x280, "EA");
+  std::string mgd_probe_cut(0x82, '\0');
+  Put(mgd_probe_cut, 0x80, "EA");
+  const std::string ff30(30, '\xFF');
+  return {
+      {"BIN cut inside the domestic title", rom.substr(0, 0x130), kGenesisPlain, 0,
+       "[SGEN/00/   ] [FOREST RUNNE                  ]",
+       "[Electronic Arts     ] [ROM/   /   /   /BIN]   [FOREST RUNNE                  ]"},
+      {"SMD cut right after the probe bytes", probe_only, kGenesisInterleaved, 512, blank_first,
+       "[                    ] [ROM/   /   /HDR/SMD]   [                              ]"},
+      {"EA at 0x80 but the file ends before the SG half", mgd_probe_cut, kGenesisInterleaved, 0,
+       blank_first, "[                    ] [ROM/   /   /   /SMD]   [                              ]"},
+      {"every header byte 0x00", std::string(16384, '\0'), kGenesisInterleaved, 0, blank_first,
+       "[                    ] [ROM/   /   /   /SMD]   [                              ]"},
+      {"every header byte 0xFF", std::string(0x100, '\0') + all_ff, kGenesisPlain, 0,
+       "[SGEN/00/\xFF\xFF\xFF] [" + ff30 + "]",
+       "[\xFF\xFF\xFF\xFF\xFF               ] [ROM/   /\xFF\xFF\xFF/   /BIN]   [" + ff30 + "]"},
+  };
+}
+
+void ExpectListed(const ListingCase& c) {
+  SCOPED_TRACE(c.what);
+  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/false);
+  test::WriteFile(scan.dir / "GAME.BIN", c.bytes);
+  std::string expected = kTestPrefix + c.first_line + "\n" + c.second_line + "\n";
+  EXPECT_EQ(Decode(scan, scan.dir / "GAME.BIN", c.kind, c.copier_header_size), expected);
+  std::string listing = scan.Listing();
+  EXPECT_EQ(listing, test::WithCrLf(expected));
+  std::vector<ComparisonRecord> records = scan.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].entry_start, 0u);
+  EXPECT_EQ(records[0].entry_end, listing.size());
+  EXPECT_EQ(records[0].checksum, 0xFFFFFFFFu);
+  EXPECT_EQ(scan.context.family_counts[kGenesis], 1);
+}
+
+TEST(DecodeGenesis, ListsEachLayoutAndField) {
+  for (const ListingCase& c : ListingCases()) ExpectListed(c);
+}
+
+TEST(DecodeGenesis, DamagedImagesKeepOneLineEach) {
+  for (const ListingCase& c : DamagedCases()) ExpectListed(c);
+}
+
+TEST(DecodeGenesis, OneLineFormPrintsOnlyTheFirstLine) {
+  DecoderScan scan(/*two_line=*/false, /*want_checksum=*/false);
+  test::WriteFile(scan.dir / "GAME.BIN", MakeRom(512 * 1024, kForestRunner));
+  EXPECT_EQ(Decode(scan, scan.dir / "GAME.BIN", kGenesisPlain, 0),
+            kTestPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n");
+}
+
+TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
+  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
+  const std::string rom = MakeRom(512 * 1024, kForestRunner);
+  const uint32_t checksum = CartridgeChecksum(rom);
+  test::WriteFile(scan.dir / "GAME.SMD", ToSmd(rom, true));
+  test::WriteFile(scan.dir / "GAME.MGD", ToMgd(rom));
+  test::WriteFile(scan.dir / "GAME.BIN", rom);
+
+  char text[40];
+  std::snprintf(text, sizeof text, "Checksum=0x%8.8X           ", checksum);
+  std::string screen = Decode(scan, scan.dir / "GAME.SMD", kGenesisInterleaved, 512);
+  EXPECT_EQ(screen, kTestPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n" +
+                        "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" + text + "]\n");
+  // On a database hit the title of the record takes the checksum's place.
+  scan.OpenDatabase(checksum, kGenesis, "FOREST RUNNER (EUROPE)");
+  std::string mgd = Decode(scan, scan.dir / "GAME.MGD", kGenesisInterleaved, 0);
+  std::string bin = Decode(scan, scan.dir / "GAME.BIN", kGenesisPlain, 0);
+  EXPECT_NE(mgd.find("[ROM/RAM/J6 /   /MGD]   [FOREST RUNNER (EUROPE)        ]\n"),
+            std::string::npos) << mgd;
+  EXPECT_NE(bin.find("[ROM/RAM/J6 /   /BIN]   [FOREST RUNNER (EUROPE)        ]\n"),
+            std::string::npos) << bin;
+
+  std::vector<ComparisonRecord> records = scan.Records();
+  ASSERT_EQ(records.size(), 3u);
+  uint32_t position = 0;
+  for (const ComparisonRecord& record : records) {
+    EXPECT_EQ(record.entry_start, position);
+    EXPECT_EQ(record.entry_end, position + 2 * 81);
+    EXPECT_EQ(record.checksum, checksum);
+    position = record.entry_end;
+  }
+  EXPECT_EQ(scan.Listing().size(), position);
+  // A hit on a decoded family counts under no family a second time.
+  EXPECT_EQ(scan.context.family_counts[kGenesis], 3);
+}
+
+TEST(DecodeGenesis, NumberedPartsAddToTheSizeAndTheSmdChecksum) {
+  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
+  const std::string rom = MakeRom(640 * 1024, kForestRunner);
+  const std::string smd = ToSmd(rom, false);
+  // Part 1 keeps the copier header; the further parts are bare blocks.
+  test::WriteFile(scan.dir / "GAME.1", std::string(512, '\0') + smd.substr(0, 256 * 1024));
+  test::WriteFile(scan.dir / "GAME.2", smd.substr(256 * 1024, 256 * 1024));
+  test::WriteFile(scan.dir / "GAME.3", smd.substr(512 * 1024));
+  test::WriteFile(scan.dir / "GAME.5", smd);  // beyond the missing GAME.4
+
+  std::string screen = Decode(scan, scan.dir / "GAME.1", kGenesisInterleaved, 512);
+  char text[40];
+  std::snprintf(text, sizeof text, "Checksum=0x%8.8X", CartridgeChecksum(rom));
+  EXPECT_EQ(screen.substr(kTestPrefix.size(), 13), "[SGEN/05/JUE]") << screen;
+  EXPECT_NE(screen.find(text), std::string::npos) << screen;
+
+  // A later part by itself forms no series.
+  std::string alone = Decode(scan, scan.dir / "GAME.2", kGenesisInterleaved, 0);
+  EXPECT_EQ(alone.substr(kTestPrefix.size(), 9), "[SGEN/02/") << alone;
+}
+
+TEST(DecodeGenesis, LetteredPartsKeepTheCaseOfTheirLetter) {
+  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
+  const std::string rom = MakeRom(256 * 1024, kForestRunner);
+  test::WriteFile(scan.dir / "forest.a" "/namea.bin", rom);
+  test::WriteFile(scan.dir / "forest.a" "/nameb.bin", std::string(256 * 1024, 'x'));
+  test::WriteFile(scan.dir / "forest.a" "/namec.bin", std::string(128 * 1024, 'x'));
+  test::WriteFile(scan.dir / "forest.a" "/nameB.bin", std::string(512 * 1024, 'x'));
+
+  char text[40];
+  std::snprintf(text, sizeof text, "Checksum=0x%8.8X", CartridgeChecksum(rom));
+  std::string screen = Decode(scan, scan.dir / "forest.a/namea.bin", kGenesisPlain, 0);
+  EXPECT_EQ(screen.substr(kTestPrefix.size(), 13), "[SGEN/05/JUE]") << screen;
+  // Parts of a BIN image are measured, not checksummed.
+  EXPECT_NE(screen.find(text), std::string::npos) << screen;
+
+  // The dot of a folder's name does not make a series.
+  test::WriteFile(scan.dir / "gamea.x/rom", rom);
+  test::WriteFile(scan.dir / "gameb.x/rom", rom);
+  std::string folder = Decode(scan, scan.dir / "gamea.x/rom", kGenesisPlain, 0);
+  EXPECT_EQ(folder.substr(kTestPrefix.size(), 13), "[SGEN/02/JUE]") << folder;
+}
+
+TEST(DecodeGenesis, ImageThatVanishedIsCountedButNotListed) {
+  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
+  const std::string path = scan.dir / "GONE.SMD";
+  EXPECT_EQ(Decode(scan, path, kGenesisInterleaved, 512), "Could not open file " + path + "\n");
+  EXPECT_EQ(scan.Listing(), "");
+  EXPECT_TRUE(scan.Records().empty());
+  EXPECT_EQ(scan.context.family_counts[kGenesis], 1);
+}
+
+}  // namespace
+}  // namespace vorn
