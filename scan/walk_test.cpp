@@ -1,0 +1,192 @@
+#include "scan/walk.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+using test::TempDir;
+
+struct Step {
+  bool dir_option;  // -dir=value, else a bare argument
+  std::string value;
+};
+
+TEST(ScanDirectoryRules, DirectoryAndPatternsFromTheOptionList) {
+  struct Case {
+    std::vector<Step> steps;
+    std::string directory;
+    std::vector<std::string> patterns;
+  };
+  const Case cases[] = {
+      {{{true, "roms"}}, "roms/", {}},
+      // The value is taken whole, "/" or not at its end.
+      {{{true, "roms/"}}, "roms//", {}},
+      {{{true, "/"}}, "//", {}},
+      // No drive letters on this host: "c:snes" is an ordinary relative name.
+      {{{true, "c:snes"}}, "c:snes/", {}},
+      {{{false, "*.smc"}}, "", {"*.smc"}},
+      {{{false, "roms/*.smc"}}, "roms/", {"*.smc"}},
+      {{{false, "/data/roms/snes/*.SMC"}}, "/data/roms/snes/", {"*.SMC"}},
+      {{{false, "roms/"}}, "roms/", {""}},
+      {{{false, "c:*.smc"}}, "", {"c:*.smc"}},
+      {{{false, "a\\b\\*.smc"}}, "", {"a\\b\\*.smc"}},
+      // One scan directory for the run: the last one given counts.
+      {{{false, "first/*.smc"}, {false, "second/*.bin"}}, "second/", {"*.smc", "*.bin"}},
+      {{{false, "first/*.smc"}, {true, "other"}, {false, "*.bin"}}, "other/", {"*.smc", "*.bin"}},
+      {{{true, "other"}, {false, "first/*.smc"}}, "first/", {"*.smc"}},
+  };
+  for (const Case& c : cases) {
+    ScanOptions options;
+    for (const Step& step : c.steps) {
+      if (step.dir_option) {
+        SetScanDirectory(options, step.value);
+      } else {
+        AddPatternArgument(options, step.value);
+      }
+    }
+    EXPECT_EQ(options.scan_directory, c.directory) << c.steps.back().value;
+    EXPECT_EQ(options.include_patterns, c.patterns) << c.steps.back().value;
+  }
+}
+
+#ifdef VORNSCAN_PROGRAM
+
+// 5 March 1997, noon UTC (the runs below use TZ=UTC).
+constexpr std::time_t kFixtureTime = 857563200;
+
+void WriteDated(const std::string& path, const std::string& bytes) {
+  test::WriteFile(path, bytes);
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::from_sys(
+                std::chrono::system_clock::from_time_t(kFixtureTime)));
+}
+
+// The line of an unknown file in the one-line form.
+std::string UnknownLine(const std::string& name_column, uint64_t size) {
+  char line[256];
+  std::snprintf(line, sizeof line, "%-12.12s  %8llu 05-03-97  [UNKN/  /   ] [%30s]\n",
+                name_column.c_str(), static_cast<unsigned long long>(size), "");
+  return line;
+}
+
+test::RunResult Scan(const std::string& directory, const std::vector<std::string>& arguments) {
+  return test::RunProgram(VORNSCAN_PROGRAM, arguments, directory, {"TZ=UTC"}, true);
+}
+
+TEST(Walk, BreadthFirstWithRecursionAndNothingBelowWithout) {
+  TempDir dir;
+  WriteDated(dir / "B.TXT", "b");
+  WriteDated(dir / "a/A1.BIN", "a1");
+  WriteDated(dir / "a/b/B1.BIN", "b1.");
+  WriteDated(dir / "a/b/c/C1.BIN", "c1..");
+  WriteDated(dir / "z/Z1.BIN", "z1...");
+  // Hidden entries are neither listed nor walked into.
+  WriteDated(dir / ".hidden", "h");
+  WriteDated(dir / ".cache/H.BIN", "h");
+
+  test::RunResult flat = Scan(dir.path(), {"-ns"});
+  EXPECT_EQ(flat.status, 0);
+  EXPECT_EQ(flat.output, UnknownLine("B.TXT", 1));
+
+  test::RunResult deep = Scan(dir.path(), {"-ns", "-r"});
+  EXPECT_EQ(deep.status, 0);
+  EXPECT_EQ(deep.output, UnknownLine("B.TXT", 1) + UnknownLine("A1.BIN", 2) +
+                             UnknownLine("Z1.BIN", 5) + UnknownLine("B1.BIN", 3) +
+                             UnknownLine("C1.BIN", 4));
+  EXPECT_EQ(deep.errors, "");
+}
+
+TEST(Walk, IncludeAndExcludePatterns) {
+  TempDir dir;
+  for (const char* name : {"GAME", "GAME.2", "GAME.SMC", "GAME.SMC1", "README.TXT", "x.smc"}) {
+    WriteDated(dir / name, "1234");
+  }
+  test::RunResult excluded = Scan(dir.path(), {"-ns", "-x=*.2", "-x=*.txt", "-x=sub/x.smc"});
+  EXPECT_EQ(excluded.output, UnknownLine("GAME", 4) + UnknownLine("GAME.SMC", 4) +
+                                 UnknownLine("GAME.SMC1", 4) + UnknownLine("x.smc", 4));
+
+  // "GAME" is compared as "GAME." and selects no file named GAME.
+  test::RunResult included = Scan(dir.path(), {"-ns", "*.SMC", "GAME"});
+  EXPECT_EQ(included.output, UnknownLine("GAME.SMC", 4) + UnknownLine("x.smc", 4));
+
+  // The directory of the last pattern serves every pattern.
+  WriteDated(dir / "first/Z.SMC", "z");
+  WriteDated(dir / "second/Y.BIN", "yy");
+  WriteDated(dir / "second/X.SMC", "xxx");
+  test::RunResult moved = Scan(dir.path(), {"-ns", "first/*.smc", "second/*.bin"});
+  EXPECT_EQ(moved.output, UnknownLine("X.SMC", 3) + UnknownLine("Y.BIN", 2));
+
+  test::RunResult missing = Scan(dir.path(), {"-ns", "-dir=nowhere"});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.output, "");
+}
+
+TEST(Walk, NamesLinksLoopsAndSpecialFiles) {
+  TempDir dir;
+  WriteDated(dir / "Game [!].smc", "12");
+  WriteDated(dir / "line\nfeed", "3");
+  // Paths far beyond 255 characters.
+  std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(120, 'f');
+  WriteDated(dir / deep + "/DEEP.BIN", "deep");
+  WriteDated(dir / "sub/S.BIN", "s");
+  // A link back up, and a second name of sub: each directory is walked once.
+  std::filesystem::create_directory_symlink("..", dir / "sub/up");
+  std::filesystem::create_directory_symlink("sub", dir / "alias");
+  // A link to a file is followed; a dangling one is left out.
+  std::filesystem::create_symlink("sub/S.BIN", dir / "link.bin");
+  std::filesystem::create_symlink("missing", dir / "dangling.bin");
+  // A FIFO would hang the scan if it were opened.
+  ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+
+  test::RunResult run = Scan(dir.path(), {"-ns", "-r"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, UnknownLine("Game (!).smc", 2) + UnknownLine("line?feed", 1) +
+                            UnknownLine("link.bin", 1) + UnknownLine("S.BIN", 1) +
+                            UnknownLine("DEEP.BIN", 4));
+}
+
+TEST(Walk, DirectoryThatCannotBeReadIsSkipped) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold back the superuser";
+  TempDir dir;
+  WriteDated(dir / "closed/IN.BIN", "in");
+  WriteDated(dir / "open/OUT.BIN", "out");
+  ASSERT_EQ(chmod((dir / "closed").c_str(), 0), 0);
+  test::RunResult run = Scan(dir.path(), {"-ns", "-r"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, UnknownLine("OUT.BIN", 3));
+}
+
+TEST(Walk, ArchivesOfAKindThatIsOnAreNotPlainFiles) {
+  TempDir dir;
+  for (const char* name : {"FOO.ZIP", "Game v1.1.zip", "FOOZIP", "GAME.LZH"}) {
+    WriteDated(dir / name, "PK");
+  }
+  test::RunResult off = Scan(dir.path(), {"-ns"});
+  EXPECT_EQ(off.output, UnknownLine("FOO.ZIP", 2) + UnknownLine("FOOZIP", 2) +
+                            UnknownLine("GAME.LZH", 2) + UnknownLine("Game v1.1.zip", 2));
+
+  // The archive listing itself may print lines of its own for these archives;
+  // none of them is listed as a plain file.
+  test::RunResult on = Scan(dir.path(), {"-ns", "-zip", "-temp=" + dir.path()});
+  EXPECT_EQ(on.status, 0);
+  EXPECT_EQ(on.output.find(UnknownLine("FOO.ZIP", 2)), std::string::npos);
+  EXPECT_EQ(on.output.find(UnknownLine("Game v1.1.zip", 2)), std::string::npos);
+  EXPECT_NE(on.output.find(UnknownLine("FOOZIP", 2)), std::string::npos);
+  EXPECT_NE(on.output.find(UnknownLine("GAME.LZH", 2)), std::string::npos);
+}
+
+#endif  // VORNSCAN_PROGRAM
+
+}  // namespace
+}  // namespace vorn
