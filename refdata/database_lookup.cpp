@@ -1,9 +1,103 @@
-// (Placeholder until the lookup lands.)
+// Looking a checksum up in the sorted database file.
+//
+// Checksums spread evenly over the 32-bit range, so a record's position is
+// estimated from its checksum; a probe that lands past the wanted record is
+// estimated again from what it found, and after eleven such tries the file is
+// read from its start. A probe that lands at or before the record leaves the
+// rest to a forward scan. In a sorted file every probe moves towards the
+// start, so every record present is found.
 #include "refdata/database_lookup.h"
 
-namespace vorn {
+#include <limits>
 
-bool LookupChecksum(std::FILE*, int64_t, uint32_t, std::string&, std::string&, FamilyCounts&) {
+#include "refdata/database_record.h"
+#include "refdata/little_endian.h"
+
+namespace vorn {
+namespace {
+
+// Re-estimates after which the file is read from its start.
+constexpr int kMaxReestimates = 11;
+
+// The estimate's constants, as doubles; the products are formed in extended
+// precision, left to right.
+constexpr double kInverseChecksumRange = 1.0 / 4294967295.0;
+constexpr double kInverseRecordSize = 1.0 / kDatabaseRecordSize;
+
+// The record index that the estimate `e` names, kept inside the file's
+// `record_count` whole records (a trailing piece is no record).
+uint64_t RecordIndex(long double e, uint64_t record_count) {
+  if (!(e >= 0)) return 0;
+  if (e >= static_cast<long double>(record_count - 1)) return record_count - 1;
+  return static_cast<uint64_t>(e);  // rounds down
+}
+
+bool SeekToRecord(std::FILE* database, uint64_t index) {
+  const uint64_t position = index * kDatabaseRecordSize;
+  if (position > static_cast<uint64_t>(std::numeric_limits<long>::max())) return false;
+  return std::fseek(database, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+// Reads the next whole record; a piece shorter than a record does not count.
+bool ReadRecord(std::FILE* database, unsigned char* record) {
+  return std::fread(record, 1, kDatabaseRecordSize, database) ==
+         static_cast<size_t>(kDatabaseRecordSize);
+}
+
+void TakeRecord(const unsigned char* bytes, std::string& title, std::string& type_code,
+                FamilyCounts& family_counts) {
+  const DatabaseRecord record = DecodeDatabaseRecord(bytes);
+  size_t length = 0;
+  while (length < record.title.size() && record.title[length] != '\0') ++length;
+  title.assign(record.title.data(), length);
+  type_code = TypeCodeOfRecord(record.console_type);
+  // The families without a decoder of their own are counted here.
+  if (record.console_type >= kAtari2600 && record.console_type <= kPcEngine) {
+    ++family_counts[record.console_type];
+  }
+}
+
+}  // namespace
+
+bool LookupChecksum(std::FILE* database, int64_t database_size, uint32_t checksum,
+                    std::string& title, std::string& type_code, FamilyCounts& family_counts) {
+  if (database == nullptr || database_size < kDatabaseRecordSize) return false;
+  const uint64_t record_count = static_cast<uint64_t>(database_size) / kDatabaseRecordSize;
+  unsigned char record[kDatabaseRecordSize];
+
+  long double e = static_cast<long double>(checksum) * kInverseChecksumRange *
+                  static_cast<long double>(database_size) * kInverseRecordSize;
+  uint64_t index = RecordIndex(e, record_count);
+  bool from_start = false;
+  for (int reestimates = 0;;) {
+    // A probe that brings no whole record (the file is shorter than it was
+    // measured) leaves the search to a scan of the whole file.
+    if (!SeekToRecord(database, index) || !ReadRecord(database, record)) {
+      from_start = true;
+      break;
+    }
+    const uint32_t found = DecodeLe32(record);
+    if (found == checksum) {
+      TakeRecord(record, title, type_code, family_counts);
+      return true;
+    }
+    if (found < checksum) break;  // the record, if present, lies ahead
+    // found > checksum >= 0, so the division is by a number of at least 1.
+    e = static_cast<long double>(index * kDatabaseRecordSize) / found * checksum *
+        kInverseRecordSize;
+    index = RecordIndex(e, record_count);
+    if (++reestimates >= kMaxReestimates) {
+      from_start = true;
+      break;
+    }
+  }
+  if (from_start && !SeekToRecord(database, 0)) return false;
+  while (ReadRecord(database, record)) {
+    if (DecodeLe32(record) == checksum) {
+      TakeRecord(record, title, type_code, family_counts);
+      return true;
+    }
+  }
   return false;
 }
 

@@ -1,0 +1,100 @@
+// Bytes per second of the CRC kernels over 4 MiB in memory, and of the ROM
+// checksum over a 4 MiB image file that the page cache holds: layout 1 (read
+// straight through) beside layout 4 (every 16 KiB regrouped in memory).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "refdata/crc32.h"
+#include "refdata/rom_checksum.h"
+
+namespace vorn {
+namespace {
+
+constexpr size_t kImageSize = 4 << 20;
+
+const std::vector<unsigned char>& ImageBytes() {
+  static const std::vector<unsigned char> bytes = [] {
+    std::mt19937 random(42);
+    std::vector<unsigned char> data(kImageSize);
+    for (auto& byte : data) byte = static_cast<unsigned char>(random());
+    return data;
+  }();
+  return bytes;
+}
+
+// The image as a file, written once and read once so the page cache holds it.
+const std::string& ImagePath() {
+  static const std::string path = [] {
+    std::string name = DefaultTempDirectory() + "/vorn_refdata_bench_" +
+                       std::to_string(std::random_device{}()) + ".bin";
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(ImageBytes().data()),
+              static_cast<std::streamsize>(kImageSize));
+    return name;
+  }();
+  return path;
+}
+
+template <uint32_t (*kKernel)(uint32_t, const unsigned char*, size_t)>
+void BM_Kernel(benchmark::State& state) {
+  const std::vector<unsigned char>& data = ImageBytes();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kKernel(0, data.data(), data.size()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(data.size()));
+}
+
+void BM_Bytewise(benchmark::State& state) { BM_Kernel<&Crc32Bytewise>(state); }
+void BM_Portable(benchmark::State& state) { BM_Kernel<&Crc32Portable>(state); }
+void BM_Hardware(benchmark::State& state) {
+  if (!HasHardwareCrc32()) {
+    state.SkipWithError("this processor has no carry-less multiplication");
+    return;
+  }
+  BM_Kernel<&Crc32Hardware>(state);
+}
+
+void BM_RomChecksum(benchmark::State& state, int layout) {
+  const std::string& path = ImagePath();
+  DetectedFormat format;
+  format.kind = layout == kLayoutSnesLoRom ? kSnes : kGenesisPlain;
+  format.snes_header_offset = 0x7FC0;
+  uint32_t last = 0xFFFFFFFF;
+  benchmark::DoNotOptimize(RomChecksum(path, layout, kImageSize, format, last));  // warm
+  for (auto _ : state) {
+    last = 0xFFFFFFFF;
+    benchmark::DoNotOptimize(RomChecksum(path, layout, kImageSize, format, last));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kImageSize));
+}
+
+void BM_RomChecksumLayout1(benchmark::State& state) { BM_RomChecksum(state, kLayoutSnesLoRom); }
+void BM_RomChecksumLayout4(benchmark::State& state) {
+  BM_RomChecksum(state, kLayoutGenesisBin);
+}
+
+BENCHMARK(BM_Bytewise)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Portable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hardware)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RomChecksumLayout1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RomChecksumLayout4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vorn
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(vorn::ImagePath().c_str());
+  return 0;
+}
