@@ -1,0 +1,106 @@
+// makesample DIR: writes a small sample collection into DIR (made when
+// missing): a few files that no decoder recognises, in a small tree with a
+// subfolder, one of them an image of a family that only a database can name,
+// and the images of every decoded family in a folder of its own. Every file
+// gets the same fixed date, so that listings of the collection are the same
+// on every machine.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/sample_images.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deterministic filler, so the checksums of the collection never change.
+std::string PseudoRandomBytes(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed;
+  for (char& c : bytes) {
+    state = state * 1664525u + 1013904223u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+void WriteSampleFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("Could not write " + path.string());
+}
+
+// An NES image: the 16-byte file header ("NES", 0x1A, one 16 KiB program
+// bank, one 8 KiB character bank), then the cartridge data.
+std::string NesImage() {
+  std::string header("NES\x1A\x01\x01", 6);
+  header.resize(16, '\0');
+  return header + PseudoRandomBytes(16384 + 8192, 6);
+}
+
+// Noon of 5 March 1997, local time.
+fs::file_time_type SampleDate() {
+  std::tm date{};
+  date.tm_year = 97;
+  date.tm_mon = 2;
+  date.tm_mday = 5;
+  date.tm_hour = 12;
+  date.tm_isdst = -1;
+  auto when = std::chrono::system_clock::from_time_t(std::mktime(&date));
+  return fs::file_time_type::clock::from_sys(when);
+}
+
+void WriteCollection(const fs::path& top) {
+  fs::create_directories(top / "misc");
+  WriteSampleFile(top / "README.TXT",
+                  "A sample collection of cartridge images for trying vornscan:\n"
+                  "  vornscan -l -f -r -dir=<this folder>\n");
+  WriteSampleFile(top / "Tiny Quest (sample).nes", NesImage());
+  // 32 KiB of data behind a 512-byte header, and a file of nothing.
+  WriteSampleFile(top / "misc" / "DATA.BIN", PseudoRandomBytes(512 + 32768, 1));
+  WriteSampleFile(top / "misc" / "EMPTY.DAT", "");
+  WriteSampleFile(top / "misc" / "notes [draft].txt", "Lines of a note.\n");
+
+  const struct {
+    const char* folder;
+    void (*write)(const std::string&);
+  } families[] = {
+      {"snes", vorn::sample::WriteSnesSamples},
+      {"genesis", vorn::sample::WriteGenesisSamples},
+      {"gameboy", vorn::sample::WriteGameBoySamples},
+      {"n64", vorn::sample::WriteNintendo64Samples},
+  };
+  for (const auto& family : families) {
+    fs::create_directories(top / family.folder);
+    family.write((top / family.folder).string());
+  }
+
+  const fs::file_time_type date = SampleDate();
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), date);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::printf("Usage: makesample DIR\nWrites a sample collection of cartridge images into DIR.\n");
+    return 1;
+  }
+  try {
+    WriteCollection(argv[1]);
+  } catch (const std::exception& error) {
+    std::printf("makesample: %s\n", error.what());
+    return 1;
+  }
+  std::printf("Wrote the sample collection to %s\n", argv[1]);
+  return 0;
+}
