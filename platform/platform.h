@@ -80,6 +80,11 @@ std::FILE* OpenRegularFile(const std::string& path);
 // started or did not end normally.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// As above; `started` tells whether the program could be started at all (a
+// status of -1 then means that it did not end normally).
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               bool& started);
+
 // Waits for one key press on the terminal, without echo, restoring the
 // terminal's settings afterwards. Returns at once when standard input is not a
 // terminal.

@@ -12,7 +12,9 @@ extern char** environ;
 
 namespace vorn {
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               bool& started) {
+  started = false;
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -25,11 +27,17 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
     return -1;
   }
+  started = true;
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  bool started = false;
+  return RunProgram(program, arguments, started);
 }
 
 }  // namespace vorn

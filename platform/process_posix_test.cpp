@@ -19,6 +19,11 @@ TEST(RunProgram, ReturnsStatusAndPassesArgumentsWithoutShell) {
 TEST(RunProgram, MissingProgramOrSignalGivesMinusOne) {
   EXPECT_EQ(RunProgram("vorn-no-such-program", {}), -1);
   EXPECT_EQ(RunProgram("sh", {"-c", "kill -9 $$"}), -1);
+  bool started = false;
+  EXPECT_EQ(RunProgram("sh", {"-c", "kill -9 $$"}, started), -1);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(RunProgram("vorn-no-such-program", {}, started), -1);
+  EXPECT_FALSE(started);
 }
 
 }  // namespace

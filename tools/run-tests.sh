@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 # Debian packages the build and the tests use.
-packages=(cmake g++ libgtest-dev libgmock-dev)
+packages=(cmake g++ libgtest-dev libgmock-dev unar zip arj)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

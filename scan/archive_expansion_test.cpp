@@ -1,0 +1,449 @@
+// End-to-end tests of the archive listing: real archives made by real tools
+// (zip, arj) or by the small stored-method builders below (LHA/LZH, RAR, and
+// hostile ZIP archives that no well-behaved tool writes).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "refdata/little_endian.h"
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+using test::FileExists;
+using test::ReadFile;
+using test::RunResult;
+using test::TempDir;
+using test::WriteFile;
+
+// ---- fixture builders ------------------------------------------------------
+
+void Put16(std::string& out, uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t value) {
+  unsigned char bytes[4];
+  EncodeLe32(bytes, value);
+  out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+uint32_t Crc32(const std::string& data) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+uint16_t Crc16(const std::string& data) {  // the LHA checksum: reflected 0x8005
+  uint16_t crc = 0;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>((crc >> 1) ^ (0xA001 & (0u - (crc & 1))));
+  }
+  return crc;
+}
+
+constexpr uint32_t kDosTime = (12u << 11);                        // 12:00:00
+constexpr uint32_t kDosDate = ((2001u - 1980u) << 9) | (6u << 5) | 15u;  // 15 June 2001
+
+struct Member {
+  std::string name;
+  std::string data;          // for a link: its target
+  bool link = false;
+};
+
+// A ZIP archive of stored members, made by Unix (so that a link member keeps
+// its link mode).
+std::string StoredZip(const std::vector<Member>& members) {
+  std::string out, central;
+  for (const Member& m : members) {
+    uint32_t offset = static_cast<uint32_t>(out.size());
+    uint32_t crc = Crc32(m.data);
+    auto common = [&](std::string& s) {
+      Put16(s, 10);  // version needed
+      Put16(s, 0);   // flags
+      Put16(s, 0);   // stored
+      Put16(s, kDosTime);
+      Put16(s, kDosDate);
+      Put32(s, crc);
+      Put32(s, static_cast<uint32_t>(m.data.size()));
+      Put32(s, static_cast<uint32_t>(m.data.size()));
+      Put16(s, static_cast<uint32_t>(m.name.size()));
+      Put16(s, 0);   // extra length
+    };
+    Put32(out, 0x04034B50);
+    common(out);
+    out += m.name + m.data;
+    Put32(central, 0x02014B50);
+    Put16(central, 0x0314);  // made by Unix
+    common(central);
+    Put16(central, 0);       // comment length
+    Put16(central, 0);       // disk
+    Put16(central, 0);       // internal attributes
+    Put32(central, (m.link ? 0120777u : 0100644u) << 16);
+    Put32(central, offset);
+    central += m.name;
+  }
+  uint32_t central_offset = static_cast<uint32_t>(out.size());
+  out += central;
+  Put32(out, 0x06054B50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(members.size()));
+  Put16(out, static_cast<uint32_t>(members.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, central_offset);
+  Put16(out, 0);
+  return out;
+}
+
+// An LHA archive of level-0 headers with stored (-lh0-) members.
+std::string StoredLha(const std::vector<Member>& members) {
+  std::string out;
+  for (const Member& m : members) {
+    std::string header = "-lh0-";
+    Put32(header, static_cast<uint32_t>(m.data.size()));
+    Put32(header, static_cast<uint32_t>(m.data.size()));
+    Put16(header, kDosTime);
+    Put16(header, kDosDate);
+    header += '\x20';  // archive attribute
+    header += '\0';    // level 0
+    header += static_cast<char>(m.name.size());
+    header += m.name;
+    Put16(header, Crc16(m.data));
+    unsigned sum = 0;
+    for (unsigned char c : header) sum += c;
+    out += static_cast<char>(header.size());
+    out += static_cast<char>(sum & 0xFF);
+    out += header + m.data;
+  }
+  out += '\0';
+  return out;
+}
+
+// A RAR (version 1.5 to 4) archive with stored members.
+std::string StoredRar(const std::vector<Member>& members) {
+  auto block = [](uint32_t type, uint32_t flags, const std::string& fields) {
+    std::string body;
+    body += static_cast<char>(type);
+    Put16(body, flags);
+    Put16(body, static_cast<uint32_t>(body.size() + 2 + 2 + fields.size()));
+    body += fields;
+    std::string out;
+    Put16(out, Crc32(body) & 0xFFFF);
+    return out + body;
+  };
+  std::string out = std::string("Rar!\x1A\x07\x00", 7);
+  out += block(0x73, 0, std::string(6, '\0'));
+  for (const Member& m : members) {
+    std::string fields;
+    Put32(fields, static_cast<uint32_t>(m.data.size()));  // packed size
+    Put32(fields, static_cast<uint32_t>(m.data.size()));  // unpacked size
+    fields += '\0';                                       // made on MS-DOS
+    Put32(fields, Crc32(m.data));
+    Put32(fields, (kDosDate << 16) | kDosTime);
+    fields += '\x14';                                     // version 2.0 unpacks it
+    fields += '\x30';                                     // stored
+    Put16(fields, static_cast<uint32_t>(m.name.size()));
+    Put32(fields, 0x20);                                  // archive attribute
+    fields += m.name;
+    out += block(0x74, 0x8000, fields) + m.data;
+  }
+  out += block(0x7B, 0x4000, "");
+  return out;
+}
+
+// ---- running the scanner ---------------------------------------------------
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Runs a real archiver in `directory`; the test cannot go on without it.
+void Archive(const std::string& tool, const std::vector<std::string>& arguments,
+             const std::string& directory) {
+  std::string program = FindProgram(tool);
+  ASSERT_FALSE(program.empty()) << tool << " is not installed";
+  RunResult result = test::RunProgram(program, arguments, directory);
+  ASSERT_EQ(result.status, 0) << tool << ": " << result.output << result.errors;
+}
+
+RunResult Scan(const std::string& directory, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> env = {"VORNSCAN="};
+  env.insert(env.end(), environment.begin(), environment.end());
+  return test::RunProgram(VORNSCAN_PROGRAM, arguments, directory, env);
+}
+
+std::string Unknown(const std::string& archive, const std::string& member) {
+  std::string a = (archive + std::string(12, ' ')).substr(0, 12);
+  std::string m = (member + std::string(12, ' ')).substr(0, 12);
+  return a + "  File=" + m + "  [UNKN/  /   ] [                              ]\n";
+}
+
+std::string Summary(int files, int members, int archives) {
+  return "\nExamined " + std::to_string(files) + " files along with " + std::to_string(members) +
+         " files in " + std::to_string(archives) + " archives\n"
+         "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 0000\n"
+         "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
+         "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
+}
+
+// Names in `directory`, or "<missing>".
+std::vector<std::string> Entries(const std::string& directory) {
+  std::vector<std::string> names;
+  RunResult ls = test::RunProgram("/bin/ls", {"-A", directory});
+  if (ls.status != 0) return {"<missing>"};
+  size_t start = 0;
+  while (start < ls.output.size()) {
+    size_t end = ls.output.find('\n', start);
+    names.push_back(ls.output.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+class ArchiveScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir((dir / "tmp").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir / "roms").c_str(), 0700), 0);
+  }
+  std::string Temp() const { return "-temp=" + dir / "tmp"; }
+  std::string Scratch() const { return dir / "tmp/VORNINFO.XXX"; }
+  TempDir dir;
+};
+
+// ---- tests -------------------------------------------------------------------
+
+TEST_F(ArchiveScan, EveryKindListedInKindOrderBeforePlainFiles) {
+  WriteFile(dir / "src/GAME.SMC", std::string(1000, 'g'));
+  WriteFile(dir / "src/NOTES.TXT", "notes");
+  Archive("zip", {"-q", "../roms/z.zip", "GAME.SMC"}, dir / "src");
+  Archive("arj", {"a", "-y", "../roms/b.arj", "NOTES.TXT"}, dir / "src");
+  WriteFile(dir / "roms/c.lha", StoredLha({{"L.BIN", "lha member"}}));
+  WriteFile(dir / "roms/d.LZH", StoredLha({{"LZ.BIN", "lzh member"}}));
+  WriteFile(dir / "roms/a.rar", StoredRar({{"R.BIN", "rar member"}}));
+  WriteFile(dir / "roms/plain.bin", "plain");
+
+  RunResult r = Scan(dir.path(), {"-allarc", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
+  std::string listing = Unknown("z.zip", "GAME.SMC") + Unknown("c.lha", "L.BIN") +
+                        Unknown("d.LZH", "LZ.BIN") + Unknown("b.arj", "NOTES.TXT") +
+                        Unknown("a.rar", "R.BIN");
+  ASSERT_EQ(r.output.substr(0, listing.size()), listing) << r.output;
+  EXPECT_NE(r.output.find("plain.bin", listing.size()), std::string::npos);
+  EXPECT_EQ(r.output.substr(r.output.find("\nExamined")), Summary(1, 5, 5));
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+}
+
+TEST_F(ArchiveScan, MembersKeepTheirBytes) {
+  // The two-line form's checksum of a member equals that of the same bytes as
+  // a plain file.
+  std::string image(70000, '\0');
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + i / 251);
+  WriteFile(dir / "roms/IMAGE.BIN", image);
+  WriteFile(dir / "roms/IMAGE.RAR", StoredRar({{"IMAGE.BIN", image}}));
+  RunResult r = Scan(dir.path(), {"-rar", "-l", "-f", "-ns", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
+  size_t first = r.output.find("Checksum=0x");
+  ASSERT_NE(first, std::string::npos) << r.output;
+  size_t second = r.output.find("Checksum=0x", first + 1);
+  ASSERT_NE(second, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.substr(first, 19), r.output.substr(second, 19));
+  EXPECT_EQ(r.output.find("IMAGE.BIN     File="), std::string::npos);
+  EXPECT_EQ(r.output.rfind("IMAGE.RAR     File=IMAGE.BIN", 0), 0u) << r.output;
+}
+
+TEST_F(ArchiveScan, OneUnpackPerPatternFlatMembersAndExclusions) {
+  WriteFile(dir / "src/GAME.SMC", "smc");
+  WriteFile(dir / "src/README.TXT", "text");
+  WriteFile(dir / "src/deep/er/LEVEL.SMC", "level");
+  WriteFile(dir / "src/OTHER.BIN", "bin");
+  Archive("zip", {"-qr", "../roms/Game v1.1.zip", "GAME.SMC", "README.TXT", "deep", "OTHER.BIN"},
+          dir / "src");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string listing;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{"*.smc", "*.txt", "*.smc"},
+       Unknown("Game v1.1.zip", "GAME.SMC") + Unknown("Game v1.1.zip", "LEVEL.SMC") +
+           Unknown("Game v1.1.zip", "README.TXT"),
+       Summary(0, 3, 1)},
+      {{"*.smc", "*.txt", "-x=*.txt", "-x=LEVEL*"}, Unknown("Game v1.1.zip", "GAME.SMC"),
+       Summary(0, 1, 1)},
+      {{"-i"}, "", Summary(0, 0, 1)},  // -i takes unknown members back out
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-zip", "-dir=roms", Temp()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    RunResult r = Scan(dir.path(), arguments);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, c.listing + c.summary) << c.arguments[0];
+  }
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+}
+
+TEST_F(ArchiveScan, ArchiveIsAPlainFileOnlyWhileItsKindIsOff) {
+  WriteFile(dir / "roms/one.zip", StoredZip({{"IN.BIN", "x"}}));
+  RunResult off = Scan(dir.path(), {"-lha", "-ns", "-dir=roms", Temp()});
+  EXPECT_EQ(off.output.rfind("one.zip      ", 0), 0u) << off.output;
+  EXPECT_EQ(off.output.find("File="), std::string::npos);
+  RunResult on = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()});
+  EXPECT_EQ(on.output, Unknown("one.zip", "IN.BIN"));
+}
+
+TEST_F(ArchiveScan, TempDirectoryMustExistAndScratchMustBePrivate) {
+  WriteFile(dir / "roms/one.zip", StoredZip({{"IN.BIN", "x"}}));
+  RunResult missing = Scan(dir.path(), {"-zip", "-dir=roms", "-temp=" + dir / "nowhere"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output, "The temp directory " + dir / "nowhere" + " could not be located\n");
+
+  // A link in the scratch directory's place, or a directory others may write.
+  WriteFile(dir / "elsewhere/KEEP", "keep");
+  ASSERT_EQ(symlink((dir / "elsewhere").c_str(), Scratch().c_str()), 0);
+  RunResult linked = Scan(dir.path(), {"-zip", "-dir=roms", Temp()});
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_EQ(linked.output, "Could not create/access " + Scratch() + "\n");
+  EXPECT_TRUE(FileExists(dir / "elsewhere/KEEP"));
+  ASSERT_EQ(unlink(Scratch().c_str()), 0);
+
+  ASSERT_EQ(mkdir(Scratch().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(Scratch().c_str(), 0777), 0);
+  RunResult shared = Scan(dir.path(), {"-zip", "-dir=roms", Temp()});
+  EXPECT_EQ(shared.status, 1);
+  EXPECT_EQ(shared.output, "Could not create/access " + Scratch() + "\n");
+}
+
+TEST_F(ArchiveScan, StartUpEmptiesTheScratchDirectoryWithoutFollowingLinks) {
+  WriteFile(dir / "roms/one.zip", StoredZip({{"IN.BIN", "x"}}));
+  WriteFile(dir / "outside/TARGET", "keep");
+  ASSERT_EQ(chmod((dir / "outside/TARGET").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir(Scratch().c_str(), 0700), 0);
+  WriteFile(Scratch() + "/OLD.SMC", "stale");
+  ASSERT_EQ(chmod((Scratch() + "/OLD.SMC").c_str(), 0444), 0);
+  ASSERT_EQ(symlink((dir / "outside/TARGET").c_str(), (Scratch() + "/link").c_str()), 0);
+  WriteFile(Scratch() + "/SUBDIR/FILE", "stays");
+
+  RunResult r = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, Unknown("one.zip", "IN.BIN"));
+  // A subdirectory that something else left stays; everything else is gone.
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{"SUBDIR"});
+  EXPECT_EQ(ReadFile(Scratch() + "/SUBDIR/FILE"), "stays");
+  EXPECT_EQ(ReadFile(dir / "outside/TARGET"), "keep");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "outside/TARGET").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+TEST_F(ArchiveScan, HostileMembersStayInsideTheScratchDirectory) {
+  const std::string outside = dir / "outside";
+  WriteFile(outside + "/victim.smc", "original");
+  WriteFile(dir / "-d/-o.zip",
+            StoredZip({{"../../../../up.smc", "up"},
+                       {outside + "/abs.smc", "abs"},
+                       {"lnk", outside, true},
+                       {"lnk/through.smc", "through"},
+                       {"victim.smc", outside + "/victim.smc", true},
+                       {"victim.smc", "overwritten"},
+                       {"peek.smc", outside + "/victim.smc", true},
+                       {"-rf", "dash"}}));
+  // The archive's path and the patterns begin with "-": none is an option.
+  RunResult r = Scan(dir.path(), {"-zip", "-ns", "-dir=-d", Temp(), "-*", "*.smc"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find(Unknown("-o.zip", "-rf")), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(Unknown("-o.zip", "up.smc")), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(Unknown("-o.zip", "abs.smc")), std::string::npos) << r.output;
+  // A link is never listed as a member, nor followed.
+  EXPECT_EQ(r.output.find("File=peek.smc"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("File=lnk"), std::string::npos) << r.output;
+
+  EXPECT_EQ(Entries(outside), std::vector<std::string>{"victim.smc"});
+  EXPECT_EQ(ReadFile(outside + "/victim.smc"), "original");
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"-d", "outside", "roms", "tmp"}));
+  EXPECT_EQ(Entries(dir / "tmp"), std::vector<std::string>{"VORNINFO.XXX"});
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+}
+
+TEST_F(ArchiveScan, MissingOrFailingExtractorIsNamedAndTheScanGoesOn) {
+  WriteFile(dir / "roms/one.zip", StoredZip({{"IN.BIN", "x"}}));
+  WriteFile(dir / "roms/plain.bin", "plain");
+  WriteFile(dir / "empty/.keep", "");
+  RunResult missing =
+      Scan(dir.path(), {"-zip", "-dir=roms", Temp(), "*.bin", "*.zip"}, {"PATH=" + dir / "empty"});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.output.rfind("Could not run the extractor unar for roms/one.zip\nplain.bin", 0),
+            0u)
+      << missing.output;
+  EXPECT_EQ(missing.output.substr(missing.output.find("\nExamined")), Summary(1, 0, 1));
+
+  // An extractor that leaves one file and fails: what it left is listed.
+  WriteFile(dir / "fake/unar",
+            "#!/bin/sh\n"
+            "while [ \"$1\" != -o ]; do shift; done\n"
+            "echo partial > \"$2/PART.BIN\"\n"
+            "exit 3\n");
+  ASSERT_EQ(chmod((dir / "fake/unar").c_str(), 0755), 0);
+  RunResult failing = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()},
+                           {"PATH=" + dir / "fake" + ":/usr/bin:/bin"});
+  std::string head = "The extractor unar failed on roms/one.zip\n" + Unknown("one.zip", "PART.BIN");
+  EXPECT_EQ(failing.output.substr(0, head.size()), head) << failing.output;
+  EXPECT_NE(failing.output.find("plain.bin", head.size()), std::string::npos);
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+}
+
+TEST_F(ArchiveScan, ConcurrentScansKeepTheirOwnMembers) {
+  const int kArchives = 12;
+  std::string expected[2];
+  for (int tree = 0; tree < 2; ++tree) {
+    for (int i = 0; i < kArchives; ++i) {
+      std::string archive = std::string("A") + static_cast<char>('a' + i) + ".zip";
+      std::string member = std::string("T") + static_cast<char>('0' + tree) + "M" +
+                           static_cast<char>('a' + i) + ".BIN";
+      WriteFile(dir / ("tree" + std::to_string(tree) + "/" + archive),
+                StoredZip({{member, std::string(50000, static_cast<char>('a' + i))}}));
+      expected[tree] += Unknown(archive, member);
+    }
+  }
+  RunResult results[2];
+  std::thread scans[2];
+  for (int tree = 0; tree < 2; ++tree) {
+    scans[tree] = std::thread([&, tree] {
+      results[tree] = Scan(dir.path(), {"-zip", "-ns", "-dir=tree" + std::to_string(tree), Temp()});
+    });
+  }
+  for (std::thread& scan : scans) scan.join();
+  for (int tree = 0; tree < 2; ++tree) {
+    EXPECT_EQ(results[tree].status, 0);
+    EXPECT_EQ(results[tree].output, expected[tree]);
+  }
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vorn
