@@ -1,0 +1,202 @@
+#include "keep/convert_listing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "keep/block_io.h"
+#include "keep/type_code_number.h"
+#include "refdata/database_record.h"
+
+namespace vorn {
+namespace {
+
+// The type field, the title and the third field each hold at most 39
+// characters; a longer one means the file is no listing.
+constexpr size_t kFieldLimit = 39;
+
+constexpr std::string_view kInvalidInput = "Invalid input file\n";
+constexpr std::string_view kNotTwoLine =
+    "You must use a 2-line cart listing for database conversion\n";
+constexpr std::string_view kNoChecksums =
+    "You must use an input file that has checksum values in it\n";
+constexpr std::string_view kChecksumWord = "Checksum=";
+
+// Titles are fetched back in pieces of this many records, each piece by one
+// forward sweep over the listing, so a fetch costs no seek per record.
+constexpr size_t kRecordsPerSweep = size_t{1} << 16;
+constexpr size_t kSweepBlock = size_t{64} << 10;
+
+enum class FieldEnd { kClosed, kListingEnded, kTooLong };
+
+// Reads the bytes up to `close` (not included) into `field`.
+FieldEnd ReadField(BlockReader& in, int close, std::string& field) {
+  field.clear();
+  for (;;) {
+    int c = in.Next();
+    if (c < 0) return FieldEnd::kListingEnded;
+    if (c == close) return FieldEnd::kClosed;
+    if (field.size() == kFieldLimit) return FieldEnd::kTooLong;
+    field.push_back(static_cast<char>(c));
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The checksum of the ten characters after "Checksum=": a hexadecimal number
+// with an optional leading "0x", read up to the first other character. A
+// value beyond 32 bits gives 0xFFFFFFFF, which is no valid checksum.
+uint32_t ParseChecksum(std::string_view text) {
+  text = text.substr(0, 10);
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+  }
+  uint64_t value = 0;
+  for (char c : text) {
+    int digit = HexDigit(c);
+    if (digit < 0) break;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+KeepResult Stop(std::string message) { return KeepResult{false, std::move(message), 0}; }
+
+// Writes one record per pending entry, in their order, with the 30 bytes at
+// each title position as the title. False when the listing cannot be read.
+bool WriteRecords(std::FILE* listing, const std::vector<PendingRecord>& records,
+                  std::FILE* database) {
+  BlockWriter out(database);
+  std::vector<unsigned char> piece;
+  std::vector<std::pair<uint32_t, uint32_t>> wanted;  // title position, slot in the piece
+  std::vector<unsigned char> block(kSweepBlock);
+  for (size_t first = 0; first < records.size(); first += kRecordsPerSweep) {
+    size_t count = std::min(kRecordsPerSweep, records.size() - first);
+    piece.assign(count * kDatabaseRecordSize, 0);
+    wanted.clear();
+    for (size_t slot = 0; slot < count; ++slot) {
+      wanted.emplace_back(records[first + slot].title_position, static_cast<uint32_t>(slot));
+    }
+    std::sort(wanted.begin(), wanted.end());
+
+    uint64_t block_start = 0;
+    uint64_t block_length = 0;
+    bool loaded = false;
+    for (auto [position, slot] : wanted) {
+      if (!loaded || position < block_start ||
+          position + kDatabaseTitleSize > block_start + block_length) {
+        if (std::fseek(listing, static_cast<long>(position), SEEK_SET) != 0) return false;
+        block_length = std::fread(block.data(), 1, block.size(), listing);
+        if (std::ferror(listing)) return false;
+        block_start = position;
+        loaded = true;
+      }
+      const PendingRecord& pending = records[first + slot];
+      DatabaseRecord record;
+      record.checksum = pending.checksum;
+      record.console_type = pending.console_type;
+      // A title at the very end of a hand-made file may have fewer than 30
+      // bytes behind it; the record is padded with spaces as titles are.
+      uint64_t available = std::min<uint64_t>(kDatabaseTitleSize, block_start + block_length - position);
+      record.title.fill(' ');
+      std::memcpy(record.title.data(), block.data() + (position - block_start), available);
+      EncodeDatabaseRecord(record, piece.data() + size_t{slot} * kDatabaseRecordSize);
+    }
+    out.Write(piece.data(), piece.size());
+  }
+  out.Flush();
+  return true;
+}
+
+}  // namespace
+
+KeepResult ConvertListing(std::FILE* listing, std::FILE* database) {
+  BlockReader in(listing);
+  std::vector<PendingRecord> pending;
+  std::string type_field;
+  std::string title;
+  std::string third_field;
+
+  // The first byte belongs to the first entry's file name column; every later
+  // entry's first byte is consumed by the look for the end of the entries.
+  bool last = in.Next() < 0;
+  while (!last) {
+    if (!in.SkipPast('[')) break;
+    FieldEnd end = ReadField(in, '/', type_field);
+    if (end == FieldEnd::kTooLong) return Stop(std::string(kInvalidInput));
+    if (end == FieldEnd::kListingEnded) break;
+    uint8_t console_type = ConsoleNumberOfTypeCode(std::string_view(type_field).substr(0, 4));
+
+    if (!in.SkipPast('[')) break;
+    uint64_t title_position = in.Position();
+    // The title read here only guards the limit; the record takes the 30
+    // bytes of the title column, which may hold a "]" of the title itself.
+    end = ReadField(in, ']', title);
+    if (end == FieldEnd::kTooLong) return Stop(std::string(kInvalidInput));
+    if (end == FieldEnd::kListingEnded) break;
+    if (!in.SkipPast('\n')) break;
+
+    if (in.Next() != '[') return Stop(std::string(kNotTwoLine));
+    if (!in.SkipPast('[') || !in.SkipPast('[')) break;
+    end = ReadField(in, ']', third_field);
+    if (end == FieldEnd::kTooLong) return Stop(std::string(kInvalidInput));
+    if (end == FieldEnd::kListingEnded) break;
+
+    // The entry is whole once its third field is closed: a listing whose last
+    // line has lost its line end still gives that entry. An empty line (one
+    // that begins with a carriage return) ends the entries; the summary block
+    // after it is not read.
+    if (!in.SkipPast('\n')) {
+      last = true;
+    } else {
+      int next = in.Next();
+      last = next < 0 || next == '\r';
+    }
+
+    if (!std::string_view(third_field).starts_with(kChecksumWord)) {
+      // The field is printed as text: a zero byte ends it.
+      std::string shown(third_field.c_str());
+      return Stop(shown + "\n" + std::string(kNoChecksums));
+    }
+    uint32_t checksum = ParseChecksum(std::string_view(third_field).substr(kChecksumWord.size()));
+    if (checksum == 0 || checksum == 0xFFFFFFFFu) continue;
+    if (title_position > 0xFFFFFFFFu) {
+      // Title positions are kept in 32 bits; a wrapped one would give a record
+      // the title of another entry.
+      return Stop("Input file too large for database conversion\n");
+    }
+    try {
+      pending.push_back(PendingRecord{checksum, static_cast<uint32_t>(title_position), console_type});
+    } catch (const std::bad_alloc&) {
+      return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
+    }
+  }
+  if (in.Failed()) return KeepResult{false, "", 1};
+
+  // Ascending checksums; of equal ones the entry read first (the lowest title
+  // position) comes first and is the one kept: the order and the choice that
+  // inserting each entry into a sorted list, dropping repeats, would give.
+  std::sort(pending.begin(), pending.end(), [](const PendingRecord& a, const PendingRecord& b) {
+    return a.checksum != b.checksum ? a.checksum < b.checksum
+                                    : a.title_position < b.title_position;
+  });
+  pending.erase(std::unique(pending.begin(), pending.end(),
+                            [](const PendingRecord& a, const PendingRecord& b) {
+                              return a.checksum == b.checksum;
+                            }),
+                pending.end());
+
+  if (!WriteRecords(listing, pending, database)) return KeepResult{false, "", 1};
+  return KeepResult{};
+}
+
+}  // namespace vorn

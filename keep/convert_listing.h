@@ -1,0 +1,29 @@
+// Conversion of a two-line listing that carries checksum texts into a
+// database file: one record per distinct checksum, in ascending order of
+// checksum, with the console type of the entry's type code and the 30 bytes
+// of its title column.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "keep/keep_result.h"
+
+namespace vorn {
+
+// One listing entry waiting to become a database record. The title is not
+// held: it is fetched back from the listing at title_position.
+struct PendingRecord {
+  uint32_t checksum = 0;
+  uint32_t title_position = 0;  // offset of the title's first byte in the listing
+  uint8_t console_type = 0;
+};
+
+// Reads the whole listing (open for binary reading, seekable, at its start),
+// then writes the records to `database` (open for binary writing, empty).
+// Every error is found before anything is written, so it leaves the database
+// empty. Entries with the checksum 0 or 0xFFFFFFFF give no record; of several
+// entries with one checksum the first one in the listing gives the record.
+KeepResult ConvertListing(std::FILE* listing, std::FILE* database);
+
+}  // namespace vorn

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "keep/join_databases.h"
+#include "keep/show_database.h"
+#include "keep/test_fixtures.h"
+
+namespace vorn {
+namespace {
+
+using test::Database;
+using test::RecordBytes;
+
+std::string Join(const std::string& first, const std::string& second) {
+  std::FILE* a = test::FileWith(first);
+  std::FILE* b = test::FileWith(second);
+  std::FILE* out = std::tmpfile();
+  KeepResult result = JoinDatabases(a, b, out);
+  EXPECT_TRUE(result.ok);
+  std::fclose(a);
+  std::fclose(b);
+  return test::ContentsAndClose(out);
+}
+
+// Records with these checksums, titled by the file they come from.
+std::string Numbered(const std::string& title, std::vector<uint32_t> checksums) {
+  std::string bytes;
+  for (uint32_t checksum : checksums) bytes += RecordBytes(checksum, 12, title);
+  return bytes;
+}
+
+TEST(JoinDatabases, MergesByChecksumKeepingTheFirstInputsRecord) {
+  const std::string a = Numbered("A", {1, 5, 9});
+  const std::string b = Numbered("B", {2, 5, 10});
+  const struct {
+    const char* name;
+    std::string first, second, joined;
+  } cases[] = {
+      {"interleaved, 5 in both", a, b,
+       RecordBytes(1, 12, "A") + RecordBytes(2, 12, "B") + RecordBytes(5, 12, "A") +
+           RecordBytes(9, 12, "A") + RecordBytes(10, 12, "B")},
+      {"empty second input", a, "", a},
+      {"empty first input", "", a, a},
+      {"both empty", "", "", ""},
+      {"checksums compared unsigned", Numbered("A", {0x80000000}), Numbered("B", {0x7FFFFFFF}),
+       Numbered("B", {0x7FFFFFFF}) + Numbered("A", {0x80000000})},
+      {"repeats inside one input both pass", Numbered("A", {3, 3}), Numbered("B", {2, 4}),
+       Numbered("B", {2}) + Numbered("A", {3, 3}) + Numbered("B", {4})},
+      {"unsorted inputs follow the merge rule", Numbered("A", {9, 1}), Numbered("B", {5, 2}),
+       Numbered("B", {5, 2}) + Numbered("A", {9, 1})},
+      {"a trailing piece is not a record", a + "\x01\x02\x03", b.substr(0, 35 + 20),
+       RecordBytes(1, 12, "A") + RecordBytes(2, 12, "B") + RecordBytes(5, 12, "A") +
+           RecordBytes(9, 12, "A")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Join(c.first, c.second), c.joined);
+  }
+}
+
+struct Shown {
+  std::string text;
+  std::string extracted;
+};
+
+Shown Show(const std::string& database, int type_filter) {
+  std::FILE* in = test::FileWith(database);
+  std::FILE* text = std::tmpfile();
+  std::FILE* extraction = std::tmpfile();
+  KeepResult result = ShowDatabase(in, text, type_filter, extraction);
+  EXPECT_TRUE(result.ok);
+  std::fclose(in);
+  return Shown{test::ContentsAndClose(text), test::ContentsAndClose(extraction)};
+}
+
+TEST(ShowDatabase, PrintsTitleTypeCharacterAndChecksum) {
+  std::string database;
+  std::string expected;
+  const char type_characters[] = "123456789:;<";
+  for (int type = 1; type <= 12; ++type) {
+    database += RecordBytes(0x00ABCDE0u + static_cast<uint32_t>(type), static_cast<uint8_t>(type),
+                            "GAME " + std::to_string(type));
+    expected += test::Padded("GAME " + std::to_string(type), 30) + "|" +
+                type_characters[type - 1] + "|0x00ABCDE" + "0123456789ABC"[type] + "|\n";
+  }
+  database += RecordBytes(0xFEDCBA98, 99, "UNKNOWN GAME");
+  expected += test::Padded("UNKNOWN GAME", 30) + "|\x93|0xFEDCBA98|\n";
+  // A title of 30 characters has no terminator; a zero byte ends one early.
+  database += RecordBytes(1, 12, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+  expected += "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123|<|0x00000001|\n";
+  database += RecordBytes(2, 12, std::string("CUT\0HIDDEN", 10));
+  expected += test::Padded("CUT", 30) + "|<|0x00000002|\n";
+  // Control bytes cannot break the line or reach the terminal.
+  database += RecordBytes(3, 12, "LINE\nEND\x1b[2J\x7f");
+  expected += test::Padded("LINE?END?[2J?", 30) + "|<|0x00000003|\n";
+
+  Shown shown = Show(database + "\x01\x02", 0);
+  EXPECT_EQ(shown.text, expected);
+  EXPECT_EQ(shown.extracted, database);
+}
+
+TEST(ShowDatabase, FilterShowsAndExtractsOneConsoleTypeInFileOrder) {
+  const std::string snes_b = RecordBytes(9, 12, "SNES B");
+  const std::string snes_a = RecordBytes(3, 12, "SNES A");
+  const std::string genesis = RecordBytes(5, 11, "GENESIS");
+  const std::string unknown = RecordBytes(7, 99, "UNKNOWN");
+  const std::string database = snes_b + genesis + unknown + snes_a;
+
+  Shown snes = Show(database, 12);
+  EXPECT_EQ(snes.text, test::Padded("SNES B", 30) + "|<|0x00000009|\n" + test::Padded("SNES A", 30) +
+                           "|<|0x00000003|\n");
+  EXPECT_EQ(snes.extracted, snes_b + snes_a);
+
+  EXPECT_EQ(Show(database, 11).extracted, genesis);
+  EXPECT_EQ(Show(database, 1).text, "");
+  EXPECT_EQ(Show(database, 0).extracted, database);  // 99 only without a filter
+  EXPECT_EQ(Show("", 0).text, "");
+}
+
+}  // namespace
+}  // namespace vorn

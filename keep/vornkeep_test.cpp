@@ -1,0 +1,174 @@
+// End-to-end tests: the built vornkeep run in a private folder on small
+// hand-made listings and database files.
+#include <gtest/gtest.h>
+
+#include "keep/test_fixtures.h"
+#include "tests/support/test_support.h"
+
+#ifdef VORNSCAN_PROGRAM
+#include "tools/sample_images.h"
+#endif
+
+namespace vorn {
+namespace {
+
+using test::Database;
+using test::Entry;
+using test::FileExists;
+using test::ReadFile;
+using test::RecordBytes;
+using test::RunResult;
+using test::TempDir;
+using test::WriteFile;
+
+class VornKeep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir / "LIST.TXT", Entry("SNES", "SECOND", 0x20) + Entry("SGEN", "FIRST", 0x10) +
+                                    test::kSummary);
+    WriteFile(dir / "A.DB", Database({{1, 12, "A ONE"}, {5, 11, "A FIVE"}, {9, 5, "A NINE"}}));
+    WriteFile(dir / "B.DB", Database({{2, 12, "B TWO"}, {5, 12, "B FIVE"}, {10, 3, "B TEN"}}));
+  }
+
+  RunResult Run(const std::vector<std::string>& arguments) {
+    return test::RunProgram(VORNKEEP_PROGRAM, arguments, dir.path());
+  }
+
+  TempDir dir;
+};
+
+const std::string kJoined = Database({{1, 12, "A ONE"}, {2, 12, "B TWO"}, {5, 11, "A FIVE"},
+                                      {9, 5, "A NINE"}, {10, 3, "B TEN"}});
+
+TEST_F(VornKeep, HelpScreenEndsTheRunWithStatusZero) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"-h"}, {"-?"}, {"-join", "A.DB", "-H"}, {"-outdb=X.DB", "-h", "-outdb=Y.DB"}}) {
+    RunResult run = Run(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind("\nVornKeep by ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("\n-----------------\nTakes an output file from vornscan"), std::string::npos);
+    EXPECT_TRUE(run.output.ends_with(" outfile : Specify the name of the output file.\n"));
+  }
+  // -outdb= creates its file at once, before the help option is met.
+  EXPECT_EQ(ReadFile(dir / "X.DB"), "");
+  EXPECT_TRUE(FileExists(dir / "X.DB"));
+  EXPECT_FALSE(FileExists(dir / "Y.DB"));
+}
+
+TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
+  WriteFile(dir / "PLAIN.TXT", Entry("SNES", "NAMED", "SUPER GAME"));
+  const std::string entry = Entry("SNES", "ONE LINE", 7);
+  WriteFile(dir / "ONELINE.TXT", entry.substr(0, entry.find('\n') + 1) + test::kSummary);
+  const std::string two_line = "You must use a 2-line cart listing for database conversion\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"-join", "A.DB", "B.DB"},
+       "You must specify two input files and an output file for\njoining databases\n"},
+      {{"-join", "NONE.DB", "B.DB", "OUT.DB"}, "Could not open input file 1: NONE.DB for reading\n"},
+      {{"-join", "A.DB", "NONE.DB", "OUT.DB"}, "Could not open input file 2: NONE.DB for reading\n"},
+      {{"-join", "A.DB", "B.DB", "NODIR/OUT.DB"},
+       "Could not open output file: NODIR/OUT.DB for writing\n"},
+      {{"-show=13", "A.DB"}, "Invalid game type 13\n"},
+      {{"-show=-1", "A.DB"}, "Invalid game type -1\n"},
+      {{"-show= 99999999999", "A.DB"}, "Invalid game type 99999999999\n"},
+      {{"-show=0"}, "You must specify a database file\n"},
+      {{"-show=0", "NONE.DB"}, "Could not open input file 1: NONE.DB for reading\n"},
+      {{"-show=0", "A.DB", "NODIR/OUT.TXT"}, "Could not open output file: NODIR/OUT.TXT for writing\n"},
+      {{"LIST.TXT"},
+       "For vornscan text to database conversion, you must specify\n"
+       "an input text file name and an output file name\n"},
+      {{"NONE.TXT", "OUT.DB"}, "Could not open input file 1: NONE.TXT for reading\n"},
+      {{"LIST.TXT", "NODIR/OUT.DB"}, "Could not open output file: NODIR/OUT.DB for writing\n"},
+      {{"-outdb=NODIR/X.DB", "A.DB"}, "Could not open db output file NODIR/X.DB for writing\n"},
+      {{"PLAIN.TXT", "OUT.DB"},
+       "SUPER GAME" + std::string(20, ' ') +
+           "\nYou must use an input file that has checksum values in it\n"},
+      {{"ONELINE.TXT", "OUT.DB"}, two_line},
+      // Naming an input as the output would empty it before it is read.
+      {{"-join", "A.DB", "B.DB", "./B.DB"}, "Output file ./B.DB is also an input file\n"},
+      {{"LIST.TXT", "LIST.TXT"}, "Output file LIST.TXT is also an input file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+    RunResult run = Run(c.arguments);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_EQ(ReadFile(dir / "B.DB").size(), 3u * 35);
+  EXPECT_EQ(ReadFile(dir / "LIST.TXT").size(), 2u * 2 * 81 + test::kSummary.size());
+}
+
+TEST_F(VornKeep, ConvertsAListingIntoADatabase) {
+  RunResult run = Run({"LIST.TXT", "OUT.DB", "UNUSED.DB"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(ReadFile(dir / "OUT.DB"), Database({{0x10, 11, "FIRST"}, {0x20, 12, "SECOND"}}));
+  EXPECT_FALSE(FileExists(dir / "UNUSED.DB"));  // the third name is not used here
+}
+
+TEST_F(VornKeep, JoinWinsOverShowAndIgnoresAFourthName) {
+  RunResult run = Run({"-JOIN", "-Show=5", "-outdb=EMPTY.DB", "A.DB", "B.DB", "OUT.DB", "FOURTH.DB"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(ReadFile(dir / "OUT.DB"), kJoined);
+  EXPECT_TRUE(FileExists(dir / "EMPTY.DB"));
+  EXPECT_EQ(ReadFile(dir / "EMPTY.DB"), "");
+  EXPECT_FALSE(FileExists(dir / "FOURTH.DB"));
+}
+
+TEST_F(VornKeep, ShowsToTheScreenOrAFileAndExtracts) {
+  const std::string all = test::Padded("A ONE", 30) + "|<|0x00000001|\n" + test::Padded("A FIVE", 30) +
+                          "|;|0x00000005|\n" + test::Padded("A NINE", 30) + "|5|0x00000009|\n";
+  RunResult run = Run({"-show=abc", "A.DB"});  // no digits: every type
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, all);
+
+  run = Run({"-outdb=FIRST.DB", "-SHOW= \t+11", "-OutDB=GEN.DB", "A.DB", "GEN.TXT", "UNUSED"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(ReadFile(dir / "GEN.TXT"), test::Padded("A FIVE", 30) + "|;|0x00000005|\n");
+  EXPECT_EQ(ReadFile(dir / "GEN.DB"), RecordBytes(5, 11, "A FIVE"));
+  EXPECT_TRUE(FileExists(dir / "FIRST.DB"));  // replaced by GEN.DB, left empty
+  EXPECT_EQ(ReadFile(dir / "FIRST.DB"), "");
+  EXPECT_FALSE(FileExists(dir / "UNUSED"));
+}
+
+// A listing written by the scanner with checksums converts into a database
+// with which the scanner then names the same images.
+TEST_F(VornKeep, DatabaseOfAScannerListingNamesTheScannedImages) {
+#ifndef VORNSCAN_PROGRAM
+  GTEST_SKIP() << "vornscan is not built";
+#else
+  test::TempDir roms;
+  sample::WriteSnesSamples(roms.path());
+  sample::WriteGenesisSamples(roms.path());
+  sample::WriteGameBoySamples(roms.path());
+  RunResult scan = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=" + roms.path(), "-out=SCAN.TXT"}, dir.path());
+  ASSERT_EQ(scan.status, 0) << scan.output;
+  RunResult convert = Run({"SCAN.TXT", "SCAN.DB"});
+  ASSERT_EQ(convert.status, 0) << convert.output;
+  ASSERT_GT(ReadFile(dir / "SCAN.DB").size(), 0u);
+  ASSERT_EQ(ReadFile(dir / "SCAN.DB").size() % 35, 0u);
+
+  RunResult named = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-dir=" + roms.path(), "-db=SCAN.DB"}, dir.path());
+  ASSERT_EQ(named.status, 0) << named.output;
+  // The title of every decoded image's record now stands in the third field
+  // of its entry, where the checksum text stood before. (Unknown files keep
+  // their checksum text there.)
+  std::string database = ReadFile(dir / "SCAN.DB");
+  int decoded = 0;
+  for (size_t at = 0; at < database.size(); at += 35) {
+    if (database[at + 4] < 1 || database[at + 4] > 12) continue;
+    ++decoded;
+    std::string title = database.substr(at + 5, 30);
+    EXPECT_NE(named.output.find("]   [" + title + "]"), std::string::npos) << title;
+  }
+  EXPECT_GE(decoded, 5);
+#endif
+}
+
+}  // namespace
+}  // namespace vorn
