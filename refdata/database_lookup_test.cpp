@@ -178,6 +178,24 @@ TEST(LookupChecksum, UnsortedFileGivesNoErrors) {
   EXPECT_GT(found, 0);
 }
 
+// The file lost records after it was measured: the probes land past its end.
+TEST(LookupChecksum, FileShorterThanMeasured) {
+  TempDir dir;
+  const std::vector<DatabaseRecord> records = {Record(0x10), Record(0x20000000u),
+                                               Record(0xFFFFFF00u)};
+  test::WriteFile(dir / "db", Bytes(records));
+  std::FILE* file = std::fopen((dir / "db").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  FamilyCounts counts{};
+  for (const DatabaseRecord& record : records) {
+    std::string title, type_code;
+    EXPECT_TRUE(LookupChecksum(file, 100 * kDatabaseRecordSize, record.checksum, title,
+                               type_code, counts))
+        << std::hex << record.checksum;
+  }
+  std::fclose(file);
+}
+
 TEST(LookupChecksum, NoDatabaseReadsNothing) {
   std::string title = "t", type_code = "c";
   FamilyCounts counts{};

@@ -32,7 +32,11 @@ enum ChecksumLayout : int {
 // reading\n"), 1 when a block of layout 3 or 4 came up short, 0xFFFFFFFF when
 // not even the first part of layout 8 opens. `last_checksum` (held finished)
 // is continued over the same bytes, so that presetting it to 0xFFFFFFFF and
-// calling once per part file leaves the checksum of all parts in it.
+// calling once per part file leaves the checksum of all parts in it; in the
+// three failures it is left as it was.
+//
+// A size smaller than the layout's header leaves the data no limit: it runs
+// to the end of the file (and for layouts 3 and 4 there is no block).
 uint32_t RomChecksum(const std::string& path, int layout, uint64_t size,
                      const DetectedFormat& format, uint32_t& last_checksum);
 
