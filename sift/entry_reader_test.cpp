@@ -1,0 +1,216 @@
+#include "sift/entry_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sift/listing_fixtures.h"
+#include "sift/listing_sort.h"
+
+namespace vorn {
+namespace {
+
+using test::FirstLine;
+using test::SecondLine;
+using test::TwoLineEntry;
+
+TEST(TypeLetter, KnownCodesBlankAndNumbers) {
+  struct Case {
+    std::string field;
+    char letter;
+  };
+  const Case cases[] = {
+      {"AT26", 'A'}, {"AT52", 'B'}, {"COLC", 'C'}, {"GB  ", 'D'}, {"GG  ", 'E'},
+      {"LYNX", 'F'}, {"N64 ", 'G'}, {"NES ", 'H'}, {"PCE ", 'I'}, {"SGEN", 'J'},
+      {"SMS ", 'K'}, {"SNES", 'L'}, {"UNKN", 'M'}, {"    ", 'N'},
+      {"SNES extra", 'L'},             // only the first four characters count
+      {"GB", 'O'},                     // too short for "GB  ", and no number
+      {"snes", 'O'},                   // case matters
+      {"0", 'O'},                      // 90 + 0 is "Z"
+      {"12", 'f'},                     // 90 + 12
+      {" +5x", '_'},                   // blanks and a sign before the digits
+      {"-3", 'W'},                     // 90 - 3
+      {"256", 'O'},                    // low eight bits 0
+      {"300", static_cast<char>(134)}, // 90 + 44
+      {"99999999999999999999", 'Y'},    // low eight bits 255: 90 + 255 wraps to 89
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TypeLetter(c.field), c.letter) << "field \"" << c.field << "\"";
+  }
+}
+
+TEST(EntrySortKey, ChecksumAndBlankNames) {
+  struct Case {
+    std::string name;
+    std::string key;
+  };
+  const std::string blanks30(30, ' ');
+  const Case cases[] = {
+      {"ZELDA 3" + std::string(23, ' '), "LZELDA 3" + std::string(23, ' ')},
+      {"Checksum=0x1234ABCD" + std::string(11, ' '), "L1234ABCD" + std::string(11, ' ')},
+      {"Checksum=", "L"},                     // shorter than the 11 dropped characters
+      {blanks30, "LGAME.SMC"},                // a blank name gives way to the file name
+      {std::string(25, ' ') + "X", "LGAME.SMC"},
+      {std::string(24, ' ') + "X", "L" + std::string(24, ' ') + "X"},
+      {std::string(24, ' '), "L" + std::string(24, ' ')},  // too short to count as blank
+      {"", "L"},
+  };
+  for (const Case& c : cases) {
+    std::string key;
+    BuildEntrySortKey(key, "GAME.SMC", "SNES", c.name);
+    EXPECT_EQ(key, c.key) << "name \"" << c.name << "\"";
+  }
+}
+
+struct Parsed {
+  SortResult result;
+  std::vector<SortEntry> entries;
+};
+
+Parsed Parse(const std::string& listing, bool by_second_line) {
+  ListingInput input;
+  input.memory = listing;
+  Parsed parsed;
+  parsed.entries = ReadSortEntries(input, by_second_line, parsed.result);
+  return parsed;
+}
+
+// The (offset, length, key) of each entry, as text, for readable failures.
+std::vector<std::string> Describe(const std::vector<SortEntry>& entries) {
+  std::vector<std::string> described;
+  for (const SortEntry& e : entries) {
+    described.push_back(std::to_string(e.offset) + "+" + std::to_string(e.length) + " " +
+                        std::to_string(e.key_high) + ":" + std::to_string(e.key_low));
+  }
+  return described;
+}
+
+std::string Expected(std::uint64_t offset, std::uint64_t length, const std::string& key) {
+  SortEntry e;
+  SetSortKey(e, key);
+  e.offset = offset;
+  e.length = length;
+  return Describe({e})[0];
+}
+
+TEST(EntryReader, SplitsListingIntoEntries) {
+  const std::string snes = TwoLineEntry("ZELDA.SMC", "SNES", "ZELDA 3", "Checksum=0x12345678");
+  const std::string gen = TwoLineEntry("SONIC.BIN", "SGEN", "SONIC", "SONIC THE HEDGEHOG");
+  const std::string one = FirstLine("MARIO.GB", "GB", "MARIO LAND");
+  const std::string unknown = TwoLineEntry("JUNK.BIN", "UNKN", "");
+  const std::size_t n_snes = snes.size();
+  const std::size_t n_gen = gen.size();
+  const std::size_t n_one = one.size();
+  auto pad = [](std::string t) { return t + std::string(30 - t.size(), ' '); };
+
+  struct Case {
+    std::string what;
+    std::string listing;
+    bool by_second_line;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"two-line and one-line entries", snes + one + gen, false,
+       {Expected(0, n_snes, "L" + pad("ZELDA 3")), Expected(n_snes, n_one, "D" + pad("MARIO LAND")),
+        Expected(n_snes + n_one, n_gen, "J" + pad("SONIC"))}},
+      {"the summary is not an entry", snes + test::kSummaryBlock, false,
+       {Expected(0, n_snes, "L" + pad("ZELDA 3"))}},
+      {"a one-line entry before the summary", one + test::kSummaryBlock, false,
+       {Expected(0, n_one, "D" + pad("MARIO LAND"))}},
+      {"a last line without its line end is dropped", snes + one.substr(0, n_one - 1), false,
+       {Expected(0, n_snes, "L" + pad("ZELDA 3"))}},
+      {"a second line without its line end drops the entry",
+       one + snes.substr(0, n_snes - 2), false, {Expected(0, n_one, "D" + pad("MARIO LAND"))}},
+      {"a last line with LF only is kept", "A [SNES/] [X]\n", false, {Expected(0, 14, "LX")}},
+      {"an unknown entry with an empty title sorts by its file name", unknown, false,
+       {Expected(0, unknown.size(), "MJUNK.BIN")}},
+      {"second line: the third field", gen + snes + one, true,
+       {Expected(0, n_gen, "J" + pad("SONIC THE HEDGEHOG")),
+        Expected(n_gen, n_snes, "L" + std::string("12345678") + std::string(11, ' ')),
+        Expected(n_gen + n_snes, n_one, "D" + pad("MARIO LAND"))}},
+      {"second line: a blank third field gives the file name", unknown, true,
+       {Expected(0, unknown.size(), "MJUNK.BIN")}},
+      {"an empty input", "", false, {}},
+      {"entries longer than 255 bytes are kept whole",
+       "LONG.BIN [SNES/" + std::string(300, '.') + "[LONG]" + std::string(300, '-') + "\r\n", false,
+       {Expected(0, 9 + 6 + 300 + 6 + 300 + 2, "LLONG")}},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = Parse(c.listing, c.by_second_line);
+    EXPECT_EQ(parsed.result, SortResult::kDone) << c.what;
+    EXPECT_EQ(Describe(parsed.entries), c.expected) << c.what;
+  }
+}
+
+TEST(EntryReader, RejectsOverlongFields) {
+  const std::string good = TwoLineEntry("GAME.SMC", "SNES", "GAME");
+  struct Case {
+    std::string what;
+    std::string listing;
+    bool by_second_line;
+    SortResult result;
+  };
+  const Case cases[] = {
+      {"file name of 14", "ABCDEFGHIJKLMN [SNES/] [X]\r\n", false, SortResult::kDone},
+      {"file name of 15", good + "ABCDEFGHIJKLMNO [SNES/] [X]\r\n", false,
+       SortResult::kInvalidInput},
+      {"type field of 39", "A [" + std::string(39, 'T') + "/] [X]\r\n", false, SortResult::kDone},
+      {"type field of 40", "A [" + std::string(40, 'T') + "/] [X]\r\n", false,
+       SortResult::kInvalidInput},
+      {"name of 39", "A [SNES/] [" + std::string(39, 'N') + "]\r\n", false, SortResult::kDone},
+      {"name of 40", "A [SNES/] [" + std::string(40, 'N') + "]\r\n", false,
+       SortResult::kInvalidInput},
+      {"second-line name of 40, sorting by it", "A [SNES/] [X]\r\n[a] [b] [" +
+       std::string(40, 'N') + "]\r\n", true, SortResult::kInvalidInput},
+      {"second-line name of 40, not sorting by it", "A [SNES/] [X]\r\n[a] [b] [" +
+       std::string(40, 'N') + "]\r\n", false, SortResult::kDone},
+      {"an overlong field with no end before the input ends", "A [SNES/] [" +
+       std::string(45, 'N'), false, SortResult::kInvalidInput},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = Parse(c.listing, c.by_second_line);
+    EXPECT_EQ(parsed.result, c.result) << c.what;
+    if (c.result != SortResult::kDone) {
+      EXPECT_TRUE(parsed.entries.empty()) << c.what;
+    }
+  }
+}
+
+TEST(EntryReader, SameEntriesWhateverTheBlockBoundaries) {
+  std::string listing;
+  std::mt19937 random(11);
+  const char* types[] = {"SNES", "GB", "UNKN", "SGEN", "N64", "12"};
+  for (int i = 0; i < 60; ++i) {
+    std::string title(random() % 31, static_cast<char>('A' + random() % 26));
+    std::string file_name = "F";
+    file_name += std::to_string(i);
+    const char* type = types[random() % 6];
+    listing += random() % 3 == 0 ? FirstLine(file_name, type, title)
+                                 : TwoLineEntry(file_name, type, title,
+                                                random() % 2 ? "Checksum=0x0000ABCD" : title);
+  }
+  listing += test::kSummaryBlock;
+  for (bool by_second_line : {false, true}) {
+    std::vector<std::string> whole = Describe(Parse(listing, by_second_line).entries);
+    ASSERT_EQ(whole.size(), 60u);
+    for (int round = 0; round < 50; ++round) {
+      std::vector<SortEntry> entries;
+      EntryReader reader;
+      reader.by_second_line = by_second_line;
+      reader.entries = &entries;
+      std::size_t at = 0;
+      while (at < listing.size()) {
+        std::size_t size = 1 + random() % (round < 10 ? 3 : 200);
+        if (!FeedEntryReader(reader, std::string_view(listing).substr(at, size))) break;
+        at += size;
+      }
+      FinishEntryReader(reader);
+      ASSERT_EQ(Describe(entries), whole) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,170 @@
+#include "sift/listing_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sift/listing_fixtures.h"
+#include "sift/sort_order.h"
+
+namespace vorn {
+namespace {
+
+using test::FirstLine;
+using test::TwoLineEntry;
+
+struct Sorted {
+  SortResult result;
+  std::string output;
+  std::string duplicates;
+};
+
+Sorted Sort(const std::string& listing, bool by_second_line = false, bool to_screen = false,
+            const CopyLimits& limits = {}) {
+  ListingInput input;
+  input.memory = listing;
+  Sorted sorted;
+  ListingOutput output;
+  output.memory = &sorted.output;
+  output.strip_carriage_returns = to_screen;
+  ListingOutput duplicates;
+  duplicates.memory = &sorted.duplicates;
+  sorted.result = SortListing(input, output, &duplicates, by_second_line, limits);
+  return sorted;
+}
+
+TEST(SortListing, OrdersByTypeLetterThenName) {
+  const std::string snes_b = TwoLineEntry("B.SMC", "SNES", "BETA");
+  const std::string snes_a = TwoLineEntry("A.SMC", "SNES", "ALPHA");
+  const std::string gb = TwoLineEntry("G.GB", "GB", "ZULU");
+  const std::string unknown = TwoLineEntry("JUNK.BIN", "UNKN", "");
+  const std::string other = TwoLineEntry("X.BIN", "12", "AAA");
+  const std::string blank = TwoLineEntry("Y.BIN", "", "AAA");
+  Sorted sorted = Sort(unknown + other + snes_b + blank + gb + snes_a + test::kSummaryBlock);
+  EXPECT_EQ(sorted.result, SortResult::kDone);
+  EXPECT_EQ(sorted.output, gb + snes_a + snes_b + unknown + blank + other);
+  EXPECT_EQ(sorted.duplicates, "");
+}
+
+TEST(SortListing, TiesOnTheThirteenCharacterName) {
+  // Titles that agree in 13 characters: input order stays, and all of them
+  // are duplicates.
+  const std::string first = TwoLineEntry("W1.SMC", "SNES", "SUPER MARIO WORLD");
+  const std::string second = TwoLineEntry("W2.SMC", "SNES", "SUPER MARIO WAR");
+  const std::string third = TwoLineEntry("W3.SMC", "SNES", "SUPER MARIO WONDER");
+  const std::string other = TwoLineEntry("K.SMC", "SNES", "SUPER MARIO KART");
+  Sorted sorted = Sort(second + other + first + third);
+  EXPECT_EQ(sorted.output, other + second + first + third);
+  EXPECT_EQ(sorted.duplicates, second + first + third);
+
+  // Titles of at most 13 characters, as in hand-made listings without
+  // padding: a later entry goes before the earlier equal ones.
+  const std::string short_1 = "ONE.SMC [SNES/] [TETRIS]\r\n";
+  const std::string short_2 = "TWO.SMC [SNES/] [TETRIS]\r\n";
+  const std::string tetris_3 = "THREE.SMC [SNES/] [TETRIS ATTACK]\r\n";
+  sorted = Sort(short_1 + short_2 + tetris_3);
+  EXPECT_EQ(sorted.output, short_2 + short_1 + tetris_3);
+  EXPECT_EQ(sorted.duplicates, short_2 + short_1);
+}
+
+TEST(SortListing, DuplicatesFileHoldsRunsOfTwoAndThree) {
+  auto entry = [](const std::string& file, const std::string& title) {
+    return TwoLineEntry(file, "SNES", title);
+  };
+  const std::string a1 = entry("A1", "ACTRAISER"), a2 = entry("A2", "ACTRAISER");
+  const std::string b1 = entry("B1", "BREATH OF FIRE");
+  const std::string c1 = entry("C1", "CONTRA"), c2 = entry("C2", "CONTRA"),
+                    c3 = entry("C3", "CONTRA");
+  const std::string d1 = entry("D1", "DONKEY KONG");
+  Sorted sorted = Sort(c1 + a1 + d1 + c2 + b1 + a2 + c3);
+  EXPECT_EQ(sorted.output, a1 + a2 + b1 + c1 + c2 + c3 + d1);
+  EXPECT_EQ(sorted.duplicates, a1 + a2 + c1 + c2 + c3);
+}
+
+TEST(SortListing, SecondLineNames) {
+  const std::string genesis = TwoLineEntry("S.BIN", "SGEN", "ZZZ", "AAA SECOND TITLE");
+  const std::string genesis_2 = TwoLineEntry("T.BIN", "SGEN", "AAA", "ZZZ SECOND TITLE");
+  const std::string unknown_1 = TwoLineEntry("U1.BIN", "UNKN", "", "Checksum=0xF0000000");
+  const std::string unknown_2 = TwoLineEntry("U2.BIN", "UNKN", "", "Checksum=0x0000000F");
+  const std::string one_line = FirstLine("M.BIN", "SGEN", "MMM");
+  const std::string listing = genesis_2 + unknown_1 + one_line + genesis + unknown_2;
+  EXPECT_EQ(Sort(listing, true).output, genesis + one_line + genesis_2 + unknown_2 + unknown_1);
+  EXPECT_EQ(Sort(listing, false).output, genesis_2 + one_line + genesis + unknown_1 + unknown_2);
+}
+
+TEST(SortListing, ScreenOutputHasNoCarriageReturns) {
+  const std::string listing = TwoLineEntry("B", "SNES", "B") + TwoLineEntry("A", "SNES", "A");
+  Sorted sorted = Sort(listing, false, true);
+  std::string expected = TwoLineEntry("A", "SNES", "A") + TwoLineEntry("B", "SNES", "B");
+  std::erase(expected, '\r');
+  EXPECT_EQ(sorted.output, expected);
+}
+
+TEST(SortListing, InvalidListingWritesNothing) {
+  Sorted sorted = Sort(TwoLineEntry("A", "SNES", "A") + "FIFTEEN_CHARSXX [SNES/] [X]\r\n");
+  EXPECT_EQ(sorted.result, SortResult::kInvalidInput);
+  EXPECT_EQ(sorted.output, "");
+}
+
+// Copying back through tiny batches, scratch reads and gaps must give the
+// same bytes as the order says, including entries longer than a batch.
+TEST(SortListing, CopyBackIsExactForEveryBufferSize) {
+  std::mt19937 random(5);
+  std::vector<std::string> texts;
+  std::string listing;
+  for (int i = 0; i < 200; ++i) {
+    std::string title(1 + random() % 20, static_cast<char>('A' + random() % 4));
+    std::string number = std::to_string(i);
+    std::string text;
+    if (random() % 10 == 0) {
+      // Longer than the smaller batches below.
+      text.append("L").append(number).append(" [SNES/").append(random() % 400, '.');
+      text.append("] [").append(title).append("]\r\n");
+    } else {
+      text = TwoLineEntry("F" + number, random() % 2 ? "SNES" : "GB", title);
+    }
+    texts.push_back(text);
+    listing += text;
+  }
+  ListingInput input;
+  input.memory = listing;
+  SortResult result;
+  std::vector<SortEntry> order = ReadSortEntries(input, false, result);
+  ASSERT_EQ(order.size(), texts.size());
+  OrderEntries(order);
+  std::string expected;
+  std::string expected_duplicates;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    expected += texts[order[k].sequence];
+    bool run = (k > 0 && SameStoredKey(order[k - 1], order[k])) ||
+               (k + 1 < order.size() && SameStoredKey(order[k], order[k + 1]));
+    if (run) expected_duplicates += texts[order[k].sequence];
+  }
+  ASSERT_FALSE(expected_duplicates.empty());
+  const CopyLimits limits[] = {{}, {64, 16, 0}, {300, 200, 50}, {1000, 1, 1000000}, {1, 1, 0}};
+  for (const CopyLimits& limit : limits) {
+    Sorted sorted = Sort(listing, false, false, limit);
+    EXPECT_EQ(sorted.output, expected) << limit.batch_bytes << "/" << limit.scratch_bytes;
+    EXPECT_EQ(sorted.duplicates, expected_duplicates) << limit.batch_bytes;
+  }
+}
+
+TEST(SortListing, InputThatShrankIsAReadFailure) {
+  const std::string listing = TwoLineEntry("B", "SNES", "B") + TwoLineEntry("A", "SNES", "A");
+  ListingInput input;
+  input.memory = listing;
+  SortResult result;
+  std::vector<SortEntry> entries = ReadSortEntries(input, false, result);
+  OrderEntries(entries);
+  input.memory = std::string_view(listing).substr(0, listing.size() / 2);
+  std::string out;
+  ListingOutput output;
+  output.memory = &out;
+  EXPECT_FALSE(WriteSortedEntries(input, entries, output, nullptr));
+  EXPECT_TRUE(input.failed);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,11 @@
+// vornsift: sorts vornscan listings by console type and game name, writes the
+// duplicates it finds, and joins two sorted listings.
+#include <string>
+#include <vector>
+
+#include "sift/sift_command.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return vorn::RunSift(arguments);
+}
