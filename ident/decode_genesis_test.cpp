@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,43 @@ TEST(DecodeGenesis, ImageThatVanishedIsCountedButNotListed) {
   EXPECT_TRUE(scan.Records().empty());
   EXPECT_EQ(scan.context.family_counts[kGenesis], 1);
 }
+
+#ifdef VORNSCAN_PROGRAM
+TEST(DecodeGenesis, ScannerListsCartridgesAndCutImages) {
+  test::TempDir dir;
+  const std::string rom = MakeRom(512 * 1024, kForestRunner);
+  test::WriteFile(dir / "roms/FOREST.BIN", rom);
+  test::WriteFile(dir / "roms/FOREST.SMD", ToSmd(rom, true));
+  std::string cut(0x282, '\0');  // ends right after the "EA" that the detector finds
+  Put(cut, 0x280, "EA");
+  test::WriteFile(dir / "roms/CUT.SMD", cut);
+  using namespace std::chrono;
+  for (const char* name : {"roms/CUT.SMD", "roms/FOREST.BIN", "roms/FOREST.SMD"}) {
+    std::filesystem::last_write_time(dir / name,
+                                     file_clock::from_sys(time_point_cast<system_clock::duration>(
+                                         sys_days{1997y / 3 / 5} + 12h)));
+  }
+  char checksum[40];
+  std::snprintf(checksum, sizeof checksum, "Checksum=0x%8.8X           ", CartridgeChecksum(rom));
+  const std::string expected =
+      "CUT.SMD            642 05-03-97  [SGEN/00/   ] [                              ]\n"
+      "[                    ] [ROM/   /   /HDR/SMD]   [Checksum=0xFFFFFFFF           ]\n"
+      "FOREST.BIN      524288 05-03-97  [SGEN/04/JUE] [FOREST RUNNER USA             ]\n"
+      "[Electronic Arts     ] [ROM/RAM/J6 /   /BIN]   [" + std::string(checksum) + "]\n"
+      "FOREST.SMD      524800 05-03-97  [SGEN/04/JUE] [FOREST RUNNER USA             ]\n"
+      "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" + std::string(checksum) + "]\n"
+      "\nExamined 3 files along with 0 files in 0 archives\n"
+      "SNES: 0000   SGEN: 0003   GB  : 0000   N64 : 0000\n"
+      "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
+      "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
+
+  test::RunResult run = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=LIST.TXT"},
+                                         dir.path(), {"TZ=UTC", "VORNSCAN="});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), test::WithCrLf(expected));
+}
+#endif
 
 }  // namespace
 }  // namespace vorn

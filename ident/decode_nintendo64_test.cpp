@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,39 @@ TEST(DecodeNintendo64, ImageThatVanishedIsCountedButNotListed) {
   EXPECT_TRUE(scan.Records().empty());
   EXPECT_EQ(scan.context.family_counts[kNintendo64], 1);
 }
+
+#ifdef VORNSCAN_PROGRAM
+TEST(DecodeNintendo64, ScannerListsCartridgesAndCutImages) {
+  test::TempDir dir;
+  const std::string image = MakeImage(1024 * 1024, {"US OPEN", "NTUP", 'G'});
+  test::WriteFile(dir / "roms/OPEN.V64", image);
+  test::WriteFile(dir / "roms/CUT.V64", "\x37\x80\x40\x12");
+  using namespace std::chrono;
+  for (const char* name : {"roms/CUT.V64", "roms/OPEN.V64"}) {
+    std::filesystem::last_write_time(dir / name,
+                                     file_clock::from_sys(time_point_cast<system_clock::duration>(
+                                         sys_days{1997y / 3 / 5} + 12h)));
+  }
+  char checksum[40];
+  std::snprintf(checksum, sizeof checksum, "Checksum=0x%8.8X           ",
+                test::Cksum(image.substr(1536)));
+  const std::string expected =
+      "CUT.V64              4 05-03-97  [N64 /000/][                              ]\n"
+      "[Unknown-            ] [ROM/? ?/   /   /     ] [Checksum=0xFFFFFFFF           ]\n"
+      "OPEN.V64       1048576 05-03-97  [N64 /008/EUR][US OPEN                       ]\n"
+      "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" + std::string(checksum) + "]\n"
+      "\nExamined 2 files along with 0 files in 0 archives\n"
+      "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 0002\n"
+      "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
+      "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
+
+  test::RunResult run = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=LIST.TXT"},
+                                         dir.path(), {"TZ=UTC", "VORNSCAN="});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, expected);
+  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), test::WithCrLf(expected));
+}
+#endif
 
 }  // namespace
 }  // namespace vorn
