@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -102,6 +105,31 @@ inline std::string Spaces(size_t count) { return std::string(count, ' '); }
 inline std::string ChecksumText(uint32_t checksum) {
   char text[24];
   std::snprintf(text, sizeof text, "Checksum=0x%08X", static_cast<unsigned>(checksum));
+  return text;
+}
+
+// Gives the file `path` the last-write date noon of 5 March 1997, local time,
+// which the listing prefix shows as 05-03-97.
+inline void SetListingDate(const std::string& path) {
+  std::tm date{};
+  date.tm_year = 97;
+  date.tm_mon = 2;
+  date.tm_mday = 5;
+  date.tm_hour = 12;
+  date.tm_isdst = -1;
+  auto when = std::chrono::system_clock::from_time_t(std::mktime(&date));
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
+}
+
+// The summary block of a scan that found only the families given.
+inline std::string Summary(int files, int snes, int game_boy) {
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "\nExamined %d files along with 0 files in 0 archives\n"
+                "SNES: %04d   SGEN: 0000   GB  : %04d   N64 : 0000\n"
+                "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
+                "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n",
+                files, snes, game_boy);
   return text;
 }
 
