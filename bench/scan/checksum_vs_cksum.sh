@@ -49,7 +49,7 @@ PY
 fi
 
 mapfile -d '' files < <(find "$tree" -type f -name '*.BIN' -print0 | sort -z)
-echo "${#files[@]} files, $(cat "${files[@]}" | wc -c) bytes"
+echo "${#files[@]} files, $(du -cb "${files[@]}" | tail -n 1 | cut -f1) bytes"
 
 scan=("$vornscan" -f -l -ns -r "-dir=$tree")
 sum=(cksum "${files[@]}")
