@@ -46,21 +46,22 @@ BlockWriter::BlockWriter(std::FILE* stream, size_t block_size)
 void BlockWriter::Write(const void* bytes, size_t count) {
   const auto* from = static_cast<const unsigned char*>(bytes);
   if (count >= buffer.size()) {
-    Flush();
+    Drain();
     std::fwrite(from, 1, count, file);
     return;
   }
-  if (used + count > buffer.size()) {
-    std::fwrite(buffer.data(), 1, used, file);
-    used = 0;
-  }
+  if (used + count > buffer.size()) Drain();
   std::memcpy(buffer.data() + used, from, count);
   used += count;
 }
 
-bool BlockWriter::Flush() {
+void BlockWriter::Drain() {
   if (used > 0) std::fwrite(buffer.data(), 1, used, file);
   used = 0;
+}
+
+bool BlockWriter::Flush() {
+  Drain();
   return std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 

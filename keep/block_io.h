@@ -51,6 +51,18 @@ struct BlockWriter {
 
   void Write(const void* bytes, size_t count);
 
+  // Room for the next `count` bytes, which the caller fills in at once.
+  // REQUIRES: count is at most the block size.
+  unsigned char* Claim(size_t count) {
+    if (used + count > buffer.size()) Drain();
+    unsigned char* room = buffer.data() + used;
+    used += count;
+    return room;
+  }
+
+  // Hands the buffered bytes to the stream.
+  void Drain();
+
   // Hands the buffered bytes to the stream and flushes it. False when the
   // stream reported a write error, now or earlier.
   bool Flush();

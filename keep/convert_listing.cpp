@@ -33,15 +33,26 @@ constexpr size_t kSweepBlock = size_t{64} << 10;
 
 enum class FieldEnd { kClosed, kListingEnded, kTooLong };
 
-// Reads the bytes up to `close` (not included) into `field`.
-FieldEnd ReadField(BlockReader& in, int close, std::string& field) {
+// Reads the bytes up to `close` (not included) into `field`, a buffer's worth
+// at a time.
+FieldEnd ReadField(BlockReader& in, unsigned char close, std::string& field) {
   field.clear();
   for (;;) {
-    int c = in.Next();
-    if (c < 0) return FieldEnd::kListingEnded;
-    if (c == close) return FieldEnd::kClosed;
-    if (field.size() == kFieldLimit) return FieldEnd::kTooLong;
-    field.push_back(static_cast<char>(c));
+    if (in.at == in.end && !in.Refill()) return FieldEnd::kListingEnded;
+    // One byte more than the field can take: it is either `close` or the
+    // byte that makes the field too long.
+    size_t room = kFieldLimit - field.size();
+    size_t span = std::min(in.end - in.at, room + 1);
+    const unsigned char* from = in.buffer.data() + in.at;
+    const auto* found = static_cast<const unsigned char*>(std::memchr(from, close, span));
+    size_t taken = found != nullptr ? static_cast<size_t>(found - from) : span;
+    if (taken > room) return FieldEnd::kTooLong;
+    field.append(reinterpret_cast<const char*>(from), taken);
+    if (found != nullptr) {
+      in.at += taken + 1;
+      return FieldEnd::kClosed;
+    }
+    in.at += taken;
   }
 }
 

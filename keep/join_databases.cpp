@@ -2,19 +2,23 @@
 
 #include "keep/block_io.h"
 #include "refdata/database_record.h"
-#include "refdata/little_endian.h"
 
 namespace vorn {
 namespace {
 
+constexpr size_t kJoinBlock = size_t{256} << 10;
+
 // One input and its current record.
 struct JoinInput {
-  explicit JoinInput(std::FILE* file) : reader(file) { Advance(); }
-  void Advance() { present = reader.Read(record, kDatabaseRecordSize); }
-  uint32_t Checksum() const { return DecodeLe32(record); }
+  explicit JoinInput(std::FILE* file) : reader(file, kJoinBlock) { Advance(); }
+  void Advance() {
+    present = reader.Read(record, kDatabaseRecordSize);
+    if (present) checksum = DecodeDatabaseRecord(record).checksum;
+  }
 
   BlockReader reader;
   unsigned char record[kDatabaseRecordSize] = {};
+  uint32_t checksum = 0;
   bool present = false;
 };
 
@@ -25,12 +29,10 @@ KeepResult JoinDatabases(std::FILE* first, std::FILE* second, std::FILE* output)
   JoinInput a(first);
   JoinInput b(second);
   while (a.present && b.present) {
-    uint32_t checksum_a = a.Checksum();
-    uint32_t checksum_b = b.Checksum();
-    if (checksum_b > checksum_a) {
+    if (b.checksum > a.checksum) {
       out.Write(a.record, kDatabaseRecordSize);
       a.Advance();
-    } else if (checksum_b < checksum_a) {
+    } else if (b.checksum < a.checksum) {
       out.Write(b.record, kDatabaseRecordSize);
       b.Advance();
     } else {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "keep/keep_result.h"
+#include "refdata/database_record.h"
 
 namespace vorn {
 
@@ -24,9 +25,9 @@ KeepResult ShowDatabase(std::FILE* database, std::FILE* text, int type_filter,
 // "|0x", eight digits, "|" and the line feed.
 inline constexpr size_t kShownLineSize = 45;
 
-// Formats the shown line of the 35-byte `record` into line[0..44]. A title
-// byte below 0x20 or the byte 0x7F shows as "?", so that a title can neither
-// break the line nor send control sequences to the terminal.
-void FormatShownLine(const unsigned char* record, char* line);
+// Formats the shown line of `record` into line[0..44]. A title byte below
+// 0x20 or the byte 0x7F shows as "?", so that a title can neither break the
+// line nor send control sequences to the terminal.
+void FormatShownLine(const DatabaseRecord& record, char* line);
 
 }  // namespace vorn
