@@ -134,7 +134,8 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, int layout_hint) {
   std::string country = Printable(UpToNul(header.Field(GenesisHeader::kCountry, 3)));
   std::string company = CompanyName(header.Field(GenesisHeader::kCompanyCode, 5));
 
-  StartImageChecksum(context, layout + 2, file_size);
+  // The checksum layouts of SMD, MGD and BIN follow one another.
+  StartImageChecksum(context, kLayoutGenesisSmd + layout, file_size);
 
   // Further part files are only measured (and, for SMD, checksummed on).
   uint64_t total_size = file_size;
