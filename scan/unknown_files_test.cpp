@@ -104,6 +104,26 @@ TEST(UnknownFile, FileThatCannotBeOpenedIsListedAsUnknown) {
   }
 }
 
+TEST(UnknownFile, IgnoredFileFromAnArchiveLeavesItsOwnCounter) {
+  TempDir dir;
+  test::WriteFile(dir / "README.TXT", "text\n");
+  ScanOptions options;
+  options.ignore_unknown = true;
+  ScanContext context;
+  CapturedFile listing(context.listing_file, "LIST.TXT");
+  context.current_path = dir / "README.TXT";
+  context.listing_prefix = "A.ZIP         File=README.TXT    ";
+  context.files_examined = 5;
+  context.archive_files_examined = 1;  // the archive listing counted it
+
+  testing::internal::CaptureStdout();
+  ExamineFile(context, options, 5, true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(listing.Contents(), "");
+  EXPECT_EQ(context.archive_files_examined, 0);
+  EXPECT_EQ(context.files_examined, 5);
+}
+
 #ifdef VORNSCAN_PROGRAM
 
 // 5 March 1997, noon UTC (the runs below use TZ=UTC).
