@@ -308,13 +308,14 @@ TEST_F(ArchiveScan, OneUnpackPerPatternFlatMembersAndExclusions) {
   EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
 }
 
-TEST_F(ArchiveScan, ArchiveIsAPlainFileOnlyWhileItsKindIsOff) {
-  WriteFile(dir / "roms/one.zip", StoredZip({{"IN.BIN", "x"}}));
+TEST_F(ArchiveScan, ArchiveIsAPlainFileOnlyWhileItsKindIsOffAndNestedOnesStayFiles) {
+  WriteFile(dir / "roms/one.zip",
+            StoredZip({{"IN.BIN", "x"}, {"INNER.ZIP", StoredZip({{"DEEP.BIN", "y"}})}}));
   RunResult off = Scan(dir.path(), {"-lha", "-ns", "-dir=roms", Temp()});
   EXPECT_EQ(off.output.rfind("one.zip      ", 0), 0u) << off.output;
   EXPECT_EQ(off.output.find("File="), std::string::npos);
   RunResult on = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()});
-  EXPECT_EQ(on.output, Unknown("one.zip", "IN.BIN"));
+  EXPECT_EQ(on.output, Unknown("one.zip", "IN.BIN") + Unknown("one.zip", "INNER.ZIP"));
 }
 
 TEST_F(ArchiveScan, TempDirectoryMustExistAndScratchMustBePrivate) {
