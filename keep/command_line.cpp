@@ -53,6 +53,45 @@ bool StartsIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
+enum class ArgumentKind { kHelp, kJoin, kShow, kOutDb, kFileName };
+
+ArgumentKind Classify(std::string_view argument) {
+  if (SameIgnoringCase(argument, "-h") || SameIgnoringCase(argument, "-?")) return ArgumentKind::kHelp;
+  if (SameIgnoringCase(argument, "-join")) return ArgumentKind::kJoin;
+  if (StartsIgnoringCase(argument, "-show=")) return ArgumentKind::kShow;
+  if (StartsIgnoringCase(argument, "-outdb=")) return ArgumentKind::kOutDb;
+  return ArgumentKind::kFileName;
+}
+
+// The first three file names fill the slots in order; further ones are
+// ignored. An empty argument fills none.
+void FillFirstEmptyName(std::array<std::string, 3>& names, const std::string& argument) {
+  for (std::string& name : names) {
+    if (name.empty()) {
+      name = argument;
+      return;
+    }
+  }
+}
+
+// The names of the files that the run will read: both inputs of a join, the
+// database of a show, the listing of a conversion.
+std::vector<std::string> InputNames(const std::vector<std::string>& arguments) {
+  bool join = false;
+  std::array<std::string, 3> names;
+  for (const std::string& argument : arguments) {
+    ArgumentKind kind = Classify(argument);
+    if (kind == ArgumentKind::kHelp) break;
+    if (kind == ArgumentKind::kJoin) join = true;
+    if (kind == ArgumentKind::kFileName) FillFirstEmptyName(names, argument);
+  }
+  std::vector<std::string> inputs;
+  for (size_t i = 0; i < (join ? 2u : 1u); ++i) {
+    if (!names[i].empty()) inputs.push_back(names[i]);
+  }
+  return inputs;
+}
+
 // A file the run opened, with the name it was opened by.
 struct OpenFile {
   std::FILE* file = nullptr;
@@ -187,29 +226,36 @@ int RunVornKeep(const std::vector<std::string>& arguments) {
   bool help = arguments.empty();
   for (const std::string& argument : arguments) {
     if (help) break;
-    if (SameIgnoringCase(argument, "-h") || SameIgnoringCase(argument, "-?")) {
-      help = true;
-    } else if (SameIgnoringCase(argument, "-join")) {
-      run.join = true;
-    } else if (StartsIgnoringCase(argument, "-show=")) {
-      run.show = true;
-      run.type_filter = ParseDecimal(std::string_view(argument).substr(6));
-    } else if (StartsIgnoringCase(argument, "-outdb=")) {
-      // The file is created at once; a later -outdb= takes its place and the
-      // earlier file stays behind, empty.
-      if (run.extraction.file != nullptr) std::fclose(run.extraction.file);
-      run.extraction.name = argument.substr(7);
-      run.extraction.file = CreateForWriting(run.extraction.name);
-      if (run.extraction.file == nullptr) {
-        return Fail("Could not open db output file " + run.extraction.name + " for writing\n");
-      }
-    } else {
-      for (std::string& name : run.names) {
-        if (name.empty()) {
-          name = argument;
-          break;
+    switch (Classify(argument)) {
+      case ArgumentKind::kHelp:
+        help = true;
+        break;
+      case ArgumentKind::kJoin:
+        run.join = true;
+        break;
+      case ArgumentKind::kShow:
+        run.show = true;
+        run.type_filter = ParseDecimal(std::string_view(argument).substr(6));
+        break;
+      case ArgumentKind::kOutDb: {
+        // The file is created at once; a later -outdb= takes its place and
+        // the earlier file stays behind, empty. Creating it must not empty an
+        // input of the run, which may be named after it.
+        std::string name = argument.substr(7);
+        for (const std::string& input : InputNames(arguments)) {
+          if (SameFile(input, name)) return Fail("Output file " + name + " is also an input file\n");
         }
+        if (run.extraction.file != nullptr) std::fclose(run.extraction.file);
+        run.extraction.name = name;
+        run.extraction.file = CreateForWriting(name);
+        if (run.extraction.file == nullptr) {
+          return Fail("Could not open db output file " + name + " for writing\n");
+        }
+        break;
       }
+      case ArgumentKind::kFileName:
+        FillFirstEmptyName(run.names, argument);
+        break;
     }
   }
   if (help) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,14 +83,28 @@ uint32_t ParseChecksum(std::string_view text) {
 
 KeepResult Stop(std::string message) { return KeepResult{false, std::move(message), 0}; }
 
+// The buffers of the writing, all had before the first byte is written, so
+// that a shortage of memory cannot leave a database half-written.
+struct RecordWriting {
+  RecordWriting(std::FILE* database, size_t records) : out(database), block(kSweepBlock) {
+    size_t per_sweep = std::min(kRecordsPerSweep, records);
+    piece.reserve(per_sweep * kDatabaseRecordSize);
+    wanted.reserve(per_sweep);
+  }
+
+  BlockWriter out;
+  std::vector<unsigned char> piece;                   // the records of one sweep
+  std::vector<std::pair<uint32_t, uint32_t>> wanted;  // title position, slot in the piece
+  std::vector<unsigned char> block;                   // the listing bytes at hand
+};
+
 // Writes one record per pending entry, in their order, with the 30 bytes at
 // each title position as the title. False when the listing cannot be read.
 bool WriteRecords(std::FILE* listing, const std::vector<PendingRecord>& records,
-                  std::FILE* database) {
-  BlockWriter out(database);
-  std::vector<unsigned char> piece;
-  std::vector<std::pair<uint32_t, uint32_t>> wanted;  // title position, slot in the piece
-  std::vector<unsigned char> block(kSweepBlock);
+                  RecordWriting& writing) {
+  std::vector<unsigned char>& piece = writing.piece;
+  std::vector<std::pair<uint32_t, uint32_t>>& wanted = writing.wanted;
+  std::vector<unsigned char>& block = writing.block;
   for (size_t first = 0; first < records.size(); first += kRecordsPerSweep) {
     size_t count = std::min(kRecordsPerSweep, records.size() - first);
     piece.assign(count * kDatabaseRecordSize, 0);
@@ -122,9 +137,9 @@ bool WriteRecords(std::FILE* listing, const std::vector<PendingRecord>& records,
       std::memcpy(record.title.data(), block.data() + (position - block_start), available);
       EncodeDatabaseRecord(record, piece.data() + size_t{slot} * kDatabaseRecordSize);
     }
-    out.Write(piece.data(), piece.size());
+    writing.out.Write(piece.data(), piece.size());
   }
-  out.Flush();
+  writing.out.Flush();
   return true;
 }
 
@@ -206,7 +221,13 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database) {
                             }),
                 pending.end());
 
-  if (!WriteRecords(listing, pending, database)) return KeepResult{false, "", 1};
+  std::optional<RecordWriting> writing;
+  try {
+    writing.emplace(database, pending.size());
+  } catch (const std::bad_alloc&) {
+    return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
+  }
+  if (!WriteRecords(listing, pending, *writing)) return KeepResult{false, "", 1};
   return KeepResult{};
 }
 

@@ -89,6 +89,13 @@ TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
       // Naming an input as the output would empty it before it is read.
       {{"-join", "A.DB", "B.DB", "./B.DB"}, "Output file ./B.DB is also an input file\n"},
       {{"LIST.TXT", "LIST.TXT"}, "Output file LIST.TXT is also an input file\n"},
+      {{"-show=0", "-outdb=A.DB", "A.DB"}, "Output file A.DB is also an input file\n"},
+      {{"-outdb=B.DB", "-join", "A.DB", "B.DB", "OUT.DB"}, "Output file B.DB is also an input file\n"},
+      // A write that fails is never reported as success.
+      {{"LIST.TXT", "/dev/full"}, "Could not write output file: /dev/full\n"},
+      {{"-join", "A.DB", "B.DB", "/dev/full"}, "Could not write output file: /dev/full\n"},
+      {{"-show=0", "A.DB", "/dev/full"}, "Could not write output file: /dev/full\n"},
+      {{"-show=0", "-outdb=/dev/full", "A.DB", "SHOWN.TXT"}, "Could not write db output file /dev/full\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
@@ -97,6 +104,7 @@ TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.status, 1);
   }
+  EXPECT_EQ(ReadFile(dir / "A.DB").size(), 3u * 35);
   EXPECT_EQ(ReadFile(dir / "B.DB").size(), 3u * 35);
   EXPECT_EQ(ReadFile(dir / "LIST.TXT").size(), 2u * 2 * 81 + test::kSummary.size());
 }
