@@ -55,8 +55,8 @@ bool IsOneOf(unsigned char value, const std::array<unsigned char, N>& accepted) 
   return false;
 }
 
-// ROM type codes of cartridges with plain ROM, RAM and battery, and the two
-// common special chips; the decoder names a few more than are accepted here.
+// The ROM type codes and ROM size codes that a plausible header may hold; the
+// decoder names a few ROM types more than are accepted here.
 constexpr std::array<unsigned char, 9> kAcceptedRomTypes = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x13, 0xE3, 0xF6,
 };
