@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "ident/decoder_test_scan.h"
+#include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
+#include "refdata/database_record.h"
 #include "refdata/detected_format.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::DecoderScan;
-using test::kTestPrefix;
+using test::ComparisonBytes;
+using test::DecodedEntry;
+using test::DecoderRun;
+using test::kPrefix;
+using test::TempDir;
+using test::WithCrLf;
+using test::WriteFile;
 
 // The fields of a cartridge header that the listing shows. Each text is
 // stored from the start of its field; the rest of the header is spaces.
@@ -84,18 +89,40 @@ std::string WithCopierHeader(const std::string& data) { return std::string(512, 
 // addresses 0x000-0x1FF (the first 256 bytes of each half of block 0).
 uint32_t CartridgeChecksum(const std::string& rom) {
   std::string smd = ToSmd(rom, false);
-  return test::Cksum(smd.substr(256, 0x2000 - 256) + smd.substr(0x2100));
+  return ~test::CrcOver(0, smd.substr(256, 0x2000 - 256) + smd.substr(0x2100));
 }
+
+std::string ChecksumField(uint32_t checksum) { return test::ChecksumText(checksum) + test::Spaces(11); }
 
 std::string Pad(std::string text, size_t width, char fill = ' ') {
   text.resize(width, fill);
   return text;
 }
 
-std::string Decode(DecoderScan& scan, const std::string& path, int kind, int copier_header_size) {
-  return scan.Run(path, kind, copier_header_size, [&](ScanContext& context, uint64_t size) {
+DecodedEntry Decode(DecoderRun& run, const std::string& path, int kind, int copier_header_size) {
+  DetectedFormat format;
+  format.kind = kind;
+  format.copier_header_size = copier_header_size;
+  const uint64_t size = test::FileExists(path) ? test::ReadFile(path).size() : 0;
+  return run.Run(path, format, [&](ScanContext& context) {
     DecodeGenesis(context, size, kind == kGenesisPlain ? 2 : 0);
   });
+}
+
+// A database file holding one record, opened for the lookup.
+std::FILE* OpenDatabase(ScanContext& context, const std::string& path, uint32_t checksum,
+                        const std::string& title) {
+  DatabaseRecord record;
+  record.checksum = checksum;
+  record.console_type = kGenesis;
+  record.title.fill(' ');
+  title.copy(record.title.data(), record.title.size());
+  unsigned char bytes[kDatabaseRecordSize];
+  EncodeDatabaseRecord(record, bytes);
+  WriteFile(path, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  context.database_file = std::fopen(path.c_str(), "rb");
+  context.database_size = kDatabaseRecordSize;
+  return context.database_file;
 }
 
 const Cartridge kForestRunner = {
@@ -190,18 +217,16 @@ std::vector<ListingCase> DamagedCases() {
 
 void ExpectListed(const ListingCase& c) {
   SCOPED_TRACE(c.what);
-  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/false);
-  test::WriteFile(scan.dir / "GAME.BIN", c.bytes);
-  std::string expected = kTestPrefix + c.first_line + "\n" + c.second_line + "\n";
-  EXPECT_EQ(Decode(scan, scan.dir / "GAME.BIN", c.kind, c.copier_header_size), expected);
-  std::string listing = scan.Listing();
-  EXPECT_EQ(listing, test::WithCrLf(expected));
-  std::vector<ComparisonRecord> records = scan.Records();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].entry_start, 0u);
-  EXPECT_EQ(records[0].entry_end, listing.size());
-  EXPECT_EQ(records[0].checksum, 0xFFFFFFFFu);
-  EXPECT_EQ(scan.context.family_counts[kGenesis], 1);
+  TempDir dir;
+  DecoderRun run(dir);
+  WriteFile(dir / "GAME.BIN", c.bytes);
+  const std::string expected = std::string(kPrefix) + c.first_line + "\n" + c.second_line + "\n";
+  DecodedEntry entry = Decode(run, dir / "GAME.BIN", c.kind, c.copier_header_size);
+  EXPECT_EQ(entry.screen, expected);
+  EXPECT_EQ(entry.listing, WithCrLf(expected));
+  // Without checksums the record carries the preset 0xFFFFFFFF.
+  EXPECT_EQ(entry.comparison, ComparisonBytes(0, static_cast<uint32_t>(entry.listing.size()), 0xFFFFFFFF));
+  EXPECT_EQ(run.context.family_counts[kGenesis], 1);
 }
 
 TEST(DecodeGenesis, ListsEachLayoutAndField) {
@@ -213,134 +238,133 @@ TEST(DecodeGenesis, DamagedImagesKeepOneLineEach) {
 }
 
 TEST(DecodeGenesis, OneLineFormPrintsOnlyTheFirstLine) {
-  DecoderScan scan(/*two_line=*/false, /*want_checksum=*/false);
-  test::WriteFile(scan.dir / "GAME.BIN", MakeRom(512 * 1024, kForestRunner));
-  EXPECT_EQ(Decode(scan, scan.dir / "GAME.BIN", kGenesisPlain, 0),
-            kTestPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n");
+  TempDir dir;
+  DecoderRun run(dir);
+  run.context.two_line = false;
+  WriteFile(dir / "GAME.BIN", MakeRom(512 * 1024, kForestRunner));
+  EXPECT_EQ(Decode(run, dir / "GAME.BIN", kGenesisPlain, 0).screen,
+            std::string(kPrefix) + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n");
 }
 
 TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
-  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
+  TempDir dir;
+  DecoderRun run(dir);
+  run.context.want_checksum = true;
   const std::string rom = MakeRom(512 * 1024, kForestRunner);
   const uint32_t checksum = CartridgeChecksum(rom);
-  test::WriteFile(scan.dir / "GAME.SMD", ToSmd(rom, true));
-  test::WriteFile(scan.dir / "GAME.MGD", ToMgd(rom));
-  test::WriteFile(scan.dir / "GAME.BIN", rom);
+  WriteFile(dir / "GAME.SMD", ToSmd(rom, true));
+  WriteFile(dir / "GAME.MGD", ToMgd(rom));
+  WriteFile(dir / "GAME.BIN", rom);
+  const std::string first_line =
+      std::string(kPrefix) + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n";
 
-  char text[40];
-  std::snprintf(text, sizeof text, "Checksum=0x%8.8X           ", checksum);
-  std::string screen = Decode(scan, scan.dir / "GAME.SMD", kGenesisInterleaved, 512);
-  EXPECT_EQ(screen, kTestPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n" +
-                        "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" + text + "]\n");
-  // On a database hit the title of the record takes the checksum's place.
-  scan.OpenDatabase(checksum, kGenesis, "FOREST RUNNER (EUROPE)");
-  std::string mgd = Decode(scan, scan.dir / "GAME.MGD", kGenesisInterleaved, 0);
-  std::string bin = Decode(scan, scan.dir / "GAME.BIN", kGenesisPlain, 0);
-  EXPECT_NE(mgd.find("[ROM/RAM/J6 /   /MGD]   [FOREST RUNNER (EUROPE)        ]\n"),
-            std::string::npos) << mgd;
-  EXPECT_NE(bin.find("[ROM/RAM/J6 /   /BIN]   [FOREST RUNNER (EUROPE)        ]\n"),
-            std::string::npos) << bin;
+  DecodedEntry smd = Decode(run, dir / "GAME.SMD", kGenesisInterleaved, 512);
+  EXPECT_EQ(smd.screen, first_line + "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" +
+                            ChecksumField(checksum) + "]\n");
+  EXPECT_EQ(smd.comparison, ComparisonBytes(0, 162, checksum));
 
-  std::vector<ComparisonRecord> records = scan.Records();
-  ASSERT_EQ(records.size(), 3u);
-  uint32_t position = 0;
-  for (const ComparisonRecord& record : records) {
-    EXPECT_EQ(record.entry_start, position);
-    EXPECT_EQ(record.entry_end, position + 2 * 81);
-    EXPECT_EQ(record.checksum, checksum);
-    position = record.entry_end;
-  }
-  EXPECT_EQ(scan.Listing().size(), position);
-  // A hit on a decoded family counts under no family a second time.
-  EXPECT_EQ(scan.context.family_counts[kGenesis], 3);
+  // On a database hit the record's title takes the checksum's place.
+  std::FILE* database = OpenDatabase(run.context, dir / "GAMES.DB", checksum, "FOREST RUNNER (EUROPE)");
+  DecodedEntry mgd = Decode(run, dir / "GAME.MGD", kGenesisInterleaved, 0);
+  DecodedEntry bin = Decode(run, dir / "GAME.BIN", kGenesisPlain, 0);
+  std::fclose(database);
+  EXPECT_EQ(mgd.screen, first_line +
+                            "[Electronic Arts     ] [ROM/RAM/J6 /   /MGD]   [FOREST RUNNER (EUROPE)        ]\n");
+  EXPECT_EQ(bin.screen, first_line +
+                            "[Electronic Arts     ] [ROM/RAM/J6 /   /BIN]   [FOREST RUNNER (EUROPE)        ]\n");
+  EXPECT_EQ(mgd.comparison, ComparisonBytes(162, 324, checksum));
+  EXPECT_EQ(bin.comparison, ComparisonBytes(324, 486, checksum));
+  // A hit on a decoded family is not counted a second time.
+  EXPECT_EQ(run.context.family_counts[kGenesis], 3);
 }
 
 TEST(DecodeGenesis, NumberedPartsAddToTheSizeAndTheSmdChecksum) {
-  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
+  TempDir dir;
+  DecoderRun run(dir);
+  run.context.want_checksum = true;
   const std::string rom = MakeRom(640 * 1024, kForestRunner);
   const std::string smd = ToSmd(rom, false);
   // Part 1 keeps the copier header; the further parts are bare blocks.
-  test::WriteFile(scan.dir / "GAME.1", std::string(512, '\0') + smd.substr(0, 256 * 1024));
-  test::WriteFile(scan.dir / "GAME.2", smd.substr(256 * 1024, 256 * 1024));
-  test::WriteFile(scan.dir / "GAME.3", smd.substr(512 * 1024));
-  test::WriteFile(scan.dir / "GAME.5", smd);  // beyond the missing GAME.4
+  WriteFile(dir / "GAME.1", std::string(512, '\0') + smd.substr(0, 256 * 1024));
+  WriteFile(dir / "GAME.2", smd.substr(256 * 1024, 256 * 1024));
+  WriteFile(dir / "GAME.3", smd.substr(512 * 1024));
+  WriteFile(dir / "GAME.5", smd);  // beyond the missing GAME.4
 
-  std::string screen = Decode(scan, scan.dir / "GAME.1", kGenesisInterleaved, 512);
-  char text[40];
-  std::snprintf(text, sizeof text, "Checksum=0x%8.8X", CartridgeChecksum(rom));
-  EXPECT_EQ(screen.substr(kTestPrefix.size(), 13), "[SGEN/05/JUE]") << screen;
-  EXPECT_NE(screen.find(text), std::string::npos) << screen;
+  DecodedEntry entry = Decode(run, dir / "GAME.1", kGenesisInterleaved, 512);
+  EXPECT_EQ(entry.screen.substr(kPrefix.size(), 13), "[SGEN/05/JUE]") << entry.screen;
+  EXPECT_NE(entry.screen.find(test::ChecksumText(CartridgeChecksum(rom))), std::string::npos)
+      << entry.screen;
 
   // A later part by itself forms no series.
-  std::string alone = Decode(scan, scan.dir / "GAME.2", kGenesisInterleaved, 0);
-  EXPECT_EQ(alone.substr(kTestPrefix.size(), 9), "[SGEN/02/") << alone;
+  DecodedEntry alone = Decode(run, dir / "GAME.2", kGenesisInterleaved, 0);
+  EXPECT_EQ(alone.screen.substr(kPrefix.size(), 9), "[SGEN/02/") << alone.screen;
 }
 
 TEST(DecodeGenesis, LetteredPartsKeepTheCaseOfTheirLetter) {
-  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
+  TempDir dir;
+  DecoderRun run(dir);
+  run.context.want_checksum = true;
   const std::string rom = MakeRom(256 * 1024, kForestRunner);
-  test::WriteFile(scan.dir / "forest.a" "/namea.bin", rom);
-  test::WriteFile(scan.dir / "forest.a" "/nameb.bin", std::string(256 * 1024, 'x'));
-  test::WriteFile(scan.dir / "forest.a" "/namec.bin", std::string(128 * 1024, 'x'));
-  test::WriteFile(scan.dir / "forest.a" "/nameB.bin", std::string(512 * 1024, 'x'));
+  WriteFile(dir / "forest.a/namea.bin", rom);
+  WriteFile(dir / "forest.a/nameb.bin", std::string(256 * 1024, 'x'));
+  WriteFile(dir / "forest.a/namec.bin", std::string(128 * 1024, 'x'));
+  WriteFile(dir / "forest.a/nameB.bin", std::string(512 * 1024, 'x'));
 
-  char text[40];
-  std::snprintf(text, sizeof text, "Checksum=0x%8.8X", CartridgeChecksum(rom));
-  std::string screen = Decode(scan, scan.dir / "forest.a/namea.bin", kGenesisPlain, 0);
-  EXPECT_EQ(screen.substr(kTestPrefix.size(), 13), "[SGEN/05/JUE]") << screen;
+  DecodedEntry entry = Decode(run, dir / "forest.a/namea.bin", kGenesisPlain, 0);
+  EXPECT_EQ(entry.screen.substr(kPrefix.size(), 13), "[SGEN/05/JUE]") << entry.screen;
   // Parts of a BIN image are measured, not checksummed.
-  EXPECT_NE(screen.find(text), std::string::npos) << screen;
+  EXPECT_NE(entry.screen.find(test::ChecksumText(CartridgeChecksum(rom))), std::string::npos)
+      << entry.screen;
 
   // The dot of a folder's name does not make a series.
-  test::WriteFile(scan.dir / "gamea.x/rom", rom);
-  test::WriteFile(scan.dir / "gameb.x/rom", rom);
-  std::string folder = Decode(scan, scan.dir / "gamea.x/rom", kGenesisPlain, 0);
-  EXPECT_EQ(folder.substr(kTestPrefix.size(), 13), "[SGEN/02/JUE]") << folder;
+  WriteFile(dir / "gamea.x/rom", rom);
+  WriteFile(dir / "gameb.x/rom", rom);
+  DecodedEntry folder = Decode(run, dir / "gamea.x/rom", kGenesisPlain, 0);
+  EXPECT_EQ(folder.screen.substr(kPrefix.size(), 13), "[SGEN/02/JUE]") << folder.screen;
 }
 
 TEST(DecodeGenesis, ImageThatVanishedIsCountedButNotListed) {
-  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
-  const std::string path = scan.dir / "GONE.SMD";
-  EXPECT_EQ(Decode(scan, path, kGenesisInterleaved, 512), "Could not open file " + path + "\n");
-  EXPECT_EQ(scan.Listing(), "");
-  EXPECT_TRUE(scan.Records().empty());
-  EXPECT_EQ(scan.context.family_counts[kGenesis], 1);
+  TempDir dir;
+  DecoderRun run(dir);
+  run.context.want_checksum = true;
+  const std::string path = dir / "GONE.SMD";
+  DecodedEntry entry = Decode(run, path, kGenesisInterleaved, 512);
+  EXPECT_EQ(entry.screen, "Could not open file " + path + "\n");
+  EXPECT_EQ(entry.listing, "");
+  EXPECT_EQ(entry.comparison, "");
+  EXPECT_EQ(run.context.family_counts[kGenesis], 1);
 }
 
 #ifdef VORNSCAN_PROGRAM
 TEST(DecodeGenesis, ScannerListsCartridgesAndCutImages) {
-  test::TempDir dir;
+  TempDir dir;
   const std::string rom = MakeRom(512 * 1024, kForestRunner);
-  test::WriteFile(dir / "roms/FOREST.BIN", rom);
-  test::WriteFile(dir / "roms/FOREST.SMD", ToSmd(rom, true));
+  WriteFile(dir / "roms/FOREST.BIN", rom);
+  WriteFile(dir / "roms/FOREST.SMD", ToSmd(rom, true));
   std::string cut(0x282, '\0');  // ends right after the "EA" that the detector finds
   Put(cut, 0x280, "EA");
-  test::WriteFile(dir / "roms/CUT.SMD", cut);
-  using namespace std::chrono;
+  WriteFile(dir / "roms/CUT.SMD", cut);
   for (const char* name : {"roms/CUT.SMD", "roms/FOREST.BIN", "roms/FOREST.SMD"}) {
-    std::filesystem::last_write_time(dir / name,
-                                     file_clock::from_sys(time_point_cast<system_clock::duration>(
-                                         sys_days{1997y / 3 / 5} + 12h)));
+    test::SetListingDate(dir / name);
   }
-  char checksum[40];
-  std::snprintf(checksum, sizeof checksum, "Checksum=0x%8.8X           ", CartridgeChecksum(rom));
+  const std::string checksum = ChecksumField(CartridgeChecksum(rom));
   const std::string expected =
       "CUT.SMD            642 05-03-97  [SGEN/00/   ] [                              ]\n"
       "[                    ] [ROM/   /   /HDR/SMD]   [Checksum=0xFFFFFFFF           ]\n"
       "FOREST.BIN      524288 05-03-97  [SGEN/04/JUE] [FOREST RUNNER USA             ]\n"
-      "[Electronic Arts     ] [ROM/RAM/J6 /   /BIN]   [" + std::string(checksum) + "]\n"
+      "[Electronic Arts     ] [ROM/RAM/J6 /   /BIN]   [" + checksum + "]\n"
       "FOREST.SMD      524800 05-03-97  [SGEN/04/JUE] [FOREST RUNNER USA             ]\n"
-      "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" + std::string(checksum) + "]\n"
+      "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" + checksum + "]\n"
       "\nExamined 3 files along with 0 files in 0 archives\n"
       "SNES: 0000   SGEN: 0003   GB  : 0000   N64 : 0000\n"
       "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
       "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
 
   test::RunResult run = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=LIST.TXT"},
-                                         dir.path(), {"TZ=UTC", "VORNSCAN="});
+                                         dir.path(), {"VORNSCAN="});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, expected);
-  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), test::WithCrLf(expected));
+  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), WithCrLf(expected));
 }
 #endif
 

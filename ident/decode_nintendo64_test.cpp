@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "ident/decoder_test_scan.h"
+#include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
+#include "refdata/database_record.h"
 #include "refdata/detected_format.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::DecoderScan;
-using test::kTestPrefix;
+using test::ComparisonBytes;
+using test::DecodedEntry;
+using test::DecoderRun;
+using test::kPrefix;
+using test::TempDir;
+using test::WithCrLf;
+using test::WriteFile;
 
 // The header fields in ROM order (the file holds them byte-swapped).
 struct Cartridge {
@@ -41,10 +47,28 @@ std::string MakeImage(size_t size, const Cartridge& cartridge) {
   return rom;
 }
 
-std::string Decode(DecoderScan& scan, const std::string& path) {
-  return scan.Run(path, kNintendo64Image, 1536, [](ScanContext& context, uint64_t size) {
-    DecodeNintendo64(context, size);
-  });
+DecodedEntry Decode(DecoderRun& run, const std::string& path) {
+  DetectedFormat format;
+  format.kind = kNintendo64Image;
+  format.copier_header_size = 1536;
+  const uint64_t size = test::FileExists(path) ? test::ReadFile(path).size() : 0;
+  return run.Run(path, format, [&](ScanContext& context) { DecodeNintendo64(context, size); });
+}
+
+// A database file holding one record, opened for the lookup.
+std::FILE* OpenDatabase(ScanContext& context, const std::string& path, uint32_t checksum,
+                        const std::string& title) {
+  DatabaseRecord record;
+  record.checksum = checksum;
+  record.console_type = kNintendo64;
+  record.title.fill(' ');
+  title.copy(record.title.data(), record.title.size());
+  unsigned char bytes[kDatabaseRecordSize];
+  EncodeDatabaseRecord(record, bytes);
+  WriteFile(path, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  context.database_file = std::fopen(path.c_str(), "rb");
+  context.database_size = kDatabaseRecordSize;
+  return context.database_file;
 }
 
 struct ListingCase {
@@ -98,86 +122,85 @@ std::vector<ListingCase> ListingCases() {
 TEST(DecodeNintendo64, ListsEachField) {
   for (const ListingCase& c : ListingCases()) {
     SCOPED_TRACE(c.what);
-    DecoderScan scan(/*two_line=*/true, /*want_checksum=*/false);
-    test::WriteFile(scan.dir / "GAME.V64", c.bytes);
-    std::string expected = kTestPrefix + c.first_line + "\n" + c.second_line + "\n";
-    EXPECT_EQ(Decode(scan, scan.dir / "GAME.V64"), expected);
-    std::string listing = scan.Listing();
-    EXPECT_EQ(listing, test::WithCrLf(expected));
-    std::vector<ComparisonRecord> records = scan.Records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].entry_start, 0u);
-    EXPECT_EQ(records[0].entry_end, listing.size());
-    EXPECT_EQ(records[0].checksum, 0xFFFFFFFFu);
-    EXPECT_EQ(scan.context.family_counts[kNintendo64], 1);
+    TempDir dir;
+    DecoderRun run(dir);
+    WriteFile(dir / "GAME.V64", c.bytes);
+    const std::string expected = std::string(kPrefix) + c.first_line + "\n" + c.second_line + "\n";
+    DecodedEntry entry = Decode(run, dir / "GAME.V64");
+    EXPECT_EQ(entry.screen, expected);
+    EXPECT_EQ(entry.listing, WithCrLf(expected));
+    // Without checksums the record carries the preset 0xFFFFFFFF.
+    EXPECT_EQ(entry.comparison,
+              ComparisonBytes(0, static_cast<uint32_t>(entry.listing.size()), 0xFFFFFFFF));
+    EXPECT_EQ(run.context.family_counts[kNintendo64], 1);
   }
 }
 
 TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
-  DecoderScan scan(/*two_line=*/false, /*want_checksum=*/true);
+  TempDir dir;
+  DecoderRun run(dir);
+  run.context.two_line = false;
+  run.context.want_checksum = true;
   const std::string image = MakeImage(1024 * 1024, {"US OPEN", "NTUP", 'G'});
-  const uint32_t checksum = test::Cksum(image.substr(1536));
-  test::WriteFile(scan.dir / "GAME.V64", image);
-  EXPECT_EQ(Decode(scan, scan.dir / "GAME.V64"),
-            kTestPrefix + "[N64 /008/EUR][US OPEN                       ]\n");
+  const uint32_t checksum = ~test::CrcOver(0, image.substr(1536));
+  WriteFile(dir / "GAME.V64", image);
+  const std::string first_line =
+      std::string(kPrefix) + "[N64 /008/EUR][US OPEN                       ]\n";
 
-  scan.context.two_line = true;
-  char text[40];
-  std::snprintf(text, sizeof text, "Checksum=0x%8.8X           ", checksum);
-  EXPECT_EQ(Decode(scan, scan.dir / "GAME.V64"),
-            kTestPrefix + "[N64 /008/EUR][US OPEN                       ]\n" +
-                "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" + text + "]\n");
-  scan.OpenDatabase(checksum, kNintendo64, "US OPEN (USA)");
-  std::string screen = Decode(scan, scan.dir / "GAME.V64");
-  EXPECT_NE(screen.find("/NTUPG] [US OPEN (USA)                 ]\n"), std::string::npos) << screen;
+  DecodedEntry one_line = Decode(run, dir / "GAME.V64");
+  EXPECT_EQ(one_line.screen, first_line);
+  EXPECT_EQ(one_line.comparison, ComparisonBytes(0, 81, checksum));
 
-  std::vector<ComparisonRecord> records = scan.Records();
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[1].entry_start, records[0].entry_end);
-  EXPECT_EQ(records[2].entry_end, scan.Listing().size());
-  for (const ComparisonRecord& record : records) EXPECT_EQ(record.checksum, checksum);
-  EXPECT_EQ(scan.context.family_counts[kNintendo64], 3);
+  run.context.two_line = true;
+  DecodedEntry two_lines = Decode(run, dir / "GAME.V64");
+  EXPECT_EQ(two_lines.screen, first_line + "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" +
+                                  test::ChecksumText(checksum) + test::Spaces(11) + "]\n");
+  EXPECT_EQ(two_lines.comparison, ComparisonBytes(81, 243, checksum));
+
+  std::FILE* database = OpenDatabase(run.context, dir / "GAMES.DB", checksum, "US OPEN (USA)");
+  DecodedEntry found = Decode(run, dir / "GAME.V64");
+  std::fclose(database);
+  EXPECT_EQ(found.screen, first_line +
+                              "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [US OPEN (USA)                 ]\n");
+  EXPECT_EQ(found.comparison, ComparisonBytes(243, 405, checksum));
+  EXPECT_EQ(run.context.family_counts[kNintendo64], 3);
 }
 
 TEST(DecodeNintendo64, ImageThatVanishedIsCountedButNotListed) {
-  DecoderScan scan(/*two_line=*/true, /*want_checksum=*/true);
-  const std::string path = scan.dir / "GONE.V64";
-  EXPECT_EQ(Decode(scan, path), "Could not open file " + path + "\n");
-  EXPECT_EQ(scan.Listing(), "");
-  EXPECT_TRUE(scan.Records().empty());
-  EXPECT_EQ(scan.context.family_counts[kNintendo64], 1);
+  TempDir dir;
+  DecoderRun run(dir);
+  run.context.want_checksum = true;
+  const std::string path = dir / "GONE.V64";
+  DecodedEntry entry = Decode(run, path);
+  EXPECT_EQ(entry.screen, "Could not open file " + path + "\n");
+  EXPECT_EQ(entry.listing, "");
+  EXPECT_EQ(entry.comparison, "");
+  EXPECT_EQ(run.context.family_counts[kNintendo64], 1);
 }
 
 #ifdef VORNSCAN_PROGRAM
 TEST(DecodeNintendo64, ScannerListsCartridgesAndCutImages) {
-  test::TempDir dir;
+  TempDir dir;
   const std::string image = MakeImage(1024 * 1024, {"US OPEN", "NTUP", 'G'});
-  test::WriteFile(dir / "roms/OPEN.V64", image);
-  test::WriteFile(dir / "roms/CUT.V64", "\x37\x80\x40\x12");
-  using namespace std::chrono;
-  for (const char* name : {"roms/CUT.V64", "roms/OPEN.V64"}) {
-    std::filesystem::last_write_time(dir / name,
-                                     file_clock::from_sys(time_point_cast<system_clock::duration>(
-                                         sys_days{1997y / 3 / 5} + 12h)));
-  }
-  char checksum[40];
-  std::snprintf(checksum, sizeof checksum, "Checksum=0x%8.8X           ",
-                test::Cksum(image.substr(1536)));
+  WriteFile(dir / "roms/OPEN.V64", image);
+  WriteFile(dir / "roms/CUT.V64", "\x37\x80\x40\x12");  // the detector's probe bytes alone
+  for (const char* name : {"roms/CUT.V64", "roms/OPEN.V64"}) test::SetListingDate(dir / name);
+  const std::string checksum = test::ChecksumText(~test::CrcOver(0, image.substr(1536)));
   const std::string expected =
       "CUT.V64              4 05-03-97  [N64 /000/][                              ]\n"
       "[Unknown-            ] [ROM/? ?/   /   /     ] [Checksum=0xFFFFFFFF           ]\n"
       "OPEN.V64       1048576 05-03-97  [N64 /008/EUR][US OPEN                       ]\n"
-      "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" + std::string(checksum) + "]\n"
+      "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" + checksum + test::Spaces(11) + "]\n"
       "\nExamined 2 files along with 0 files in 0 archives\n"
       "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 0002\n"
       "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
       "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
 
   test::RunResult run = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=LIST.TXT"},
-                                         dir.path(), {"TZ=UTC", "VORNSCAN="});
+                                         dir.path(), {"VORNSCAN="});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, expected);
-  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), test::WithCrLf(expected));
+  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), WithCrLf(expected));
 }
 #endif
 
