@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,17 +212,15 @@ std::string Summary(int files, int members, int archives) {
          "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
 }
 
-// Names in `directory`, or "<missing>".
+// Names in `directory` in byte order, or "<missing>".
 std::vector<std::string> Entries(const std::string& directory) {
+  std::error_code error;
   std::vector<std::string> names;
-  RunResult ls = test::RunProgram("/bin/ls", {"-A", directory});
-  if (ls.status != 0) return {"<missing>"};
-  size_t start = 0;
-  while (start < ls.output.size()) {
-    size_t end = ls.output.find('\n', start);
-    names.push_back(ls.output.substr(start, end - start));
-    start = end + 1;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    names.push_back(entry.path().filename().string());
   }
+  if (error) return {"<missing>"};
+  std::sort(names.begin(), names.end());
   return names;
 }
 
