@@ -28,7 +28,7 @@ bool BlockReader::SkipPast(unsigned char stop) {
   }
 }
 
-bool BlockReader::Read(unsigned char* dst, size_t count) {
+bool BlockReader::ReadAcross(unsigned char* dst, size_t count) {
   while (count > 0) {
     if (at == end && !Refill()) return false;
     size_t piece = std::min(count, end - at);
@@ -43,7 +43,7 @@ bool BlockReader::Read(unsigned char* dst, size_t count) {
 BlockWriter::BlockWriter(std::FILE* stream, size_t block_size)
     : file(stream), buffer(block_size) {}
 
-void BlockWriter::Write(const void* bytes, size_t count) {
+void BlockWriter::WriteAcross(const void* bytes, size_t count) {
   const auto* from = static_cast<const unsigned char*>(bytes);
   if (count >= buffer.size()) {
     Drain();

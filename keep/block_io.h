@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace vorn {
@@ -26,7 +27,15 @@ struct BlockReader {
 
   // Copies the next `count` bytes to dst. False when fewer are left; those
   // are consumed and dst holds nothing useful.
-  bool Read(unsigned char* dst, size_t count);
+  bool Read(unsigned char* dst, size_t count) {
+    if (end - at < count) return ReadAcross(dst, count);
+    std::memcpy(dst, buffer.data() + at, count);
+    at += count;
+    return true;
+  }
+
+  // Read for bytes that lie across the end of the buffer.
+  bool ReadAcross(unsigned char* dst, size_t count);
 
   // Number of bytes handed out so far: the file offset of the next byte.
   uint64_t Position() const { return buffer_offset + at; }
@@ -49,7 +58,14 @@ struct BlockWriter {
   BlockWriter(const BlockWriter&) = delete;
   BlockWriter& operator=(const BlockWriter&) = delete;
 
-  void Write(const void* bytes, size_t count);
+  void Write(const void* bytes, size_t count) {
+    if (count > buffer.size() - used) return WriteAcross(bytes, count);
+    std::memcpy(buffer.data() + used, bytes, count);
+    used += count;
+  }
+
+  // Write for bytes that do not fit in what is left of the buffer.
+  void WriteAcross(const void* bytes, size_t count);
 
   // Room for the next `count` bytes, which the caller fills in at once.
   // REQUIRES: count is at most the block size.

@@ -98,6 +98,22 @@ TEST(ShowDatabase, PrintsTitleTypeCharacterAndChecksum) {
   EXPECT_EQ(shown.extracted, database);
 }
 
+TEST(ShowDatabase, ControlBytesShowAsQuestionMarksWhereverTheyStand) {
+  for (char control : {'\x01', '\x1f', '\x7f'}) {
+    for (size_t position = 0; position < 30; ++position) {
+      std::string title(30, 'A');
+      title[position] = control;
+      std::string shown = title;
+      shown[position] = '?';
+      EXPECT_EQ(Show(RecordBytes(1, 12, title), 0).text, shown + "|<|0x00000001|\n")
+          << "byte " << int(control) << " at " << position;
+    }
+  }
+  // Neighbours of the control bytes show as they are.
+  EXPECT_EQ(Show(RecordBytes(1, 12, " \x7e\x80\xff"), 0).text,
+            test::Padded(" \x7e\x80\xff", 30) + "|<|0x00000001|\n");
+}
+
 TEST(ShowDatabase, FilterShowsAndExtractsOneConsoleTypeInFileOrder) {
   const std::string snes_b = RecordBytes(9, 12, "SNES B");
   const std::string snes_a = RecordBytes(3, 12, "SNES A");
