@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "keep/convert_listing.h"
 #include "keep/decimal_number.h"
