@@ -14,7 +14,7 @@ namespace vorn {
 struct Extractor {
   const char* extension;        // the archive file's extension, lower case
   const char* program;
-  const char* arguments[8];     // ends at the first null
+  const char* arguments[12];     // ends at the first null
 };
 
 // Indexed by archive kind, in the order ZIP, LHA, LZH, ARJ, RAR.

@@ -17,13 +17,14 @@ namespace vorn {
 // One program reads all five kinds. -q: no progress lines; -f: a later member
 // of the same name replaces an earlier one, never a question; -nr: an archive
 // inside the archive stays a file; -D: no extra containing folder; -k skip: no
-// resource-fork side files that would look like members.
+// resource-fork side files that would look like members; -p "": an encrypted
+// archive fails at once instead of stopping the scan at a password prompt.
 const Extractor kExtractors[kExtractorCount] = {
-    {"zip", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-o", nullptr}},
-    {"lha", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-o", nullptr}},
-    {"lzh", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-o", nullptr}},
-    {"arj", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-o", nullptr}},
-    {"rar", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-o", nullptr}},
+    {"zip", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-p", "", "-o", nullptr}},
+    {"lha", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-p", "", "-o", nullptr}},
+    {"lzh", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-p", "", "-o", nullptr}},
+    {"arj", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-p", "", "-o", nullptr}},
+    {"rar", "unar", {"-q", "-f", "-nr", "-D", "-k", "skip", "-p", "", "-o", nullptr}},
 };
 
 namespace {

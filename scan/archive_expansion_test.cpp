@@ -418,6 +418,18 @@ TEST_F(ArchiveScan, MissingOrFailingExtractorIsNamedAndTheScanGoesOn) {
   EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
 }
 
+TEST_F(ArchiveScan, EncryptedArchiveFailsWithoutAskingForAPassword) {
+  WriteFile(dir / "src/SECRET.SMC", "secret");
+  Archive("zip", {"-q", "-P", "password", "../roms/locked.zip", "SECRET.SMC"}, dir / "src");
+  WriteFile(dir / "roms/plain.bin", "plain");
+  RunResult r = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("The extractor unar failed on roms/locked.zip\n"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("plain.bin"), std::string::npos) << r.output;
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+}
+
 TEST_F(ArchiveScan, ConcurrentScansKeepTheirOwnMembers) {
   const int kArchives = 12;
   std::string expected[2];
