@@ -10,12 +10,13 @@ namespace {
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Where a "*" moves the name: to the dot that starts the name's extension. A
-// name may hold several dots here ("Game v1.1.smc"), so that is the dot after
-// which the name holds as many dots as the pattern does after its first dot;
-// with a single dot in each it is simply the name's first dot.
+// name may hold several dots ("Game v1.1.smc"), so that is the dot from which
+// on the name holds as many dots as the pattern holds from its first dot on
+// (the last dot for "*.smc"). With one dot in each it is the name's only dot;
+// a name with too few dots is taken from its first one.
 size_t ExtensionDot(const std::string& name, const std::string& pattern, size_t pattern_dot) {
-  size_t wanted = static_cast<size_t>(std::count(pattern.begin() + static_cast<std::ptrdiff_t>(pattern_dot),
-                                                 pattern.end(), '.'));
+  auto pattern_rest = pattern.begin() + static_cast<std::ptrdiff_t>(pattern_dot);
+  size_t wanted = static_cast<size_t>(std::count(pattern_rest, pattern.end(), '.'));
   size_t dot = name.size();
   for (size_t seen = 0; seen < wanted; ++seen) {
     size_t previous = dot == 0 ? std::string::npos : name.rfind('.', dot - 1);

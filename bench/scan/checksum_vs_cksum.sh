@@ -54,6 +54,9 @@ echo "${#files[@]} files, $(du -cb "${files[@]}" | tail -n 1 | cut -f1) bytes"
 scan=("$vornscan" -f -l -ns -r "-dir=$tree")
 sum=(cksum "${files[@]}")
 compare_best scan sum "$runs" vornscan cksum
+# What the walk, the detector and the listing cost without the checksum.
+walk_only=("$vornscan" -l -ns -r "-dir=$tree")
+echo "vornscan without -f, best of $runs: $(for ((i = 0; i < runs; i++)); do time_ns "${walk_only[@]}"; done | sort -n | head -n 1 | awk '{printf "%.1f ms", $1 / 1e6}')"
 
 echo "vornscan peak memory, large files: $(peak_kib "${scan[@]}") KiB"
 echo "vornscan peak memory, same count of 1000-byte files: $(peak_kib "$vornscan" -f -l -ns -r "-dir=$small") KiB"
