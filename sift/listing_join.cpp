@@ -1,6 +1,8 @@
 #include "sift/listing_join.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -8,7 +10,7 @@ namespace vorn {
 
 namespace {
 
-constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kReadBlockBytes = std::size_t{128} << 10;
 constexpr std::size_t kTypeCodeLength = 4;
 constexpr std::size_t kNameLength = 30;
 constexpr std::size_t kFileNameColumn = 12;
@@ -70,13 +72,38 @@ bool NextEntry(EntrySource& source, std::string_view& entry) {
   return true;
 }
 
-// Position just after the n-th "[" of `text` (counting from 1), or npos.
+// Position of the first "[" of `text` at or after `at`, or text.size(). The
+// brackets of an entry lie a few dozen bytes apart, too close for a library
+// search to pay for its call, so eight bytes are tested at a time.
+std::size_t FindBracket(std::string_view text, std::size_t at) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  constexpr std::uint64_t kBrackets = kOnes * static_cast<unsigned char>('[');
+  while (at + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    std::uint64_t zeroed = word ^ kBrackets;  // a zero byte where a "[" is
+    std::uint64_t found = (zeroed - kOnes) & ~zeroed & kHighBits;
+    if (found != 0) {
+      // The lowest flagged byte is always a true match.
+      int bit = std::endian::native == std::endian::little ? std::countr_zero(found)
+                                                           : std::countl_zero(found);
+      return at + static_cast<std::size_t>(bit / 8);
+    }
+    at += 8;
+  }
+  while (at < text.size() && text[at] != '[') ++at;
+  return at;
+}
+
+// Position just after the n-th "[" of `text` from `from` on (counting from
+// 1), or npos.
 std::size_t AfterBracket(std::string_view text, int n, std::size_t from = 0) {
   std::size_t at = from;
   for (int i = 0; i < n; ++i) {
-    std::size_t found = text.find('[', at);
-    if (found == std::string_view::npos) return std::string_view::npos;
-    at = found + 1;
+    at = FindBracket(text, at);
+    if (at == text.size()) return std::string_view::npos;
+    ++at;
   }
   return at;
 }
@@ -87,14 +114,53 @@ std::string_view Field(std::string_view text, std::size_t at, std::size_t length
 }
 
 bool IsBlankName(std::string_view name) {
-  return name.size() == kNameLength && name.find_first_not_of(' ') == std::string_view::npos;
+  static constexpr std::string_view kBlankName = "                              ";
+  static_assert(kBlankName.size() == kNameLength);
+  return name == kBlankName;
 }
 
-int CompareKeys(std::string_view a, std::string_view b) {
+// A join key as the two parts of the entry it is made of; the entry stays in
+// its input's buffer until the key has been used.
+struct JoinKey {
+  std::string_view type_code;
+  std::string_view name;
+};
+
+JoinKey MakeJoinKey(std::string_view entry, bool by_second_line) {
+  JoinKey key;
+  std::size_t type_at = AfterBracket(entry, 1);
+  key.type_code = Field(entry, type_at, kTypeCodeLength);
+  std::size_t name_at = by_second_line ? AfterBracket(entry, 5)
+                        : type_at == std::string_view::npos ? type_at
+                                                            : AfterBracket(entry, 1, type_at);
+  key.name = Field(entry, name_at, kNameLength);
+  if (name_at == std::string_view::npos || key.name.starts_with(kChecksumWord) ||
+      IsBlankName(key.name)) {
+    key.name = entry.substr(0, kFileNameColumn);
+  }
+  return key;
+}
+
+// Byte order of unsigned bytes, a text that is a prefix of another first.
+int CompareTexts(std::string_view a, std::string_view b) {
   std::size_t common = std::min(a.size(), b.size());
-  int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);  // unsigned bytes
+  int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
   if (order != 0) return order;
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// Compares the keys as the texts type code + name.
+int CompareKeys(const JoinKey& a, const JoinKey& b) {
+  if (a.type_code.size() == b.type_code.size()) {
+    int order = CompareTexts(a.type_code, b.type_code);
+    return order != 0 ? order : CompareTexts(a.name, b.name);
+  }
+  // A type code cut short by the end of its entry: compare the whole texts.
+  std::string whole_a(a.type_code);
+  whole_a.append(a.name);
+  std::string whole_b(b.type_code);
+  whole_b.append(b.name);
+  return CompareTexts(whole_a, whole_b);
 }
 
 // Writes the pending entry (when there is one) and every further complete
@@ -109,16 +175,9 @@ void CopyRest(EntrySource& source, bool pending, std::string_view entry, Listing
 }  // namespace
 
 void BuildJoinKey(std::string& key, std::string_view entry, bool by_second_line) {
-  std::size_t type_at = AfterBracket(entry, 1);
-  key.assign(Field(entry, type_at, kTypeCodeLength));
-  std::size_t name_at = by_second_line ? AfterBracket(entry, 5)
-                        : type_at == std::string_view::npos ? type_at
-                                                            : AfterBracket(entry, 1, type_at);
-  std::string_view name = Field(entry, name_at, kNameLength);
-  if (name_at == std::string_view::npos || name.starts_with(kChecksumWord) || IsBlankName(name)) {
-    name = entry.substr(0, kFileNameColumn);
-  }
-  key.append(name);
+  JoinKey parts = MakeJoinKey(entry, by_second_line);
+  key.assign(parts.type_code);
+  key.append(parts.name);
 }
 
 void JoinListings(ListingInput& first, ListingInput& second, ListingOutput& output,
@@ -129,25 +188,25 @@ void JoinListings(ListingInput& first, ListingInput& second, ListingOutput& outp
   b.input = &second;
   std::string_view entry_a;
   std::string_view entry_b;
-  std::string key_a;
-  std::string key_b;
+  JoinKey key_a;
+  JoinKey key_b;
   bool have_a = NextEntry(a, entry_a);
   bool have_b = NextEntry(b, entry_b);
-  if (have_a) BuildJoinKey(key_a, entry_a, by_second_line);
-  if (have_b) BuildJoinKey(key_b, entry_b, by_second_line);
+  if (have_a) key_a = MakeJoinKey(entry_a, by_second_line);
+  if (have_b) key_b = MakeJoinKey(entry_b, by_second_line);
   while (have_a && have_b) {
     int order = CompareKeys(key_a, key_b);
     if (order <= 0) {
       Write(output, entry_a);
       if (order == 0) Write(output, entry_b);
       have_a = NextEntry(a, entry_a);
-      if (have_a) BuildJoinKey(key_a, entry_a, by_second_line);
+      if (have_a) key_a = MakeJoinKey(entry_a, by_second_line);
     } else {
       Write(output, entry_b);
     }
     if (order >= 0) {
       have_b = NextEntry(b, entry_b);
-      if (have_b) BuildJoinKey(key_b, entry_b, by_second_line);
+      if (have_b) key_b = MakeJoinKey(entry_b, by_second_line);
     }
   }
   CopyRest(a, have_a, entry_a, output);

@@ -9,7 +9,7 @@ namespace vorn {
 namespace {
 
 // Large enough that writing costs one system call per megabyte.
-constexpr std::size_t kOutputBufferBytes = std::size_t{1} << 20;
+constexpr std::size_t kOutputBufferBytes = std::size_t{128} << 10;
 
 bool SeekTo(std::FILE* file, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
@@ -31,16 +31,17 @@ void Append(ListingOutput& output, const char* data, std::size_t size) {
     output.memory->append(data, size);
     return;
   }
-  if (output.pending.capacity() < kOutputBufferBytes) output.pending.reserve(kOutputBufferBytes);
-  if (output.pending.size() + size > kOutputBufferBytes) {
-    WriteThrough(output, output.pending.data(), output.pending.size());
-    output.pending.clear();
+  if (output.pending.size() != kOutputBufferBytes) output.pending.resize(kOutputBufferBytes);
+  if (kOutputBufferBytes - output.pending_size < size) {
+    WriteThrough(output, output.pending.data(), output.pending_size);
+    output.pending_size = 0;
     if (size >= kOutputBufferBytes) {
       WriteThrough(output, data, size);
       return;
     }
   }
-  output.pending.insert(output.pending.end(), data, data + size);
+  std::memcpy(output.pending.data() + output.pending_size, data, size);
+  output.pending_size += size;
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ void Write(ListingOutput& output, std::string_view bytes) {
 }
 
 void Flush(ListingOutput& output) {
-  WriteThrough(output, output.pending.data(), output.pending.size());
-  output.pending.clear();
+  WriteThrough(output, output.pending.data(), output.pending_size);
+  output.pending_size = 0;
   if (output.file != nullptr && !output.failed && std::fflush(output.file) != 0) {
     output.failed = true;
   }

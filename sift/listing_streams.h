@@ -37,7 +37,8 @@ struct ListingOutput {
   std::string* memory = nullptr;  // otherwise they are appended here
   // The screen gets the listing without carriage returns; files get it as read.
   bool strip_carriage_returns = false;
-  std::vector<char> pending;  // buffered bytes not yet handed to `file`
+  std::vector<char> pending;       // buffer of bytes not yet handed to `file`
+  std::size_t pending_size = 0;    // bytes of `pending` in use
   bool failed = false;        // a write went wrong
 };
 

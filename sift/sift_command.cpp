@@ -198,6 +198,8 @@ int Run(const std::vector<std::string>& arguments) {
       SayNamed("Could not open file %s for writing\n", settings.output_name);
       return kExitStatus;
     }
+    // Writes leave in large blocks already.
+    std::setvbuf(files.output, nullptr, _IONBF, 0);
   }
 
   ListingInput input;

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Times vornsift side by side with its peers, in one run, best of several:
+# Times vornsift side by side with its peers, in one run, interleaved, and
+# reports the best and the median of several runs:
 #   sorting a two-line listing of 100,000 entries  vs  LC_ALL=C sort of the same file
 #   joining two sorted listings of 100,000 entries vs  cat of both
 # Usage: compare_with_sort_and_cat.sh path/to/vornsift [entries] [runs]
@@ -35,25 +36,27 @@ make_listing() {
 
 now() { date +%s%N; }
 
-# best_of NAME COMMAND...: runs the command once, keeps the fastest time in
-# nanoseconds in the variable best_NAME.
+# time_once NAME COMMAND...: runs the command once and appends its time in
+# nanoseconds to the file of NAME.
 time_once() {
   name=$1
   shift
   start=$(now)
   "$@"
-  took=$(( $(now) - start ))
-  eval "current=\${best_$name:-}"
-  if [ -z "$current" ] || [ "$took" -lt "$current" ]; then
-    eval "best_$name=$took"
-  fi
+  echo $(( $(now) - start )) >> "$work/times.$name"
 }
+
+# best NAME / median NAME: of the times of NAME.
+best() { sort -n "$work/times.$1" | head -n 1; }
+median() { sort -n "$work/times.$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 
 make_listing 1 > "$work/a.txt"
 make_listing 2 > "$work/b.txt"
 "$vornsift" "$work/a.txt" "$work/a.srt" >/dev/null || true
 "$vornsift" "$work/b.txt" "$work/b.srt" >/dev/null || true
 
+# vornsift ends with status 1 after a successful run. Every command writes a
+# fresh file (removed before the clock starts), so none pays for truncating.
 run_vornsift_sort() { "$vornsift" "$work/a.txt" "$work/out1.txt" >/dev/null || true; }
 run_c_sort() { LC_ALL=C sort "$work/a.txt" > "$work/out2.txt"; }
 run_vornsift_join() { "$vornsift" -join "$work/a.srt" "$work/b.srt" "$work/out3.txt" >/dev/null || true; }
@@ -61,6 +64,7 @@ run_cat() { cat "$work/a.srt" "$work/b.srt" > "$work/out4.txt"; }
 
 i=0
 while [ "$i" -lt "$runs" ]; do
+  rm -f "$work"/out?.txt
   time_once sift_sort run_vornsift_sort
   time_once c_sort run_c_sort
   time_once sift_join run_vornsift_join
@@ -71,6 +75,12 @@ done
 ms() { awk -v t="$1" 'BEGIN { printf "%.1f ms", t / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "listing: $entries two-line entries, $(wc -c < "$work/a.txt") bytes; best of $runs runs"
-echo "sort:  vornsift $(ms "$best_sift_sort")  LC_ALL=C sort $(ms "$best_c_sort")  ratio $(ratio "$best_sift_sort" "$best_c_sort") (limit 3)"
-echo "join:  vornsift $(ms "$best_sift_join")  cat $(ms "$best_cat")  ratio $(ratio "$best_sift_join" "$best_cat") (limit 2)"
+report() {
+  label=$1 ours=$2 peer=$3 peer_name=$4 limit=$5
+  echo "$label best:   vornsift $(ms "$(best "$ours")")  $peer_name $(ms "$(best "$peer")")  ratio $(ratio "$(best "$ours")" "$(best "$peer")") (limit $limit)"
+  echo "$label median: vornsift $(ms "$(median "$ours")")  $peer_name $(ms "$(median "$peer")")  ratio $(ratio "$(median "$ours")" "$(median "$peer")") (limit $limit)"
+}
+
+echo "listing: $entries two-line entries, $(wc -c < "$work/a.txt") bytes; $runs runs each, interleaved"
+report "sort" sift_sort c_sort "LC_ALL=C sort" 3
+report "join" sift_join cat "cat" 2
