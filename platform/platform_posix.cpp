@@ -14,7 +14,8 @@ extern char** environ;
 namespace vorn {
 
 std::FILE* OpenRegularFile(const std::string& path) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. It stays set:
+  // reads from a regular file never wait, so it changes nothing for them.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
@@ -22,8 +23,6 @@ std::FILE* OpenRegularFile(const std::string& path) {
     close(fd);
     return nullptr;
   }
-  int flags = fcntl(fd, F_GETFL);
-  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::FILE* stream = fdopen(fd, "rb");
   if (stream == nullptr) close(fd);
   return stream;
