@@ -95,7 +95,8 @@ uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length) {
 }
 
 uint32_t Crc32Shift(uint32_t reg, uint64_t length) {
-  for (int k = 0; length != 0; ++k, length >>= 1) {
+  // A zero register stays zero (the usual case: a fresh running checksum).
+  for (int k = 0; length != 0 && reg != 0; ++k, length >>= 1) {
     if (length & 1u) reg = MultiplyModP(reg, kZeroPowers.power[k]);
   }
   return reg;

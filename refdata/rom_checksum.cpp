@@ -18,6 +18,10 @@
 #include "platform/platform.h"
 #include "refdata/crc32.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vorn {
 namespace {
 
@@ -104,6 +108,7 @@ struct PlainLayout {
   uint64_t window_length = 0;
 };
 
+// `head` holds the file's first bytes (all four, or as many as the file has).
 PlainLayout UnknownFileLayout(const unsigned char* head, size_t head_length, uint64_t size) {
   const bool nes = head_length == 4 && head[0] == 'N' && head[1] == 'E' && head[2] == 'S' &&
                    head[3] == 0x1A;
@@ -161,26 +166,45 @@ PlainLayout KnownPlainLayout(int layout_code, uint64_t size, const DetectedForma
   return layout;
 }
 
-// Reads from the current position to the limit (or the end of the file) and
-// feeds every byte outside the window.
-void FeedPlain(std::FILE* file, const PlainLayout& layout, Feed& feed) {
-  if (!SeekTo(file, layout.start)) return;
-  unsigned char* buffer = ReadBuffer();
+// Feeds the bytes of one piece of data that lie before the limit and outside
+// the window; `j` is the number of bytes read from the start before the piece.
+void FeedPiece(const PlainLayout& layout, const unsigned char* piece, size_t got, uint64_t j,
+               Feed& feed) {
+  if (got > layout.limit - j) got = static_cast<size_t>(layout.limit - j);
+  const uint64_t end = j + got;
   const uint64_t window_end = layout.window_start + layout.window_length;
-  uint64_t j = 0;  // bytes read from the start
+  if (layout.window_length == 0 || end <= layout.window_start || j >= window_end) {
+    feed.Take(piece, got);
+    return;
+  }
+  if (j < layout.window_start) feed.Take(piece, layout.window_start - j);
+  if (end > window_end) feed.Take(piece + (window_end - j), end - window_end);
+}
+
+// Reads on from the current position, where `j` bytes from the start have
+// been read already, to the limit (or the end of the file).
+void FeedPlain(std::FILE* file, const PlainLayout& layout, uint64_t j, Feed& feed) {
+  unsigned char* buffer = ReadBuffer();
   while (j < layout.limit) {
     const size_t want = layout.limit - j < kReadSize ? layout.limit - j : kReadSize;
     const size_t got = std::fread(buffer, 1, want, file);
     if (got == 0) break;
-    const uint64_t end = j + got;
-    if (layout.window_length == 0 || end <= layout.window_start || j >= window_end) {
-      feed.Take(buffer, got);
-    } else {
-      if (j < layout.window_start) feed.Take(buffer, layout.window_start - j);
-      if (end > window_end) feed.Take(buffer + (window_end - j), end - window_end);
-    }
-    j = end;
+    FeedPiece(layout, buffer, got, j, feed);
+    j += got;
   }
+}
+
+// An unknown file's layout depends on its first four bytes: the first piece
+// is read from the beginning of the file and serves both.
+void FeedUnknownFile(std::FILE* file, uint64_t size, Feed& feed) {
+  unsigned char* buffer = ReadBuffer();
+  const size_t got = std::fread(buffer, 1, kReadSize, file);
+  const PlainLayout layout = UnknownFileLayout(buffer, got < 4 ? got : 4, size);
+  if (got <= layout.start) return;  // the file ends before its data
+  const size_t taken = got - static_cast<size_t>(layout.start);
+  FeedPiece(layout, buffer + layout.start, taken, 0, feed);
+  // A short piece means the end of the file.
+  if (got == kReadSize) FeedPlain(file, layout, taken, feed);
 }
 
 // Feeds one Genesis block half; `first_block` leaves its first 256 bytes out.
@@ -193,7 +217,21 @@ void FeedGenesisHalf(const unsigned char* half, bool first_block, Feed& feed) {
 void GroupOddThenEven(const unsigned char* rom, unsigned char* block) {
   unsigned char* odd = block;
   unsigned char* even = block + kGenesisHalf;
-  for (size_t i = 0; i < kGenesisHalf; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // 32 bytes at a time: each 16-bit lane holds an even byte (low) and the odd
+  // byte after it (high); packing the low and the high bytes separates them.
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+  for (; i < kGenesisHalf; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rom + 2 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rom + 2 * i + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(even + i),
+                     _mm_packus_epi16(_mm_and_si128(a, low_bytes), _mm_and_si128(b, low_bytes)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(odd + i),
+                     _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+  }
+#endif
+  for (; i < kGenesisHalf; ++i) {
     odd[i] = rom[2 * i + 1];
     even[i] = rom[2 * i];
   }
@@ -241,8 +279,12 @@ bool FeedBin(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
     if (std::fread(buffer, 1, want, file) != want) return false;
     for (uint64_t b = 0; b < count; ++b) {
       GroupOddThenEven(buffer + b * kGenesisBlock, block);
-      FeedGenesisHalf(block, k + b == 0, feed);
-      FeedGenesisHalf(block + kGenesisHalf, k + b == 0, feed);
+      if (k + b == 0) {
+        FeedGenesisHalf(block, true, feed);
+        FeedGenesisHalf(block + kGenesisHalf, true, feed);
+      } else {
+        feed.Take(block, kGenesisBlock);  // both halves, one after the other
+      }
     }
   }
   return true;
@@ -356,16 +398,14 @@ uint32_t RomChecksum(const std::string& path, int layout, uint64_t size,
     ReportOpenFailure(path);
     return 0;
   }
-  PlainLayout plain;
-  if (layout == kLayoutUnknown) {
-    unsigned char head[4];
-    const size_t head_length = std::fread(head, 1, sizeof head, file.get());
-    plain = UnknownFileLayout(head, head_length, size);
-  } else {
-    plain = KnownPlainLayout(layout, size, format);
-  }
   Feed feed;
-  FeedPlain(file.get(), plain, feed);
+  if (layout == kLayoutUnknown) {
+    FeedUnknownFile(file.get(), size, feed);
+  } else {
+    const PlainLayout plain = KnownPlainLayout(layout, size, format);
+    // A file just opened stands at 0 already.
+    if (plain.start == 0 || SeekTo(file.get(), plain.start)) FeedPlain(file.get(), plain, 0, feed);
+  }
   return Finish(feed, last_checksum);
 }
 

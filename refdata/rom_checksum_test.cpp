@@ -223,7 +223,7 @@ TEST(RomChecksumGenesis, BlockLayoutsTakeOnlyWholeBlocks) {
 // Where a plain layout reads, as (start, length) in the file, for files of the
 // given content.
 TEST(RomChecksumPlain, StartAndLengthByLayout) {
-  const std::string data = RandomRom(50000, 9);
+  const std::string data = RandomRom(400000, 9);
   struct Case {
     const char* what;
     int layout;
@@ -237,6 +237,11 @@ TEST(RomChecksumPlain, StartAndLengthByLayout) {
       {"unknown, 32 KiB", kLayoutUnknown, 0, data.substr(0, 32768), 0, 32768},
       {"unknown, 33 KiB", kLayoutUnknown, 0, data.substr(0, 33792), 0, 33792},
       {"unknown, 3 bytes", kLayoutUnknown, 0, "NES", 0, 3},
+      // Files read in several pieces, the first of which also gives the layout.
+      {"unknown, 128 KiB", kLayoutUnknown, 0, data.substr(0, 131072), 0, 131072},
+      {"unknown, 128 KiB + 512", kLayoutUnknown, 0, data.substr(0, 131584), 512, 131072},
+      {"unknown, 300 KiB + 512", kLayoutUnknown, 0, data.substr(0, 307712), 512, 307200},
+      {"NES, 300 KiB", kLayoutUnknown, 0, "NES\x1A" + data.substr(0, 307212), 16, 307200},
       {"NES", kLayoutUnknown, 0, "NES\x1A" + data.substr(0, 40972), 16, 40960},
       {"NES, header only", kLayoutUnknown, 0, std::string("NES\x1A") + "abc", 16, 0},
       {"LYNX", kLayoutUnknown, 0, "LYNX" + data.substr(0, 60 + 2048 + 100), 64, 2048},
