@@ -1,0 +1,125 @@
+// The four programs on one sample collection: two scans of overlapping trees
+// compared by vorndiff, the listing sorted by vornsift, and a database made by
+// vornkeep that vorndiff and vornscan then use.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+using test::ReadFile;
+using test::RunProgram;
+using test::RunResult;
+using test::TempDir;
+using test::WriteFile;
+
+// The entries of a listing file: each its two lines with their CR LF, up to
+// the empty line before the summary.
+std::vector<std::string> Entries(const std::string& listing) {
+  std::vector<std::string> entries;
+  size_t at = 0;
+  while (at < listing.size() && listing[at] != '\r') {
+    size_t first_end = listing.find("\r\n", at);
+    size_t second_end = listing.find("\r\n", first_end + 2);
+    if (first_end == std::string::npos || second_end == std::string::npos) break;
+    entries.push_back(listing.substr(at, second_end + 2 - at));
+    at = second_end + 2;
+  }
+  return entries;
+}
+
+// The entry of `listing` whose first line begins with the file name `name`.
+std::string EntryOf(const std::string& listing, const std::string& name) {
+  for (const std::string& entry : Entries(listing)) {
+    if (entry.rfind(name + " ", 0) == 0) return entry;
+  }
+  ADD_FAILURE() << name << " is not listed";
+  return "";
+}
+
+class Suite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {dir / "A"}).status, 0);
+    std::filesystem::copy(dir / "A", dir / "B", std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(dir / "B/genesis");
+    WriteFile(dir / "B/misc/EXTRA.BIN", std::string(40000, 'x'));
+    for (const char* tree : {"A", "B"}) {
+      std::string name = tree;
+      RunResult scan = Run(VORNSCAN_PROGRAM, {"-r", "-dir=" + name, "-out=" + name + ".TXT",
+                                              "-compfile=" + name + ".CMP"});
+      ASSERT_EQ(scan.status, 0) << scan.output;
+    }
+    a_listing = ReadFile(dir / "A.TXT");
+  }
+
+  RunResult Run(const std::string& program, const std::vector<std::string>& arguments) {
+    return RunProgram(program, arguments, dir.path(), {"VORNSCAN="});
+  }
+
+  TempDir dir;
+  std::string a_listing;
+};
+
+TEST_F(Suite, DiffOfTwoScansHoldsWhatEachTreeLacks) {
+  RunResult diff = Run(VORNDIFF_PROGRAM, {"A.CMP", "B.CMP", "D.TXT"});
+  EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(diff.output, "");
+  // The three Genesis files share one checksum: they come in the reverse of
+  // their listing order.
+  EXPECT_EQ(ReadFile(dir / "D.TXT"),
+            "Files in A.TXT that aren't in B.TXT :\r\n" + EntryOf(a_listing, "GENSAMPL.SMD") +
+                EntryOf(a_listing, "GENSAMPL.MGD") + EntryOf(a_listing, "GENSAMPL.BIN") +
+                "\r\nFiles in B.TXT that aren't in A.TXT :\r\n" +
+                EntryOf(ReadFile(dir / "B.TXT"), "EXTRA.BIN"));
+}
+
+TEST_F(Suite, SortedListingHoldsEveryEntryAndTheDuplicates) {
+  RunResult sift = Run(VORNSIFT_PROGRAM, {"A.TXT", "S.TXT", "-dups=DUPS.TXT"});
+  EXPECT_EQ(sift.status, 1);
+  std::vector<std::string> before = Entries(a_listing), after = Entries(ReadFile(dir / "S.TXT"));
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_NE(after, before);
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+  std::string duplicates = ReadFile(dir / "DUPS.TXT");
+  for (const char* name : {"GENSAMPL.BIN", "GENSAMPL.MGD", "GENSAMPL.SMD"}) {
+    EXPECT_NE(duplicates.find(EntryOf(a_listing, name)), std::string::npos) << name;
+  }
+
+  // Joined with the other tree's sorted listing, every entry of both is kept.
+  Run(VORNSIFT_PROGRAM, {"B.TXT", "S2.TXT"});
+  RunResult join = Run(VORNSIFT_PROGRAM, {"-join", "S.TXT", "S2.TXT", "J.TXT"});
+  EXPECT_EQ(join.status, 1);
+  std::vector<std::string> joined = Entries(ReadFile(dir / "J.TXT"));
+  std::vector<std::string> both = Entries(ReadFile(dir / "S.TXT") + ReadFile(dir / "S2.TXT"));
+  std::sort(joined.begin(), joined.end());
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(joined.size(), before.size() + Entries(ReadFile(dir / "B.TXT")).size());
+  EXPECT_EQ(joined, both);
+}
+
+TEST_F(Suite, DatabaseOfOneTreeNamesWhatTheOtherLacks) {
+  RunResult keep = Run(VORNKEEP_PROGRAM, {"A.TXT", "A.DB"});
+  ASSERT_EQ(keep.status, 0) << keep.output;
+  RunResult report = Run(VORNDIFF_PROGRAM, {"-dbfile=A.DB", "B.CMP"});
+  EXPECT_EQ(report.output, "SGEN      |MARSH RALLY CHAMPIONSHIP      |0xCF2FDE75|\n");
+
+  // Scanned with the database, the Genesis images show its title in place
+  // of their checksum.
+  RunResult scan = Run(VORNSCAN_PROGRAM, {"-l", "-ns", "-db=A.DB", "-dir=A/genesis"});
+  EXPECT_EQ(scan.status, 0);
+  EXPECT_EQ(scan.output.find("Checksum="), std::string::npos) << scan.output;
+  EXPECT_NE(scan.output.find("[MARSH RALLY CHAMPIONSHIP      ]\n"), std::string::npos)
+      << scan.output;
+}
+
+}  // namespace
+}  // namespace vorn
