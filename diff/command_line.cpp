@@ -4,6 +4,7 @@
 
 #include "diff/compare_collections.h"
 #include "diff/compare_database.h"
+#include "diff/scratch_file.h"
 
 namespace vorn {
 namespace {
@@ -63,11 +64,15 @@ int RunDatabaseMode(const std::string& database_name, const std::string names[3]
   } else {
     comparison = OpenInput(names[0], "in1");
   }
+  bool completed = false;
   if (comparison != nullptr) {
-    CompareWithDatabase(comparison, database, output);
+    completed = CompareWithDatabase(comparison, database, output);
     std::fclose(comparison);
   }
-  if (output) std::fclose(output);
+  // A report that did not reach its file whole must not pass for one.
+  if (output != nullptr && !CloseWrittenFile(output) && completed) {
+    std::printf("Could not write file %s\n", names[1].c_str());
+  }
   std::fclose(database);
   return 1;
 }
@@ -88,8 +93,10 @@ int RunTwoFileMode(const std::string names[3]) {
   if (difference == nullptr) {
     std::printf("Could not open %s (diff) for writing\n", names[2].c_str());
   } else {
-    CompareComparisonFiles(difference, first, second, names[0], names[1]);
-    std::fclose(difference);
+    bool completed = CompareComparisonFiles(difference, first, second, names[0], names[1]);
+    if (!CloseWrittenFile(difference) && completed) {
+      std::printf("Could not write file %s\n", names[2].c_str());
+    }
   }
   std::fclose(first);
   std::fclose(second);

@@ -66,6 +66,8 @@ std::FILE* CreateScratch(const char* name) {
   return scratch;
 }
 
+void ReportUnwritten(const char* name) { std::printf("Could not write file %s\n", name); }
+
 std::FILE* ReopenScratch(const char* name) {
   std::FILE* scratch = std::fopen(name, "rb");
   if (scratch == nullptr) std::printf("Could not re-open temp file %s for reading\n", name);
@@ -97,12 +99,19 @@ bool CompareComparisonFiles(std::FILE* difference, std::FILE* first, std::FILE* 
   std::FILE* first_scratch = CreateScratch(kFirstScratch);
   std::FILE* second_scratch = first_scratch ? CreateScratch(kSecondScratch) : nullptr;
   if (second_scratch != nullptr) {
-    SortIntoScratchFile(first, first_scratch);
-    SortIntoScratchFile(second, second_scratch);
-    std::fclose(first_scratch);
-    std::fclose(second_scratch);
-    first_scratch = ReopenScratch(kFirstScratch);
-    second_scratch = first_scratch ? ReopenScratch(kSecondScratch) : nullptr;
+    // A scratch file that did not get every record would make the comparison
+    // miss entries: the run stops instead.
+    bool first_written = SortIntoScratchFile(first, first_scratch);
+    first_written = CloseWrittenFile(first_scratch) && first_written;
+    bool second_written = SortIntoScratchFile(second, second_scratch);
+    second_written = CloseWrittenFile(second_scratch) && second_written;
+    first_scratch = second_scratch = nullptr;
+    if (!first_written) ReportUnwritten(kFirstScratch);
+    if (first_written && !second_written) ReportUnwritten(kSecondScratch);
+    if (first_written && second_written) {
+      first_scratch = ReopenScratch(kFirstScratch);
+      second_scratch = first_scratch ? ReopenScratch(kSecondScratch) : nullptr;
+    }
     if (second_scratch != nullptr) {
       std::fprintf(difference, "Files in %s that aren't in %s :\r\n", first_listing_name.c_str(),
                    second_listing_name.c_str());

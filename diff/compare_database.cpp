@@ -24,6 +24,11 @@ bool ReadDatabaseRecord(std::FILE* database, DatabaseRecord& record) {
 void PrintRecord(const DatabaseRecord& record, std::FILE* output) {
   std::string title(record.title.data(), record.title.size());
   title = title.substr(0, title.find('\0'));
+  // A line end or a terminal control sequence in a title must neither break
+  // the report's line nor reach the terminal.
+  for (char& c : title) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
   std::string_view name = FindConsoleType(static_cast<int8_t>(record.console_type)).diff_name;
   std::FILE* stream = output ? output : stdout;
   std::fprintf(stream, "%.*s%-30.30s|0x%-8.8lX|%s", static_cast<int>(name.size()), name.data(),
@@ -39,8 +44,11 @@ bool CompareWithDatabase(std::FILE* comparison_file, std::FILE* database, std::F
     return false;
   }
   ReadComparisonHead(comparison_file);
-  SortIntoScratchFile(comparison_file, scratch);
-  std::fclose(scratch);
+  bool written = SortIntoScratchFile(comparison_file, scratch);
+  if (!CloseWrittenFile(scratch) || !written) {
+    std::printf("Could not write file %s\n", kScratch);
+    return false;
+  }
   scratch = std::fopen(kScratch, "rb");
   if (scratch == nullptr) {
     std::printf("Could not reopen temp file %s for reading\n", kScratch);

@@ -27,7 +27,7 @@ std::string ReadComparisonHead(std::FILE* comparison_file) {
   return head;
 }
 
-void SortIntoScratchFile(std::FILE* comparison_file, std::FILE* scratch) {
+bool SortIntoScratchFile(std::FILE* comparison_file, std::FILE* scratch) {
   std::vector<PackedRecord> records;
   unsigned char bytes[kComparisonRecordSize];
   while (std::fread(bytes, 1, sizeof bytes, comparison_file) == sizeof bytes) {
@@ -47,9 +47,14 @@ void SortIntoScratchFile(std::FILE* comparison_file, std::FILE* scratch) {
   std::stable_sort(records.begin(), records.end(), [](const PackedRecord& a, const PackedRecord& b) {
     return ChecksumOf(a) < ChecksumOf(b);
   });
-  if (!records.empty()) {
-    std::fwrite(records.data(), sizeof(PackedRecord), records.size(), scratch);
-  }
+  if (records.empty()) return true;
+  return std::fwrite(records.data(), sizeof(PackedRecord), records.size(), scratch) == records.size();
+}
+
+bool CloseWrittenFile(std::FILE* file) {
+  bool complete = std::ferror(file) == 0;
+  if (std::fclose(file) != 0) complete = false;
+  return complete;
 }
 
 bool ReadScratchRecord(std::FILE* scratch, ScratchRecord& record) {

@@ -26,8 +26,13 @@ std::string ReadComparisonHead(std::FILE* comparison_file);
 
 // Reads the records of `comparison_file` (positioned after its head) up to the
 // last whole one and writes them to `scratch` in ascending order of checksum,
-// equal checksums in the reverse of their order in the file.
-void SortIntoScratchFile(std::FILE* comparison_file, std::FILE* scratch);
+// equal checksums in the reverse of their order in the file. False when not
+// every record could be written.
+bool SortIntoScratchFile(std::FILE* comparison_file, std::FILE* scratch);
+
+// Closes a file the run wrote; false when a write or the final flush failed
+// (the file is then incomplete and must not be read as the whole output).
+bool CloseWrittenFile(std::FILE* file);
 
 // Reads the next record of a scratch file; false when no whole record is left.
 bool ReadScratchRecord(std::FILE* scratch, ScratchRecord& record);
