@@ -1,0 +1,185 @@
+// vornsift's readers: the sort of a listing (by the first or the second line,
+// with a duplicates file) and the join of two sorted listings, on arbitrary
+// bytes held in memory.
+//
+// Input: a flags byte (1: by the second line, 2: a duplicates file, 4: join,
+// 8: through SortListing itself rather than its steps),
+// for the join a 16-bit split point between the two listings, then the bytes.
+//
+// Properties of the sort: the sorted listing holds exactly the input's
+// entries, each once, in the order of insertion into a list kept sorted by
+// stored key (an entry goes before the first whose stored key is at least its
+// whole key); the duplicates file holds, in that order, exactly the entries
+// that share their stored key with a neighbour; an invalid listing writes
+// nothing. Of the join: the output is the merge of both inputs' complete
+// two-line entries by join key, the first input's entry first on a tie.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "sift/entry_reader.h"
+#include "sift/listing_join.h"
+#include "sift/listing_sort.h"
+#include "sift/listing_streams.h"
+#include "sift/sort_key.h"
+#include "sift/sort_order.h"
+
+namespace {
+
+// Whether `existing`'s stored key is at least the whole key of `entry`.
+bool StoredKeyAtLeastWholeKey(const vorn::SortEntry& existing, const vorn::SortEntry& entry) {
+  uint64_t existing_low = existing.key_low >> 8;
+  uint64_t entry_low = entry.key_low >> 8;
+  if (existing.key_high != entry.key_high) return existing.key_high > entry.key_high;
+  if (existing_low != entry_low) return existing_low > entry_low;
+  // Equal stored keys: a cut whole key is longer, hence greater.
+  return !vorn::KeyWasCut(entry);
+}
+
+// The sorted list built by inserting each entry in turn.
+std::vector<vorn::SortEntry> InsertionOrder(const std::vector<vorn::SortEntry>& entries) {
+  std::vector<vorn::SortEntry> list;
+  for (const vorn::SortEntry& entry : entries) {
+    size_t at = 0;
+    while (at < list.size() && !StoredKeyAtLeastWholeKey(list[at], entry)) ++at;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry);
+  }
+  return list;
+}
+
+void FuzzSort(std::string_view listing, bool by_second_line, bool with_duplicates, bool whole_sort) {
+  vorn::ListingInput input;
+  input.memory = listing;
+  std::string sorted;
+  std::string duplicates;
+  vorn::ListingOutput output;
+  output.memory = &sorted;
+  vorn::ListingOutput duplicates_output;
+  duplicates_output.memory = &duplicates;
+  // Small copy limits, so that the batch, gap and long-entry paths all run.
+  vorn::CopyLimits limits;
+  limits.batch_bytes = 256;
+  limits.scratch_bytes = 64;
+  limits.gap_bytes = 32;
+  vorn::ListingOutput* duplicates_target = with_duplicates ? &duplicates_output : nullptr;
+  vorn::SortResult result;
+  if (whole_sort) {
+    result = vorn::SortListing(input, output, duplicates_target, by_second_line, limits);
+  } else {
+    // The sort's own steps, with the listing fed to the entry reader in one
+    // block: the whole sort reads through a block buffer of its own, whose
+    // setting up would cost most of the time of a small input.
+    result = vorn::SortResult::kDone;
+    std::vector<vorn::SortEntry> entries;
+    vorn::EntryReader reader;
+    reader.by_second_line = by_second_line;
+    reader.entries = &entries;
+    vorn::FeedEntryReader(reader, listing);
+    if (reader.invalid) {
+      result = vorn::SortResult::kInvalidInput;
+    } else {
+      vorn::FinishEntryReader(reader);
+      vorn::OrderEntries(entries);
+      VORN_FUZZ_CHECK(vorn::WriteSortedEntries(input, entries, output, duplicates_target, limits));
+    }
+  }
+  if (result != vorn::SortResult::kDone) {
+    VORN_FUZZ_CHECK(result == vorn::SortResult::kInvalidInput);
+    VORN_FUZZ_CHECK(sorted.empty() && duplicates.empty());
+    return;
+  }
+  std::vector<vorn::SortEntry> entries;
+  vorn::EntryReader reader;
+  reader.by_second_line = by_second_line;
+  reader.entries = &entries;
+  // Fed in small blocks this time, so that fields split across blocks are
+  // read as when whole.
+  for (size_t at = 0; at < listing.size(); at += 7) {
+    if (!vorn::FeedEntryReader(reader, listing.substr(at, 7))) break;
+  }
+  VORN_FUZZ_CHECK(!reader.invalid);
+  vorn::FinishEntryReader(reader);
+  uint64_t previous_end = 0;
+  for (const vorn::SortEntry& entry : entries) {
+    VORN_FUZZ_CHECK(entry.offset >= previous_end && entry.offset + entry.length <= listing.size());
+    previous_end = entry.offset + entry.length;
+  }
+  if (entries.size() > 400) return;  // the reference order is quadratic
+  std::vector<vorn::SortEntry> order = InsertionOrder(entries);
+  std::string expected;
+  std::string expected_duplicates;
+  for (size_t k = 0; k < order.size(); ++k) {
+    std::string_view text = listing.substr(order[k].offset, order[k].length);
+    expected.append(text);
+    bool duplicate = (k > 0 && vorn::SameStoredKey(order[k - 1], order[k])) ||
+                     (k + 1 < order.size() && vorn::SameStoredKey(order[k], order[k + 1]));
+    if (duplicate) expected_duplicates.append(text);
+  }
+  VORN_FUZZ_CHECK(sorted == expected);
+  if (with_duplicates) VORN_FUZZ_CHECK(duplicates == expected_duplicates);
+}
+
+// The complete two-line entries of a listing, each up to and including the
+// "\n" of its second line.
+std::vector<std::string_view> TwoLineEntries(std::string_view listing) {
+  std::vector<std::string_view> entries;
+  size_t start = 0;
+  for (;;) {
+    size_t first = listing.find('\n', start);
+    if (first == std::string_view::npos) break;
+    size_t second = listing.find('\n', first + 1);
+    if (second == std::string_view::npos) break;
+    entries.push_back(listing.substr(start, second + 1 - start));
+    start = second + 1;
+  }
+  return entries;
+}
+
+void FuzzJoin(std::string_view first, std::string_view second, bool by_second_line) {
+  vorn::ListingInput a;
+  a.memory = first;
+  vorn::ListingInput b;
+  b.memory = second;
+  std::string joined;
+  vorn::ListingOutput output;
+  output.memory = &joined;
+  vorn::JoinListings(a, b, output, by_second_line);
+
+  std::vector<std::string_view> entries_a = TwoLineEntries(first);
+  std::vector<std::string_view> entries_b = TwoLineEntries(second);
+  std::string expected;
+  size_t i = 0;
+  size_t j = 0;
+  std::string key_a;
+  std::string key_b;
+  while (i < entries_a.size() && j < entries_b.size()) {
+    vorn::BuildJoinKey(key_a, entries_a[i], by_second_line);
+    vorn::BuildJoinKey(key_b, entries_b[j], by_second_line);
+    // Keys compare as unsigned bytes, a prefix first.
+    int order = key_a.compare(key_b);
+    if (order <= 0) expected.append(entries_a[i++]);
+    if (order >= 0) expected.append(entries_b[j++]);
+  }
+  while (i < entries_a.size()) expected.append(entries_a[i++]);
+  while (j < entries_b.size()) expected.append(entries_b[j++]);
+  VORN_FUZZ_CHECK(joined == expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vorn::fuzz::InputReader in{data, size};
+  const uint8_t flags = in.Byte();
+  const bool by_second_line = (flags & 1) != 0;
+  if (flags & 4) {
+    uint32_t split = in.Number(2);
+    std::string_view rest = in.Rest();
+    split = rest.empty() ? 0 : split % (rest.size() + 1);
+    FuzzJoin(rest.substr(0, split), rest.substr(split), by_second_line);
+  } else {
+    FuzzSort(in.Rest(), by_second_line, (flags & 2) != 0, (flags & 8) != 0);
+  }
+  return 0;
+}
