@@ -1,0 +1,171 @@
+// Images cut short at every boundary of every family's header, and images
+// that shrink or vanish between their detection and their decoding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ident/decoders.h"
+#include "ident/detect_format.h"
+#include "refdata/comparison_record.h"
+#include "scan/listing_output.h"
+#include "scan/listing_prefix.h"
+#include "scan/options.h"
+#include "scan/scan_context.h"
+#include "tests/reliability/listing_checks.h"
+#include "tests/support/test_support.h"
+#include "tools/sample_images.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::RunProgram;
+using test::TempDir;
+using test::WriteFile;
+
+// One sample image of every layout of every family, by name.
+std::vector<std::pair<std::string, std::string>> SampleImages(const TempDir& dir) {
+  std::string folder = dir / "samples";
+  fs::create_directories(folder);
+  sample::WriteSnesSamples(folder);
+  sample::WriteGenesisSamples(folder);
+  sample::WriteGameBoySamples(folder);
+  sample::WriteNintendo64Samples(folder);
+  std::vector<std::pair<std::string, std::string>> images;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    images.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
+  }
+  std::sort(images.begin(), images.end());
+  return images;
+}
+
+// Where the header fields and blocks of the families begin and end: the
+// copier header, the Genesis and Game Boy headers (plain, behind a copier
+// header, and in the first SMD block), the Nintendo 64 header and boot code,
+// and the SNES header blocks with their checksum pairs.
+const uint32_t kBoundaries[] = {
+    0x0,     0x1,     0x4,     0x10,    0x40,    0x80,    0x82,    0x100,   0x104,
+    0x134,   0x144,   0x147,   0x14C,   0x150,   0x180,   0x1B0,   0x1F0,   0x200,
+    0x280,   0x282,   0x300,   0x304,   0x334,   0x34C,   0x3F0,   0x400,   0x600,
+    0x2080,  0x2100,  0x2280,  0x7FB0,  0x7FC0,  0x7FD5,  0x7FDC,  0x7FE0,  0x81B0,
+    0x81C0,  0x81D5,  0x81DC,  0x81E0,  0xFFB0,  0xFFC0,  0xFFDC,  0xFFE0,  0x101B0,
+    0x101C0, 0x101DC, 0x101E0, 0x20000,
+};
+
+TEST(TruncatedImages, EveryCutImageGetsOneWholeEntryAndOneChainedRecord) {
+  TempDir dir;
+  std::string images = dir / "images";
+  size_t files = 0;
+  for (const auto& [name, bytes] : SampleImages(dir)) {
+    std::set<uint32_t> cuts(std::begin(kBoundaries), std::end(kBoundaries));
+    // An MGD image's halves, and the second half's header.
+    cuts.insert(static_cast<uint32_t>(bytes.size() / 2));
+    cuts.insert(static_cast<uint32_t>(bytes.size() / 2 + 0x80));
+    cuts.insert(static_cast<uint32_t>(bytes.size() - 1));
+    // Split-series names (NAME.1, NAMEA.EXT) would pull in other cut files.
+    std::string stem = name.substr(0, name.rfind('.'));
+    std::string extension = name.substr(name.rfind('.'));
+    if (extension == ".1") extension = "_1.SMC";
+    if (extension == ".2") extension = "_2.SMC";
+    for (uint32_t cut : cuts) {
+      if (cut >= bytes.size()) continue;
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "%06X_", cut);
+      WriteFile(images + "/" + prefix + stem + extension, bytes.substr(0, cut));
+      ++files;
+    }
+  }
+
+  test::RunResult result = RunProgram(
+      VORNSCAN_PROGRAM, {"-l", "-f", "-ns", "-dir=images", "-out=LIST.TXT", "-compfile=LIST.CMP"},
+      dir.path());
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output.find("Could not"), std::string::npos) << result.output;
+  const std::string listing = ReadFile(dir / "LIST.TXT");
+  std::vector<std::string> lines = test::ListingLines(listing);
+  EXPECT_EQ(lines.size(), 2 * files);
+  std::vector<ComparisonRecord> records = test::ChainedRecords(ReadFile(dir / "LIST.CMP"), "LIST.TXT");
+  ASSERT_EQ(records.size(), files);
+  EXPECT_EQ(records.back().entry_end, listing.size());
+  // Every entry is its two lines: the second begins with "[".
+  for (const ComparisonRecord& record : records) {
+    std::string entry = listing.substr(record.entry_start, record.entry_end - record.entry_start);
+    size_t first_end = entry.find("\r\n");
+    ASSERT_NE(first_end, std::string::npos);
+    EXPECT_EQ(entry[first_end + 2], '[') << entry;
+    EXPECT_EQ(entry.find("\r\n", first_end + 2), entry.size() - 2) << entry;
+  }
+}
+
+// The decoder of the family that the detector found, called as the dispatch
+// calls it.
+void Decode(ScanContext& context, uint64_t size) {
+  switch (context.detected.kind) {
+    case kSnes: DecodeSnes(context, size); break;
+    case kGenesisInterleaved: DecodeGenesis(context, size, 0); break;
+    case kGenesisPlain: DecodeGenesis(context, size, 2); break;
+    case kGameBoyImage: DecodeGameBoy(context, size); break;
+    case kNintendo64Image: DecodeNintendo64(context, size); break;
+    default: FAIL() << "not detected";
+  }
+}
+
+TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing) {
+  TempDir dir;
+  const auto images = SampleImages(dir);
+  enum class Change { kVanish, kEmpty, kHeaderOnly, kHalf };
+  for (const auto& [name, bytes] : images) {
+    for (Change change : {Change::kVanish, Change::kEmpty, Change::kHeaderOnly, Change::kHalf}) {
+      SCOPED_TRACE(name + " change " + std::to_string(static_cast<int>(change)));
+      const std::string path = dir / ("work/" + name);
+      WriteFile(path, bytes);
+      ScanContext context;
+      context.two_line = true;
+      context.want_checksum = true;
+      context.listing_file = OutputFile{std::fopen((dir / "L.TXT").c_str(), "wb"), "L.TXT", 0, false};
+      context.comparison_file = OutputFile{std::fopen((dir / "L.CMP").c_str(), "wb"), "L.CMP", 0, false};
+      WriteOutput(context.comparison_file, ComparisonHead("L.TXT"));
+      context.current_path = path;
+      context.listing_prefix = PlainFilePrefix(name, bytes.size(), FileDate{5, 3, 97});
+      if (DetectFormat(path, context.detected) == kUnrecognised) continue;  // SPLIT.2
+
+      // The size the walk measured stays; the file changes under it.
+      switch (change) {
+        case Change::kVanish: fs::remove(path); break;
+        case Change::kEmpty: WriteFile(path, ""); break;
+        case Change::kHeaderOnly: WriteFile(path, bytes.substr(0, 0x200)); break;
+        case Change::kHalf: WriteFile(path, bytes.substr(0, bytes.size() / 2)); break;
+      }
+      testing::internal::CaptureStdout();
+      Decode(context, bytes.size());
+      std::fflush(stdout);
+      const std::string screen = testing::internal::GetCapturedStdout();
+      std::string message;
+      ASSERT_TRUE(CloseScanFiles(context, message)) << message;
+
+      const std::string listing = ReadFile(dir / "L.TXT");
+      std::vector<std::string> lines = test::ListingLines(listing);
+      std::vector<ComparisonRecord> records = test::ChainedRecords(ReadFile(dir / "L.CMP"), "L.TXT");
+      if (change == Change::kVanish) {
+        EXPECT_EQ(screen, "Could not open file " + path + "\n");
+        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(records.empty());
+      } else {
+        EXPECT_EQ(lines.size(), 2u) << screen;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].entry_end, listing.size());
+      }
+      fs::remove(path);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,91 @@
+// A million entries that all share one key: the sorts of vornsift, vornkeep
+// and vorndiff must stay O(n log n) (a sorted-list insertion would walk the
+// whole list for every entry) and keep every entry the order defines.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "refdata/comparison_record.h"
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+using test::ReadFile;
+using test::RunProgram;
+using test::RunResult;
+using test::TempDir;
+using test::WriteFile;
+
+constexpr int kEntries = 1000000;
+
+// One-line entries whose file names differ and whose keys (type and name)
+// are all the same.
+std::string EqualKeyEntry(int i) {
+  char line[32];
+  std::snprintf(line, sizeof line, "%07d [SNES/] [SAME]\r\n", i);
+  return line;
+}
+
+TEST(MillionEqualKeys, VornsiftSortsAndFindsEveryDuplicate) {
+  TempDir dir;
+  std::string listing;
+  std::string reversed;
+  listing.reserve(kEntries * 24);
+  for (int i = 0; i < kEntries; ++i) listing += EqualKeyEntry(i);
+  // Equal whole keys: each entry goes before the earlier ones.
+  reversed.reserve(listing.size());
+  for (int i = kEntries - 1; i >= 0; --i) reversed += EqualKeyEntry(i);
+  WriteFile(dir / "BIG.TXT", listing);
+  RunResult result = RunProgram(VORNSIFT_PROGRAM, {"BIG.TXT", "SORTED.TXT", "-dups=DUPS.TXT"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_TRUE(ReadFile(dir / "SORTED.TXT") == reversed);
+  EXPECT_TRUE(ReadFile(dir / "DUPS.TXT") == reversed);
+}
+
+TEST(MillionEqualKeys, VornkeepKeepsOneRecordOfAMillionEqualChecksums) {
+  TempDir dir;
+  std::string listing;
+  const std::string entry = "G [SNES/] [FIRST]\r\n[] [] [Checksum=0x12345678]\r\n";
+  const std::string later = "G [SNES/] [LATER]\r\n[] [] [Checksum=0x12345678]\r\n";
+  listing.reserve(kEntries * entry.size());
+  listing += entry;
+  for (int i = 1; i < kEntries; ++i) listing += later;
+  WriteFile(dir / "BIG.TXT", listing);
+  RunResult result = RunProgram(VORNKEEP_PROGRAM, {"BIG.TXT", "BIG.DB"}, dir.path());
+  EXPECT_EQ(result.status, 0) << result.output;
+  const std::string database = ReadFile(dir / "BIG.DB");
+  ASSERT_EQ(database.size(), 35u);
+  // The first entry of the checksum gives the record.
+  EXPECT_EQ(database.substr(5, 6), "FIRST]");
+}
+
+TEST(MillionEqualKeys, VorndiffComparesAMillionRecordsOfOneChecksum) {
+  TempDir dir;
+  const std::string entry = "GAME [SNES/] [SAME]\r\n";
+  WriteFile(dir / "ONE.TXT", entry);
+  WriteFile(dir / "TWO.TXT", entry + "ODD  [SNES/] [OTHER]\r\n");
+  auto comparison = [](const std::string& head, int count, uint32_t start, uint32_t end,
+                       uint32_t checksum) {
+    std::string bytes = head + std::string(1, '\0');
+    unsigned char record[kComparisonRecordSize];
+    EncodeComparisonRecord(ComparisonRecord{start, end, checksum}, record);
+    for (int i = 0; i < count; ++i) bytes.append(reinterpret_cast<char*>(record), sizeof record);
+    return bytes;
+  };
+  WriteFile(dir / "ONE.CMP", comparison("ONE.TXT", kEntries, 0, 21, 5));
+  WriteFile(dir / "TWO.CMP", comparison("TWO.TXT", kEntries, 0, 21, 5) +
+                                 comparison("", 1, 21, 43, 9).substr(1));
+  RunResult result = RunProgram(VORNDIFF_PROGRAM, {"ONE.CMP", "TWO.CMP", "DIFF.TXT"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(ReadFile(dir / "DIFF.TXT"),
+            "Files in ONE.TXT that aren't in TWO.TXT :\r\n"
+            "\r\nFiles in TWO.TXT that aren't in ONE.TXT :\r\nODD  [SNES/] [OTHER]\r\n");
+}
+
+}  // namespace
+}  // namespace vorn

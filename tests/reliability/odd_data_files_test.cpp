@@ -1,0 +1,138 @@
+// Database files of odd lengths read by every program that reads them, and
+// comparison data files whose records point past the end of their listing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "refdata/comparison_record.h"
+#include "refdata/database_record.h"
+#include "tests/support/test_support.h"
+#include "tools/sample_images.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::RunProgram;
+using test::RunResult;
+using test::TempDir;
+using test::WriteFile;
+
+std::string Record(uint32_t checksum, uint8_t type, std::string title) {
+  DatabaseRecord record;
+  record.checksum = checksum;
+  record.console_type = type;
+  title.resize(kDatabaseTitleSize, ' ');
+  std::copy(title.begin(), title.end(), record.title.begin());
+  unsigned char bytes[kDatabaseRecordSize];
+  EncodeDatabaseRecord(record, bytes);
+  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+}
+
+std::string ComparisonFile(const std::string& head, const std::vector<ComparisonRecord>& records) {
+  std::string bytes = head + std::string(1, '\0');
+  for (const ComparisonRecord& record : records) {
+    unsigned char encoded[kComparisonRecordSize];
+    EncodeComparisonRecord(record, encoded);
+    bytes.append(reinterpret_cast<char*>(encoded), sizeof encoded);
+  }
+  return bytes;
+}
+
+// The checksum vornscan gives the sample Game Boy image.
+constexpr uint32_t kGameBoyChecksum = 0x97BA851E;
+
+TEST(OddDatabaseSizes, EveryReaderTakesTheWholeRecordsAndIgnoresTheRest) {
+  TempDir dir;
+  fs::create_directories(dir / "roms");
+  sample::WriteGameBoySamples(dir / "roms");
+  fs::remove(dir / "roms/POCKETH.GB");
+  // Three sorted records, the scanned image's in the middle.
+  const std::string three = Record(0x10, 6, "FIRST") + Record(kGameBoyChecksum, 9, "KNOWN GAME") +
+                            Record(0xF0000000, 12, "LAST");
+  struct Case {
+    std::string bytes;
+    size_t whole_records;
+  };
+  const std::vector<Case> cases = {
+      {"", 0},
+      {"\x01", 0},
+      {three.substr(0, 34), 0},
+      {three.substr(0, 35 + 34), 1},   // the known record is cut off
+      {three, 3},
+      {three + "x", 3},
+      {three + three.substr(0, 34), 3},
+  };
+  WriteFile(dir / "C.CMP", ComparisonFile("C.TXT", {{0, 10, 0x10}}));
+  WriteFile(dir / "C.TXT", "0123456789");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes");
+    WriteFile(dir / "X.DB", c.bytes);
+
+    RunResult scan = RunProgram(VORNSCAN_PROGRAM, {"-l", "-ns", "-db=X.DB", "-dir=roms"}, dir.path());
+    EXPECT_EQ(scan.status, 0);
+    EXPECT_EQ(scan.output.find("KNOWN GAME") != std::string::npos, c.whole_records >= 2)
+        << scan.output;
+    EXPECT_EQ(scan.output.find("Checksum=0x97BA851E") != std::string::npos, c.whole_records < 2)
+        << scan.output;
+
+    RunResult show = RunProgram(VORNKEEP_PROGRAM, {"-show=0", "X.DB", "SHOWN.TXT"}, dir.path());
+    EXPECT_EQ(show.status, 0) << show.output;
+    EXPECT_EQ(ReadFile(dir / "SHOWN.TXT").size(), 45 * c.whole_records);
+
+    RunResult join = RunProgram(VORNKEEP_PROGRAM, {"-join", "X.DB", "X.DB", "J.DB"}, dir.path());
+    EXPECT_EQ(join.status, 0) << join.output;
+    EXPECT_EQ(ReadFile(dir / "J.DB"), three.substr(0, 35 * c.whole_records));
+
+    // The collection holds only the first record's checksum.
+    RunResult diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP", "R.TXT"}, dir.path());
+    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(diff.output, "");
+    const std::string report = ReadFile(dir / "R.TXT");
+    EXPECT_EQ(report.size(), 55 * (c.whole_records > 0 ? c.whole_records - 1 : 0)) << report;
+  }
+}
+
+TEST(OddDatabaseTitles, ControlBytesInTitlesNeverBreakTheDatabaseReport) {
+  TempDir dir;
+  WriteFile(dir / "C.TXT", "");
+  WriteFile(dir / "C.CMP", ComparisonFile("C.TXT", {}));
+  WriteFile(dir / "X.DB", Record(1, 9, std::string("TWO\r\nLINES\x1b[2J\x7f")));
+  RunResult diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP", "R.TXT"}, dir.path());
+  EXPECT_EQ(ReadFile(dir / "R.TXT"), "Gameboy   |TWO??LINES?[2J?" + std::string(15, ' ') + "|0x00000001|\r\n");
+  diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP"}, dir.path());
+  EXPECT_EQ(diff.output, "Gameboy   |TWO??LINES?[2J?" + std::string(15, ' ') + "|0x00000001|\n");
+}
+
+TEST(ComparisonRecordsPastTheListing, EntriesAreCopiedAsFarAsTheyExistAndTheRunGoesOn) {
+  TempDir dir;
+  const std::string listing = "ENTRY ONE\r\nENTRY TWO\r\n";  // 22 bytes
+  WriteFile(dir / "ONE.TXT", listing);
+  WriteFile(dir / "TWO.TXT", "");
+  WriteFile(dir / "TWO.CMP", ComparisonFile("TWO.TXT", {}));
+  // Checksums rise with the file order, so the section keeps this order.
+  WriteFile(dir / "ONE.CMP", ComparisonFile("ONE.TXT", {
+                                                {0, 11, 1},           // whole
+                                                {11, 40, 2},          // runs past the end
+                                                {22, 30, 3},          // starts at the end
+                                                {1000, 1010, 4},      // starts far past it
+                                                {20, 10, 5},          // ends before it starts
+                                                {0xFFFFFFF0u, 0xFFFFFFFFu, 6},
+                                                {11, 22, 7},          // whole, after them all
+                                            }));
+  RunResult result = RunProgram(VORNDIFF_PROGRAM, {"ONE.CMP", "TWO.CMP", "D.TXT"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "");
+  // An end before the start is a length of 65526 in the scratch file's 16
+  // bits: the two bytes that exist from position 20 on.
+  EXPECT_EQ(ReadFile(dir / "D.TXT"), "Files in ONE.TXT that aren't in TWO.TXT :\r\n"
+                                     "ENTRY ONE\r\n" "ENTRY TWO\r\n" "\r\n" "ENTRY TWO\r\n"
+                                     "\r\nFiles in TWO.TXT that aren't in ONE.TXT :\r\n");
+}
+
+}  // namespace
+}  // namespace vorn
