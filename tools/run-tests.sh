@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the tests need when it is missing, builds the suite twice
 # (warnings as errors; then with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test of both builds.
+# and runs every test of both builds; then, when clang and its libFuzzer
+# runtime are there, runs every fuzz target for 30 seconds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 # Debian packages the build and the tests use.
-packages=(cmake g++ libgtest-dev libgmock-dev unar zip arj)
+packages=(cmake g++ libgtest-dev libgmock-dev unar zip arj clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -28,3 +29,11 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVORN_WERROR=ON -DVORN_SA
 cmake --build build/sanitize -j"$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
+
+# A short fuzzing run of every target (fuzz/run.sh builds them with clang).
+if command -v clang++ >/dev/null 2>&1 &&
+   dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
+  fuzz/run.sh 30
+else
+  echo "clang or libclang-rt-14-dev missing: fuzz targets not run"
+fi
