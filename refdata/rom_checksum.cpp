@@ -58,6 +58,27 @@ File OpenImage(const std::string& path) {
   return file;
 }
 
+// The image being read: the caller's open stream, or one opened here and
+// closed at the end.
+struct Image {
+  File opened;
+  std::FILE* file = nullptr;
+  bool at_start = false;  // just opened: it stands at 0
+};
+
+Image UseOrOpen(std::FILE* stream, const std::string& path) {
+  Image image;
+  if (stream != nullptr) {
+    std::clearerr(stream);  // what earlier reads met does not end this one
+    image.file = stream;
+    return image;
+  }
+  image.opened = OpenImage(path);
+  image.file = image.opened.get();
+  image.at_start = true;
+  return image;
+}
+
 void ReportOpenFailure(const std::string& path) {
   std::printf("Could not open %s for reading\n", path.c_str());
 }
@@ -196,15 +217,24 @@ void FeedPlain(std::FILE* file, const PlainLayout& layout, uint64_t j, Feed& fee
 
 // An unknown file's layout depends on its first four bytes: the first piece
 // is read from the beginning of the file and serves both.
-void FeedUnknownFile(std::FILE* file, uint64_t size, Feed& feed) {
+void FeedUnknownFile(const Image& image, uint64_t size, Feed& feed) {
+  std::FILE* file = image.file;
+  if (!image.at_start && !SeekTo(file, 0)) return;
   unsigned char* buffer = ReadBuffer();
-  const size_t got = std::fread(buffer, 1, kReadSize, file);
+  // No byte past the measured size is ever taken, but the four that give the
+  // layout are read whatever the size.
+  const size_t want = size < kReadSize ? static_cast<size_t>(size < 4 ? 4 : size) : kReadSize;
+  const size_t got = std::fread(buffer, 1, want, file);
   const PlainLayout layout = UnknownFileLayout(buffer, got < 4 ? got : 4, size);
-  if (got <= layout.start) return;  // the file ends before its data
-  const size_t taken = got - static_cast<size_t>(layout.start);
-  FeedPiece(layout, buffer + layout.start, taken, 0, feed);
-  // A short piece means the end of the file.
-  if (got == kReadSize) FeedPlain(file, layout, taken, feed);
+  size_t taken = 0;
+  if (got > layout.start) {
+    taken = got - static_cast<size_t>(layout.start);
+    FeedPiece(layout, buffer + layout.start, taken, 0, feed);
+  }
+  if (got < want) return;  // a short piece: the end of the file
+  // Read on from where the piece ended, or from the start when it ended before.
+  if (got < layout.start && !SeekTo(file, layout.start)) return;
+  FeedPlain(file, layout, taken, feed);
 }
 
 // Feeds one Genesis block half; `first_block` leaves its first 256 bytes out.
@@ -290,10 +320,11 @@ bool FeedBin(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
   return true;
 }
 
-uint32_t GenesisBlockChecksum(const std::string& path, int layout_code, uint64_t size,
-                              const DetectedFormat& format, uint32_t& last_checksum) {
-  File file = OpenImage(path);
-  if (!file) {
+uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path, int layout_code,
+                              uint64_t size, const DetectedFormat& format,
+                              uint32_t& last_checksum) {
+  const Image image = UseOrOpen(stream, path);
+  if (image.file == nullptr) {
     ReportOpenFailure(path);
     return 0;
   }
@@ -302,8 +333,8 @@ uint32_t GenesisBlockChecksum(const std::string& path, int layout_code, uint64_t
   const uint64_t data_size = size > header ? size - header : 0;
   Feed feed;
   const bool whole = layout_code == kLayoutGenesisMgd
-                         ? FeedMgd(file.get(), header, data_size, feed)
-                         : FeedBin(file.get(), header, data_size, feed);
+                         ? FeedMgd(image.file, header, data_size, feed)
+                         : FeedBin(image.file, header, data_size, feed);
   // A short block means the file changed or could not be read: there is no
   // checksum, and the running checksum is not continued over part of the data.
   if (!whole) return 1;
@@ -324,23 +355,24 @@ size_t SeriesCharacter(const std::string& path) {
 }
 
 struct HiRomPart {
-  File file;
+  Image image;
   uint64_t header = 0;
 };
 
-// The parts of a HiROM image, from `path` up to the first name that does not open.
-std::vector<HiRomPart> OpenHiRomParts(const std::string& path) {
+// The parts of a HiROM image, from `path` (open already as `stream`, when that
+// is not null) up to the first name that does not open.
+std::vector<HiRomPart> OpenHiRomParts(std::FILE* stream, const std::string& path) {
   std::vector<HiRomPart> parts;
   const size_t series = SeriesCharacter(path);
   std::string name = path;
   for (;;) {
-    File file = OpenImage(name);
-    if (!file) break;
-    long length = -1;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) length = std::ftell(file.get());
     HiRomPart part;
+    part.image = UseOrOpen(parts.empty() ? stream : nullptr, name);
+    std::FILE* file = part.image.file;
+    if (file == nullptr) break;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     part.header = length > 0 && length % 1024 != 0 ? 512 : 0;
-    part.file = std::move(file);
     parts.push_back(std::move(part));
     if (series == std::string::npos) break;
     const auto code = static_cast<unsigned char>(name[series]);
@@ -357,8 +389,8 @@ void FeedHiRomPass(std::vector<HiRomPart>& parts, uint64_t first_bank, uint64_t&
   unsigned char* buffer = ReadBuffer();
   for (HiRomPart& part : parts) {
     for (uint64_t bank = first_bank;; bank += 2) {
-      if (!SeekTo(part.file.get(), part.header + bank * kHiRomBank)) break;
-      const size_t got = std::fread(buffer, 1, kHiRomBank, part.file.get());
+      if (!SeekTo(part.image.file, part.header + bank * kHiRomBank)) break;
+      const size_t got = std::fread(buffer, 1, kHiRomBank, part.image.file);
       const uint64_t end = j + got;
       if (end <= kHiRomSkipStart || j >= kHiRomSkipEnd) {
         feed.Take(buffer, got);
@@ -374,8 +406,8 @@ void FeedHiRomPass(std::vector<HiRomPart>& parts, uint64_t first_bank, uint64_t&
   }
 }
 
-uint32_t HiRomChecksum(const std::string& path, uint32_t& last_checksum) {
-  std::vector<HiRomPart> parts = OpenHiRomParts(path);
+uint32_t HiRomChecksum(std::FILE* stream, const std::string& path, uint32_t& last_checksum) {
+  std::vector<HiRomPart> parts = OpenHiRomParts(stream, path);
   Feed feed;
   uint64_t j = 0;
   FeedHiRomPass(parts, 1, j, feed);
@@ -387,24 +419,30 @@ uint32_t HiRomChecksum(const std::string& path, uint32_t& last_checksum) {
 
 uint32_t RomChecksum(const std::string& path, int layout, uint64_t size,
                      const DetectedFormat& format, uint32_t& last_checksum) {
+  return RomChecksum(nullptr, path, layout, size, format, last_checksum);
+}
+
+uint32_t RomChecksum(std::FILE* stream, const std::string& path, int layout, uint64_t size,
+                     const DetectedFormat& format, uint32_t& last_checksum) {
   if (layout < 1 || layout > 8) layout = kLayoutUnknown;
-  if (layout == kLayoutSnesHiRom) return HiRomChecksum(path, last_checksum);
+  if (layout == kLayoutSnesHiRom) return HiRomChecksum(stream, path, last_checksum);
   if (layout == kLayoutGenesisMgd || layout == kLayoutGenesisBin) {
-    return GenesisBlockChecksum(path, layout, size, format, last_checksum);
+    return GenesisBlockChecksum(stream, path, layout, size, format, last_checksum);
   }
 
-  File file = OpenImage(path);
-  if (!file) {
+  const Image image = UseOrOpen(stream, path);
+  if (image.file == nullptr) {
     ReportOpenFailure(path);
     return 0;
   }
   Feed feed;
   if (layout == kLayoutUnknown) {
-    FeedUnknownFile(file.get(), size, feed);
+    FeedUnknownFile(image, size, feed);
   } else {
     const PlainLayout plain = KnownPlainLayout(layout, size, format);
-    // A file just opened stands at 0 already.
-    if (plain.start == 0 || SeekTo(file.get(), plain.start)) FeedPlain(file.get(), plain, 0, feed);
+    if ((plain.start == 0 && image.at_start) || SeekTo(image.file, plain.start)) {
+      FeedPlain(image.file, plain, 0, feed);
+    }
   }
   return Finish(feed, last_checksum);
 }

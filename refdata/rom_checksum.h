@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "refdata/detected_format.h"
@@ -38,6 +39,12 @@ enum ChecksumLayout : int {
 // A size smaller than the layout's header leaves the data no limit: it runs
 // to the end of the file (and for layouts 3 and 4 there is no block).
 uint32_t RomChecksum(const std::string& path, int layout, uint64_t size,
+                     const DetectedFormat& format, uint32_t& last_checksum);
+
+// As above, reading from `stream`, the file `path` open for reading already
+// (at any position; it stays open), so that it need not be opened again. A
+// null `stream` opens `path`. Layout 8 opens its further parts by name.
+uint32_t RomChecksum(std::FILE* stream, const std::string& path, int layout, uint64_t size,
                      const DetectedFormat& format, uint32_t& last_checksum);
 
 }  // namespace vorn

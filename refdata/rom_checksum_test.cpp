@@ -277,6 +277,12 @@ TEST(RomChecksumPlain, SizeAsMeasuredLimitsTheData) {
             Cksum(data.substr(1536)));
   EXPECT_EQ(RomChecksum(dir / "image", kLayoutGameBoy, 600, Format(512), last),
             Cksum(data.substr(1024)));
+  EXPECT_EQ(RomChecksum(dir / "image", kLayoutUnknown, 3000, Format(0), last),
+            Cksum(data.substr(0, 3000)));
+  // An unknown file's layout comes from its first four bytes whatever its size.
+  const std::string nes = "NES\x1A" + data;
+  WriteFile(dir / "nes", nes);
+  EXPECT_EQ(RomChecksum(dir / "nes", kLayoutUnknown, 2, Format(0), last), Cksum(nes.substr(16)));
   // Measured longer (the file shrank): what is there counts.
   EXPECT_EQ(RomChecksum(dir / "image", kLayoutSnesLoRom, 1 << 20, Format(0, 0x7FC0), last),
             Cksum(data));
@@ -318,6 +324,46 @@ TEST(RomChecksumFailure, ShortBlockGivesOneAndLeavesTheRunningChecksum) {
       EXPECT_EQ(RomChecksum(dir / name, layout, size, Format(0), last), 1u) << name << size;
       EXPECT_EQ(last, 0x600DCAFEu);
     }
+  }
+}
+
+// A stream the caller opened already (and read from, here to its end) gives
+// what the name gives, in every layout, and stays open.
+TEST(RomChecksumStream, OpenStreamGivesWhatTheNameGives) {
+  TempDir dir;
+  const std::string rom = RandomRom(0x28000, 13);
+  WriteFile(dir / "image", CopierHeader() + rom);
+  WriteFile(dir / "GAMEA.SMC", rom.substr(0, 0x18000));
+  WriteFile(dir / "GAMEB.SMC", CopierHeader() + rom.substr(0x18000));
+  const std::string image = dir / "image";
+  const std::string split = dir / "GAMEA.SMC";
+  struct Case {
+    std::string path;
+    int layout;
+    DetectedFormat format;
+  } cases[] = {
+      {image, kLayoutUnknown, Format(0)},         {image, kLayoutSnesLoRom, Format(512, 0x81C0)},
+      {image, kLayoutGenesisSmd, Format(512)},    {image, kLayoutGenesisMgd, Format(512)},
+      {image, kLayoutGenesisBin, Format(512)},    {image, kLayoutGameBoy, Format(512)},
+      {image, kLayoutNintendo64, Format(1536)},   {image, kLayoutPartFile, Format(512)},
+      {split, kLayoutSnesHiRom, Format(0, 0xFFC0)},
+  };
+  for (const Case& c : cases) {
+    uint32_t by_name = 0x13579BDF;
+    const uint32_t expected = RomChecksum(c.path, c.layout, SizeOf(c.path), c.format, by_name);
+    std::FILE* stream = std::fopen(c.path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    unsigned char scratch[64];
+    std::fseek(stream, 0, SEEK_END);
+    EXPECT_EQ(std::fread(scratch, 1, sizeof scratch, stream), 0u);  // at the end, EOF set
+    uint32_t by_stream = 0x13579BDF;
+    EXPECT_EQ(RomChecksum(stream, c.path, c.layout, SizeOf(c.path), c.format, by_stream),
+              expected)
+        << c.layout;
+    EXPECT_EQ(by_stream, by_name) << c.layout;
+    EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0) << "still open";
+    std::fclose(stream);
   }
 }
 
