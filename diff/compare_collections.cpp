@@ -50,11 +50,21 @@ void MergeSection(std::FILE* x_file, std::FILE* listing, std::FILE* y_file, std:
   }
 }
 
+// The name as a message shows it: a head is read from a file that may be no
+// comparison file at all, and its bytes must not reach the terminal as line
+// ends or control sequences.
+std::string Shown(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
 std::FILE* OpenListing(const std::string& head, const std::string& comparison_name) {
   std::string name = ListingBaseName(head);
   std::FILE* listing = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
   if (listing == nullptr) {
-    std::printf("Could not open file %s specified in %s for reading\n", name.c_str(),
+    std::printf("Could not open file %s specified in %s for reading\n", Shown(name).c_str(),
                 comparison_name.c_str());
   }
   return listing;

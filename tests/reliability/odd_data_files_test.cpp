@@ -108,6 +108,16 @@ TEST(OddDatabaseTitles, ControlBytesInTitlesNeverBreakTheDatabaseReport) {
   EXPECT_EQ(diff.output, "Gameboy   |TWO??LINES?[2J?" + std::string(15, ' ') + "|0x00000001|\n");
 }
 
+TEST(OddComparisonFiles, AHeadThatNamesNoFileIsShownWithoutItsControlBytes) {
+  TempDir dir;
+  WriteFile(dir / "BAD.CMP", std::string("\x1b[2J\r\nGAME") + std::string(1, '\0') + "records");
+  WriteFile(dir / "GOOD.CMP", ComparisonFile("GOOD.TXT", {}));
+  WriteFile(dir / "GOOD.TXT", "");
+  RunResult result = RunProgram(VORNDIFF_PROGRAM, {"BAD.CMP", "GOOD.CMP", "D.TXT"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "Could not open file ?[2J??GAME specified in BAD.CMP for reading\n");
+}
+
 TEST(ComparisonRecordsPastTheListing, EntriesAreCopiedAsFarAsTheyExistAndTheRunGoesOn) {
   TempDir dir;
   const std::string listing = "ENTRY ONE\r\nENTRY TWO\r\n";  // 22 bytes
