@@ -28,7 +28,7 @@ namespace {
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 
 // Files are read in pieces of this many bytes: a whole number of 16 KiB
-// Genesis blocks.
+// Genesis blocks and of 32 KiB SNES banks.
 constexpr size_t kReadSize = 128 * 1024;
 
 // Genesis blocks are 16 KiB: the odd-numbered bytes of 16 KiB of ROM first
@@ -356,6 +356,7 @@ size_t SeriesCharacter(const std::string& path) {
 
 struct HiRomPart {
   Image image;
+  uint64_t length = 0;
   uint64_t header = 0;
 };
 
@@ -372,6 +373,7 @@ std::vector<HiRomPart> OpenHiRomParts(std::FILE* stream, const std::string& path
     if (file == nullptr) break;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    part.length = length > 0 ? static_cast<uint64_t>(length) : 0;
     part.header = length > 0 && length % 1024 != 0 ? 512 : 0;
     parts.push_back(std::move(part));
     if (series == std::string::npos) break;
@@ -382,37 +384,73 @@ std::vector<HiRomPart> OpenHiRomParts(std::FILE* stream, const std::string& path
   return parts;
 }
 
-// Feeds the banks first_bank, first_bank + 2, ... of every part; `j` counts
-// the bytes read over both passes.
-void FeedHiRomPass(std::vector<HiRomPart>& parts, uint64_t first_bank, uint64_t& j,
-                   Feed& feed) {
-  unsigned char* buffer = ReadBuffer();
-  for (HiRomPart& part : parts) {
-    for (uint64_t bank = first_bank;; bank += 2) {
-      if (!SeekTo(part.image.file, part.header + bank * kHiRomBank)) break;
-      const size_t got = std::fread(buffer, 1, kHiRomBank, part.image.file);
-      const uint64_t end = j + got;
-      if (end <= kHiRomSkipStart || j >= kHiRomSkipEnd) {
-        feed.Take(buffer, got);
-      } else {
-        if (j < kHiRomSkipStart) feed.Take(buffer, kHiRomSkipStart - j);
-        if (end > kHiRomSkipEnd) feed.Take(buffer + (kHiRomSkipEnd - j), end - kHiRomSkipEnd);
-      }
-      j = end;
-      // A bank is read as two 16 KiB halves; the part ends when the second
-      // half brings nothing.
-      if (got <= kHiRomBank / 2) break;
-    }
-  }
+// Bytes that the odd-numbered banks of a part hold, its copier header left
+// out.
+uint64_t OddBankBytes(uint64_t length, uint64_t header) {
+  const uint64_t data = length > header ? length - header : 0;
+  const uint64_t pairs = data / (2 * kHiRomBank);  // whole pairs of banks
+  const uint64_t rest = data % (2 * kHiRomBank);   // a last even bank, then maybe part of an odd one
+  return pairs * kHiRomBank + (rest > kHiRomBank ? rest - kHiRomBank : 0);
 }
 
+// Feeds the bytes at positions j, j + 1, ... of both passes, leaving out the
+// header region.
+void TakeOutsideSkip(const unsigned char* data, size_t length, uint64_t j, Feed& feed) {
+  const uint64_t end = j + length;
+  if (end <= kHiRomSkipStart || j >= kHiRomSkipEnd) {
+    feed.Take(data, length);
+    return;
+  }
+  if (j < kHiRomSkipStart) feed.Take(data, kHiRomSkipStart - j);
+  if (end > kHiRomSkipEnd) feed.Take(data + (kHiRomSkipEnd - j), end - kHiRomSkipEnd);
+}
+
+// The first pass takes the odd-numbered banks of every part, the second the
+// even-numbered ones. Both are had from one read through each part: its odd
+// banks go to one register, its even banks to another, and the second
+// register's bytes are joined behind the first's at the end. `j` of the
+// second pass starts where the first pass ends, which the part lengths tell.
 uint32_t HiRomChecksum(std::FILE* stream, const std::string& path, uint32_t& last_checksum) {
   std::vector<HiRomPart> parts = OpenHiRomParts(stream, path);
-  Feed feed;
-  uint64_t j = 0;
-  FeedHiRomPass(parts, 1, j, feed);
-  FeedHiRomPass(parts, 0, j, feed);
-  return Finish(feed, last_checksum);
+  uint64_t first_pass = 0;
+  for (const HiRomPart& part : parts) first_pass += OddBankBytes(part.length, part.header);
+  Feed odd;
+  Feed even;
+  uint64_t j_odd = 0;
+  uint64_t j_even = first_pass;
+  unsigned char* buffer = ReadBuffer();
+  for (HiRomPart& part : parts) {
+    if (!SeekTo(part.image.file, part.header)) continue;
+    // The length was measured just now; reading stops there, so that the
+    // second pass starts where the lengths say.
+    const uint64_t data = part.length > part.header ? part.length - part.header : 0;
+    uint64_t position = 0;  // from the end of the copier header
+    while (position < data) {
+      const size_t want = data - position < kReadSize ? data - position : kReadSize;
+      const size_t got = std::fread(buffer, 1, want, part.image.file);
+      // A piece holds whole banks, but the last bank of a part may be short.
+      for (size_t at = 0; at < got;) {
+        const uint64_t bank = (position + at) / kHiRomBank;
+        const size_t in_bank = static_cast<size_t>((position + at) % kHiRomBank);
+        size_t length = static_cast<size_t>(kHiRomBank) - in_bank;
+        if (length > got - at) length = got - at;
+        if (bank % 2 == 1) {
+          TakeOutsideSkip(buffer + at, length, j_odd, odd);
+          j_odd += length;
+        } else {
+          TakeOutsideSkip(buffer + at, length, j_even, even);
+          j_even += length;
+        }
+        at += length;
+      }
+      position += got;
+      if (got < want) break;  // the part came up short
+    }
+  }
+  Feed both;
+  both.own = Crc32Shift(odd.own, even.count) ^ even.own;
+  both.count = odd.count + even.count;
+  return Finish(both, last_checksum);
 }
 
 }  // namespace

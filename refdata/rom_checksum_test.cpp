@@ -96,7 +96,7 @@ std::string HiRomOrder(const std::vector<std::string>& parts) {
       }
     }
   }
-  return order.erase(0x7F80, 0x80);
+  return order.size() > 0x7F80 ? order.erase(0x7F80, 0x80) : order;
 }
 
 TEST(RomChecksumSnes, HiRomSinglePartReadsUpperBankFirst) {
@@ -143,6 +143,37 @@ TEST(RomChecksumSnes, HiRomFindsItsPartsByName) {
   EXPECT_EQ(ChecksumOfFile(dir / "HIA.SMC", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
   EXPECT_EQ(ChecksumOfFile(dir / "LO.SMC", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
   EXPECT_EQ(ChecksumOfFile(dir / "X.1", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
+}
+
+// In short images the left-out bytes (0x7F80 to 0x7FFF of both passes
+// together) fall into later banks or parts.
+TEST(RomChecksumSnes, HiRomLeavesOutTheSameBytesOfShortImages) {
+  struct Case {
+    const char* what;
+    std::vector<size_t> sizes;
+  } cases[] = {
+      {"one bank and a bit", {0x8000 + 0x400}},
+      {"less than one bank", {0x7C00}},
+      {"a short upper bank", {0xA000}},
+      {"a short first part", {0x9000, 0x10000}},
+      {"an empty first part", {0, 0x10000}},
+  };
+  unsigned seed = 20;
+  for (const Case& c : cases) {
+    for (bool copier : {false, true}) {
+      TempDir dir;
+      std::vector<std::string> parts;
+      std::string name = "GAMEA.SMC";
+      for (size_t size : c.sizes) {
+        parts.push_back(RandomRom(size, seed++));
+        WriteFile(dir / name, (copier ? CopierHeader() : "") + parts.back());
+        ++name[4];
+      }
+      EXPECT_EQ(ChecksumOfFile(dir / "GAMEA.SMC", kLayoutSnesHiRom, Format(0, 0xFFC0)),
+                Cksum(HiRomOrder(parts)))
+          << c.what << (copier ? ", copier header" : "");
+    }
+  }
 }
 
 // One Genesis cartridge stored three ways. The block arrangement holds the odd
