@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "refdata/comparison_record.h"
@@ -21,6 +23,14 @@ using test::WriteFile;
 
 constexpr int kEntries = 1000000;
 
+// The whole of a large file in one read.
+std::string ReadLarge(const std::string& path) {
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  std::ifstream in(path, std::ios::binary);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
 // One-line entries whose file names differ and whose keys (type and name)
 // are all the same.
 std::string EqualKeyEntry(int i) {
@@ -31,19 +41,21 @@ std::string EqualKeyEntry(int i) {
 
 TEST(MillionEqualKeys, VornsiftSortsAndFindsEveryDuplicate) {
   TempDir dir;
-  std::string listing;
-  std::string reversed;
-  listing.reserve(kEntries * 24);
-  for (int i = 0; i < kEntries; ++i) listing += EqualKeyEntry(i);
-  // Equal whole keys: each entry goes before the earlier ones.
-  reversed.reserve(listing.size());
-  for (int i = kEntries - 1; i >= 0; --i) reversed += EqualKeyEntry(i);
+  constexpr size_t kLength = 24;  // every entry's length
+  std::string listing(kEntries * kLength, '\0');
+  std::string reversed(kEntries * kLength, '\0');
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string entry = EqualKeyEntry(i);
+    listing.replace(i * kLength, kLength, entry);
+    // Equal whole keys: each entry goes before the earlier ones.
+    reversed.replace((kEntries - 1 - i) * kLength, kLength, entry);
+  }
   WriteFile(dir / "BIG.TXT", listing);
   RunResult result = RunProgram(VORNSIFT_PROGRAM, {"BIG.TXT", "SORTED.TXT", "-dups=DUPS.TXT"}, dir.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, "");
-  EXPECT_TRUE(ReadFile(dir / "SORTED.TXT") == reversed);
-  EXPECT_TRUE(ReadFile(dir / "DUPS.TXT") == reversed);
+  EXPECT_TRUE(ReadLarge(dir / "SORTED.TXT") == reversed);
+  EXPECT_TRUE(ReadLarge(dir / "DUPS.TXT") == reversed);
 }
 
 TEST(MillionEqualKeys, VornkeepKeepsOneRecordOfAMillionEqualChecksums) {
