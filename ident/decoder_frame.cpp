@@ -13,7 +13,9 @@ namespace vorn {
 std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType family) {
   context.family_counts[family] += 1;
   ImageEntry entry;
-  entry.image = OpenRegularFile(context.current_path);
+  // The image the detector opened serves again; the dispatch closes it.
+  entry.image = context.current_image != nullptr ? context.current_image
+                                                 : OpenRegularFile(context.current_path);
   if (entry.image == nullptr) {
     std::printf("Could not open file %s\n", Printable(context.current_path).c_str());
     return std::nullopt;
@@ -35,7 +37,8 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
 void StartImageChecksum(ScanContext& context, int layout, uint64_t file_size) {
   context.last_checksum = 0xFFFFFFFF;
   if (context.want_checksum) {
-    RomChecksum(context.current_path, layout, file_size, context.detected, context.last_checksum);
+    RomChecksum(context.current_image, context.current_path, layout, file_size, context.detected,
+                context.last_checksum);
   }
 }
 
@@ -60,7 +63,7 @@ void PrintSecondLine(ScanContext& context, const std::string& line) {
 
 void FinishImageEntry(ScanContext& context, ImageEntry& entry) {
   WriteComparisonEntry(context, entry.entry_start, context.last_checksum);
-  std::fclose(entry.image);
+  if (entry.image != context.current_image) std::fclose(entry.image);
   entry.image = nullptr;
 }
 

@@ -12,33 +12,66 @@ namespace vorn {
 
 namespace {
 
-// Every probe lies in the first 0x101E0 bytes: the last SNES header block
-// (behind a copier header) ends there. One read of that much serves them all.
-constexpr size_t kProbeSpan = 0x101C0 + 32;
+// The probes look at three stretches of the file's beginning: its first 0x308
+// bytes (Genesis, Game Boy, Nintendo 64) and the SNES header blocks behind no
+// copier header and behind one, at the end of the first 32 KiB (0x7FC0 and
+// 0x81C0) and of the first 64 KiB (0xFFC0 and 0x101C0). Only what a file of
+// that kind needs is read.
+constexpr size_t kHeadSpan = 0x308;
+constexpr size_t kLoRomStart = 0x7FC0;
+constexpr size_t kHiRomStart = 0xFFC0;
+constexpr size_t kSnesSpan = 0x200 + 32;  // both header blocks of one layout
+
+// A stretch of the file from `start`, as read: `length` falls short of the
+// stretch where the file ends inside it.
+struct Stretch {
+  size_t start = 0;
+  const unsigned char* bytes = nullptr;
+  size_t length = 0;
+};
 
 // The bytes of the file's beginning that the probes look at.
 struct ProbeWindow {
-  const unsigned char* bytes;
-  size_t length;  // less than kProbeSpan when the file is shorter
+  std::array<Stretch, 3> stretches;
 
+  // The `count` bytes at `position`, or null when they do not all lie inside
+  // the file.
+  const unsigned char* At(size_t position, size_t count) const {
+    for (const Stretch& stretch : stretches) {
+      if (position >= stretch.start && position + count <= stretch.start + stretch.length) {
+        return stretch.bytes + (position - stretch.start);
+      }
+    }
+    return nullptr;
+  }
   // Whether `count` bytes at `position` lie inside the file and equal `expected`.
   bool Holds(size_t position, const char* expected, size_t count) const {
-    return position + count <= length && std::memcmp(bytes + position, expected, count) == 0;
+    const unsigned char* bytes = At(position, count);
+    return bytes != nullptr && std::memcmp(bytes, expected, count) == 0;
   }
-  bool Has(size_t position, size_t count) const { return position + count <= length; }
 };
+
+// Reads the stretch of `capacity` bytes from `start` into `bytes`.
+Stretch ReadStretch(std::FILE* file, size_t start, unsigned char* bytes, size_t capacity) {
+  Stretch stretch{start, bytes, 0};
+  if (std::fseek(file, static_cast<long>(start), SEEK_SET) == 0) {
+    stretch.length = std::fread(bytes, 1, capacity, file);
+  }
+  return stretch;
+}
 
 // The checksum complement and the checksum of an SNES header add up to
 // 0xFFFF; the stored checksum is not compared with the data.
 bool IsChecksumPair(const ProbeWindow& window, size_t position) {
-  if (!window.Has(position, 4)) return false;
-  const unsigned char* b = window.bytes + position;
+  const unsigned char* b = window.At(position, 4);
+  if (b == nullptr) return false;
   unsigned sum = b[0] + 256u * b[1] + b[2] + 256u * b[3];
   return (sum & 0xFFFFu) == 0xFFFFu;
 }
 
 bool IsPlausibleAt(const ProbeWindow& window, size_t position) {
-  return window.Has(position, 32) && IsPlausibleSnesHeader(window.bytes + position);
+  const unsigned char* block = window.At(position, 32);
+  return block != nullptr && IsPlausibleSnesHeader(block);
 }
 
 bool IsTitleCharacter(unsigned char c) {
@@ -81,17 +114,27 @@ bool IsPlausibleSnesHeader(const unsigned char* block) {
 }
 
 int DetectFormat(const std::string& path, DetectedFormat& format) {
+  std::FILE* image = nullptr;
+  const int kind = DetectFormat(path, format, image);
+  if (image != nullptr) std::fclose(image);
+  return kind;
+}
+
+int DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image) {
   std::FILE* file = OpenRegularFile(path);
+  image = file;
   if (file == nullptr) {
     std::printf("Could not open file %s\n", Printable(path).c_str());
     format.kind = kUnrecognised;
     return format.kind;
   }
-  // Unbuffered: the one read below goes straight into the window.
+  // Unbuffered: each read goes straight into its stretch.
   std::setvbuf(file, nullptr, _IONBF, 0);
-  static std::array<unsigned char, kProbeSpan> buffer;
-  ProbeWindow window{buffer.data(), std::fread(buffer.data(), 1, buffer.size(), file)};
-  std::fclose(file);
+  unsigned char head[kHeadSpan];
+  unsigned char lorom[kSnesSpan];
+  unsigned char hirom[kSnesSpan];
+  ProbeWindow window;
+  window.stretches[0] = {0, head, std::fread(head, 1, sizeof head, file)};
 
   format.copier_header_size = 0;
   auto found = [&format](int kind, int copier_header_size) {
@@ -117,6 +160,11 @@ int DetectFormat(const std::string& path, DetectedFormat& format) {
   if (window.Holds(0x300, "\x00\xC3", 2)) return found(kGameBoyImage, 512);
   if (window.Holds(0x104, "\xCE\xED", 2)) return found(kGameBoyImage, 0);
   if (window.Holds(0x304, "\xCE\xED", 2)) return found(kGameBoyImage, 512);
+  // The SNES probes come next; a file that ends before them has no header block.
+  if (window.stretches[0].length == kHeadSpan) {
+    window.stretches[1] = ReadStretch(file, kLoRomStart, lorom, sizeof lorom);
+    window.stretches[2] = ReadStretch(file, kHiRomStart, hirom, sizeof hirom);
+  }
   // SNES by the checksum pair: behind a copier header first, LoROM before HiROM.
   if (IsChecksumPair(window, 0x81DC)) return found_snes(512, 0x81C0);
   if (IsChecksumPair(window, 0x101DC)) return found_snes(512, 0x101C0);

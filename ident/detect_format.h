@@ -2,6 +2,7 @@
 // lies in the file, judged from fixed byte positions alone (never the name).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "refdata/detected_format.h"
@@ -11,6 +12,10 @@ namespace vorn {
 // Classifies the file `path` into `format` and returns format.kind. A file
 // that cannot be opened prints "Could not open file %s\n" and is unrecognised.
 int DetectFormat(const std::string& path, DetectedFormat& format);
+
+// As above, but the file stays open and is handed to the caller in `image`
+// (null when it could not be opened), unbuffered; the caller closes it.
+int DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image);
 
 // Whether the 32 bytes at `block` look like an SNES header block: enough
 // title characters and accepted type, size, SRAM and country codes.

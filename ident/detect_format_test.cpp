@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -88,6 +89,10 @@ TEST(DetectFormat, ProbesInTheirOrder) {
       {"Nintendo 64 start with SEG at 0x100", 0x1000, {{0, "\x37\x80\x40\x12"}, {0x100, "SEG"}},
        kGenesisPlain, 0, 0},
       {"Nintendo 64 in its own byte order", 0x1000, {{0, "\x80\x37\x12\x40"}}, kUnrecognised, 0, 0},
+      {"checksum pair before the Nintendo 64 start", 0x10000,
+       {{0, "\x37\x80\x40\x12"}, {0x7FDC, kChecksumPair}}, kSnes, 0, 0x7FC0},
+      {"plausible block before the Nintendo 64 start", 0x20000,
+       {{0, "\x37\x80\x40\x12"}, {0x101C0, title_15}}, kSnes, 512, 0x101C0},
   };
 
   test::TempDir dir;
@@ -107,6 +112,12 @@ TEST(DetectFormat, ProbesInTheirOrder) {
     if (c.kind == kSnes) {
       EXPECT_EQ(format.snes_header_offset, c.snes_header_offset) << c.what;
     }
+    // The same, with the file handed on open for the decoder.
+    std::FILE* image = nullptr;
+    DetectedFormat kept;
+    EXPECT_EQ(DetectFormat(dir / "image", kept, image), c.kind) << c.what;
+    ASSERT_NE(image, nullptr) << c.what;
+    std::fclose(image);
   }
 }
 
@@ -120,6 +131,12 @@ TEST(DetectFormat, FileThatCannotBeOpened) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Could not open file " + (dir / "missing.smc") + "\n" + "Could not open file " +
                 dir.path() + "\n");
+  // Nothing is handed on.
+  std::FILE* image = stdin;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DetectFormat(dir.path(), format, image), kUnrecognised);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(image, nullptr);
 }
 
 TEST(IsPlausibleSnesHeader, TitleCharacters) {

@@ -24,8 +24,8 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
   std::string checksum_text;
   uint32_t checksum = 0;
   if (context.want_checksum) {
-    checksum = RomChecksum(context.current_path, kLayoutUnknown, file_size, context.detected,
-                           context.last_checksum);
+    checksum = RomChecksum(context.current_image, context.current_path, kLayoutUnknown,
+                           file_size, context.detected, context.last_checksum);
     // 0 and 1 are what the checksum gives for a file it could not read.
     if (checksum > 1) {
       checksum_text = ChecksumText(checksum);
@@ -53,12 +53,24 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
   WriteComparisonEntry(context, entry_start, checksum);
 }
 
+// Closes the image the detector opened once the file has been examined.
+struct CurrentImageCloser {
+  ScanContext& context;
+  ~CurrentImageCloser() {
+    if (context.current_image != nullptr) std::fclose(context.current_image);
+    context.current_image = nullptr;
+  }
+};
+
 }  // namespace
 
 void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                  bool from_archive) {
   if (!from_archive) ++context.files_examined;
-  switch (DetectFormat(context.current_path, context.detected)) {
+  // The detector's open file serves the decoder and the checksum as well.
+  const int kind = DetectFormat(context.current_path, context.detected, context.current_image);
+  CurrentImageCloser closer{context};
+  switch (kind) {
     case kSnes:
       DecodeSnes(context, file_size);
       return;

@@ -45,6 +45,9 @@ struct ScanContext {
   FamilyCounts family_counts{};
 
   DetectedFormat detected;      // the latest detection
+  // current_path as the detector opened it, for the decoder and the checksum
+  // to read on from (null when it is not open); the dispatch closes it.
+  std::FILE* current_image = nullptr;
 };
 
 }  // namespace vorn
