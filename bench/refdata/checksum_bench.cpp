@@ -1,4 +1,5 @@
-// Bytes per second of the CRC kernels over 4 MiB in memory, and of the ROM
+// Bytes per second of the CRC kernels over 4 MiB in memory (the hardware one
+// also over one 128 KiB read piece), and of the ROM
 // checksum over a 4 MiB image file that the page cache holds: layout 1 (read
 // straight through) beside layout 4 (every 16 KiB regrouped in memory).
 #include <benchmark/benchmark.h>
@@ -81,9 +82,27 @@ void BM_RomChecksumLayout4(benchmark::State& state) {
   BM_RomChecksum(state, kLayoutGenesisBin);
 }
 
+// The hardware kernel over one piece of the size the ROM checksum reads at a
+// time, which stays in the processor's cache: the kernel's own speed, without
+// the memory's.
+void BM_HardwareReadPiece(benchmark::State& state) {
+  if (!HasHardwareCrc32()) {
+    state.SkipWithError("this processor has no carry-less multiplication");
+    return;
+  }
+  constexpr size_t kPiece = 128 * 1024;
+  const unsigned char* data = ImageBytes().data();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Crc32Hardware(0, data, kPiece));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kPiece));
+}
+
 BENCHMARK(BM_Bytewise)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hardware)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HardwareReadPiece)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumLayout1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumLayout4)->Unit(benchmark::kMicrosecond);
 
