@@ -171,17 +171,12 @@ int Finish(KeepRun& run, const KeepResult& result) {
     if (open->file != nullptr) std::fclose(open->file);
     open->file = nullptr;
   }
-  struct Written {
-    OpenFile* open;
-    const char* message;
-  };
-  for (Written written : {Written{&run.output, "Could not write output file: "},
-                          Written{&run.extraction, "Could not write db output file "}}) {
-    std::FILE* file = written.open->file;
+  for (OpenFile* written : {&run.output, &run.extraction}) {
+    std::FILE* file = written->file;
     if (file == nullptr) continue;
-    written.open->file = nullptr;
+    written->file = nullptr;
     bool failed = std::ferror(file) != 0;
-    if (std::fclose(file) != 0 || failed) return Fail(written.message + written.open->name + "\n");
+    if (std::fclose(file) != 0 || failed) return Fail("Could not write file " + written->name + "\n");
   }
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
 }

@@ -92,10 +92,10 @@ TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
       {{"-show=0", "-outdb=A.DB", "A.DB"}, "Output file A.DB is also an input file\n"},
       {{"-outdb=B.DB", "-join", "A.DB", "B.DB", "OUT.DB"}, "Output file B.DB is also an input file\n"},
       // A write that fails is never reported as success.
-      {{"LIST.TXT", "/dev/full"}, "Could not write output file: /dev/full\n"},
-      {{"-join", "A.DB", "B.DB", "/dev/full"}, "Could not write output file: /dev/full\n"},
-      {{"-show=0", "A.DB", "/dev/full"}, "Could not write output file: /dev/full\n"},
-      {{"-show=0", "-outdb=/dev/full", "A.DB", "SHOWN.TXT"}, "Could not write db output file /dev/full\n"},
+      {{"LIST.TXT", "/dev/full"}, "Could not write file /dev/full\n"},
+      {{"-join", "A.DB", "B.DB", "/dev/full"}, "Could not write file /dev/full\n"},
+      {{"-show=0", "A.DB", "/dev/full"}, "Could not write file /dev/full\n"},
+      {{"-show=0", "-outdb=/dev/full", "A.DB", "SHOWN.TXT"}, "Could not write file /dev/full\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));

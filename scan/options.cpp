@@ -284,7 +284,7 @@ std::string ComparisonHead(const std::string& listing_name) {
 bool CloseScanFiles(ScanContext& context, std::string& message) {
   bool complete = true;
   if (!CloseOutputFile(context.listing_file)) {
-    message += "Could not write all of " + context.listing_file.name + "\n";
+    message += "Could not write file " + context.listing_file.name + "\n";
     complete = false;
   }
   if (context.database_file != nullptr) {
@@ -292,7 +292,7 @@ bool CloseScanFiles(ScanContext& context, std::string& message) {
     context.database_file = nullptr;
   }
   if (!CloseOutputFile(context.comparison_file)) {
-    message += "Could not write all of " + context.comparison_file.name + "\n";
+    message += "Could not write file " + context.comparison_file.name + "\n";
     complete = false;
   }
   return complete;

@@ -271,7 +271,7 @@ TEST(CloseScanFiles, ReportsAListingThatCouldNotBeWritten) {
   PrintListingLine(context, "a line that never reaches the disk");
   std::string message;
   EXPECT_FALSE(CloseScanFiles(context, message));
-  EXPECT_EQ(message, "Could not write all of /dev/full\n");
+  EXPECT_EQ(message, "Could not write file /dev/full\n");
   EXPECT_FALSE(context.listing_file.open());
 }
 

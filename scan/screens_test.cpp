@@ -130,7 +130,7 @@ TEST(OptionFiles, AListingThatCannotBeWrittenIsAFailure) {
   // The summary alone is more than /dev/full takes.
   RunResult result = Scan(dir.path(), {"-out=/dev/full"});
   EXPECT_EQ(result.status, 1);
-  const std::string message = "Could not write all of /dev/full\n";
+  const std::string message = "Could not write file /dev/full\n";
   ASSERT_GE(result.output.size(), message.size());
   EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message);
 }

@@ -23,16 +23,21 @@ struct Case {
   std::vector<std::string> arguments;
 };
 
-TEST(OutputFaults, DISABLED_EveryOutputThatCannotBeWrittenIsNamedAndFailsTheRun) {
+TEST(OutputFaults, EveryOutputThatCannotBeWrittenIsNamedAndFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDir dir;
   fs::create_directories(dir / "roms");
   sample::WriteGameBoySamples(dir / "roms");
+  // A second copy, so that the sort has a duplicate to write.
+  fs::copy_file(dir / "roms/POCKET.GB", dir / "roms/COPY.GB");
   // A listing with checksums, its comparison file, a database and a sorted listing.
   ASSERT_EQ(RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=L.TXT", "-compfile=L.CMP"},
                        dir.path()).status, 0);
   ASSERT_EQ(RunProgram(VORNKEEP_PROGRAM, {"L.TXT", "L.DB"}, dir.path()).status, 0);
   ASSERT_EQ(RunProgram(VORNSIFT_PROGRAM, {"L.TXT", "S.TXT"}, dir.path()).status, 1);
+  // A database that knows a cartridge the collection lacks, for the report.
+  test::WriteFile(dir / "MORE.DB", test::ReadFile(dir / "L.DB") + std::string("\xF0\xFF\xFF\xFF\x09", 5) +
+                                       std::string(30, 'M'));
 
   const std::vector<Case> cases = {
       {VORNSCAN_PROGRAM, {"-dir=roms", "-out=/dev/full"}},
@@ -45,7 +50,7 @@ TEST(OutputFaults, DISABLED_EveryOutputThatCannotBeWrittenIsNamedAndFailsTheRun)
       {VORNSIFT_PROGRAM, {"L.TXT", "SORTED.TXT", "-dups=/dev/full"}},
       {VORNSIFT_PROGRAM, {"-join", "S.TXT", "S.TXT", "/dev/full"}},
       {VORNDIFF_PROGRAM, {"L.CMP", "L.CMP", "/dev/full"}},
-      {VORNDIFF_PROGRAM, {"-dbfile=L.DB", "L.CMP", "/dev/full"}},
+      {VORNDIFF_PROGRAM, {"-dbfile=MORE.DB", "L.CMP", "/dev/full"}},
   };
   for (const Case& c : cases) {
     std::string command = fs::path(c.program).filename().string();
