@@ -64,6 +64,13 @@ bool MakeUniqueDirectory(std::string& path_template);
 // following a link (links themselves are deleted). False when something stays.
 bool RemoveTree(const std::string& path);
 
+// Has SIGINT and SIGTERM remove `path` and everything below it (as RemoveTree
+// does: links themselves, never their targets) before the process ends by
+// that signal, as it would have ended without a handler. A signal that was
+// ignored when the program started stays ignored. A later call replaces the
+// path; an empty path removes nothing.
+void RemoveTreeOnTermination(const std::string& path);
+
 // The process's current working directory. False when it cannot be had.
 bool CurrentDirectory(std::string& directory);
 

@@ -54,6 +54,7 @@ void RemoveRunFolder() {
   ScratchFolders& folders = Folders();
   if (folders.run.empty()) return;
   RemoveTree(folders.run);
+  RemoveTreeOnTermination("");
   folders = ScratchFolders();
 }
 
@@ -120,8 +121,10 @@ void PrepareScratchDirectory(ScanOptions& options) {
   folders.run = run;
   folders.files = run + "/files";
   folders.staging = run + "/unpack";
-  // The run's folder goes also when the run ends early.
+  // The run's folder goes also when the run ends early, and when it is
+  // stopped by SIGINT or SIGTERM.
   std::atexit(RemoveRunFolder);
+  RemoveTreeOnTermination(run);
   if (!MakeDirectory(folders.files, 0700)) Fail("Could not create/access %s\n", scratch);
 }
 

@@ -39,7 +39,7 @@ const char kSlowExtractor[] =
     "echo $$ > \"$MARKER.tmp\" && mv \"$MARKER.tmp\" \"$MARKER\"\n"
     "exec sleep 30\n";
 
-TEST(InterruptedScan, DISABLED_SignalEmptiesTheScratchFolderAndEndsTheRun) {
+TEST(InterruptedScan, SignalEmptiesTheScratchFolderAndEndsTheRun) {
   for (int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir dir;
