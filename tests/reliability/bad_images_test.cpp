@@ -123,46 +123,63 @@ TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing)
   enum class Change { kVanish, kEmpty, kHeaderOnly, kHalf };
   for (const auto& [name, bytes] : images) {
     for (Change change : {Change::kVanish, Change::kEmpty, Change::kHeaderOnly, Change::kHalf}) {
-      SCOPED_TRACE(name + " change " + std::to_string(static_cast<int>(change)));
-      const std::string path = dir / ("work/" + name);
-      WriteFile(path, bytes);
-      ScanContext context;
-      context.two_line = true;
-      context.want_checksum = true;
-      context.listing_file = OutputFile{std::fopen((dir / "L.TXT").c_str(), "wb"), "L.TXT", 0, false};
-      context.comparison_file = OutputFile{std::fopen((dir / "L.CMP").c_str(), "wb"), "L.CMP", 0, false};
-      WriteOutput(context.comparison_file, ComparisonHead("L.TXT"));
-      context.current_path = path;
-      context.listing_prefix = PlainFilePrefix(name, bytes.size(), FileDate{5, 3, 97});
-      if (DetectFormat(path, context.detected) == kUnrecognised) continue;  // SPLIT.2
+      // The dispatch hands the detector's open file on to the decoder; a
+      // decoder may also be given only the name, and opens it again.
+      for (bool handed_on : {true, false}) {
+        SCOPED_TRACE(name + " change " + std::to_string(static_cast<int>(change)) +
+                     (handed_on ? " open file handed on" : " by name"));
+        const std::string path = dir / ("work/" + name);
+        WriteFile(path, bytes);
+        ScanContext context;
+        context.two_line = true;
+        context.want_checksum = true;
+        context.listing_file = OutputFile{std::fopen((dir / "L.TXT").c_str(), "wb"), "L.TXT", 0, false};
+        context.comparison_file =
+            OutputFile{std::fopen((dir / "L.CMP").c_str(), "wb"), "L.CMP", 0, false};
+        WriteOutput(context.comparison_file, ComparisonHead("L.TXT"));
+        context.current_path = path;
+        context.listing_prefix = PlainFilePrefix(name, bytes.size(), FileDate{5, 3, 97});
+        int kind = handed_on ? DetectFormat(path, context.detected, context.current_image)
+                             : DetectFormat(path, context.detected);
+        if (kind == kUnrecognised) {  // SPLIT.2
+          if (context.current_image != nullptr) std::fclose(context.current_image);
+          std::string ignored;
+          CloseScanFiles(context, ignored);
+          continue;
+        }
 
-      // The size the walk measured stays; the file changes under it.
-      switch (change) {
-        case Change::kVanish: fs::remove(path); break;
-        case Change::kEmpty: WriteFile(path, ""); break;
-        case Change::kHeaderOnly: WriteFile(path, bytes.substr(0, 0x200)); break;
-        case Change::kHalf: WriteFile(path, bytes.substr(0, bytes.size() / 2)); break;
-      }
-      testing::internal::CaptureStdout();
-      Decode(context, bytes.size());
-      std::fflush(stdout);
-      const std::string screen = testing::internal::GetCapturedStdout();
-      std::string message;
-      ASSERT_TRUE(CloseScanFiles(context, message)) << message;
+        // The size the walk measured stays; the file changes under it (a
+        // shorter file keeps its inode, so an open stream sees it shrink).
+        switch (change) {
+          case Change::kVanish: fs::remove(path); break;
+          case Change::kEmpty: WriteFile(path, ""); break;
+          case Change::kHeaderOnly: WriteFile(path, bytes.substr(0, 0x200)); break;
+          case Change::kHalf: WriteFile(path, bytes.substr(0, bytes.size() / 2)); break;
+        }
+        testing::internal::CaptureStdout();
+        Decode(context, bytes.size());
+        std::fflush(stdout);
+        const std::string screen = testing::internal::GetCapturedStdout();
+        if (context.current_image != nullptr) std::fclose(context.current_image);
+        context.current_image = nullptr;
+        std::string message;
+        ASSERT_TRUE(CloseScanFiles(context, message)) << message;
 
-      const std::string listing = ReadFile(dir / "L.TXT");
-      std::vector<std::string> lines = test::ListingLines(listing);
-      std::vector<ComparisonRecord> records = test::ChainedRecords(ReadFile(dir / "L.CMP"), "L.TXT");
-      if (change == Change::kVanish) {
-        EXPECT_EQ(screen, "Could not open file " + path + "\n");
-        EXPECT_TRUE(lines.empty());
-        EXPECT_TRUE(records.empty());
-      } else {
-        EXPECT_EQ(lines.size(), 2u) << screen;
-        ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(records[0].entry_end, listing.size());
+        const std::string listing = ReadFile(dir / "L.TXT");
+        std::vector<std::string> lines = test::ListingLines(listing);
+        std::vector<ComparisonRecord> records =
+            test::ChainedRecords(ReadFile(dir / "L.CMP"), "L.TXT");
+        if (change == Change::kVanish && !handed_on) {
+          EXPECT_EQ(screen, "Could not open file " + path + "\n");
+          EXPECT_TRUE(lines.empty());
+          EXPECT_TRUE(records.empty());
+        } else {
+          EXPECT_EQ(lines.size(), 2u) << screen;
+          ASSERT_EQ(records.size(), 1u);
+          EXPECT_EQ(records[0].entry_end, listing.size());
+        }
+        fs::remove(path);
       }
-      fs::remove(path);
     }
   }
 }
