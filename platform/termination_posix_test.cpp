@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FileExists;
+using test::TempDir;
+using test::WriteFile;
+
+// Runs `body` in a child process and returns its wait status.
+template <typename Body>
+int InChild(Body body) {
+  pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(RemoveTreeOnTermination, TheSignalRemovesTheTreeWithoutFollowingLinksThenEndsTheProcess) {
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    TempDir dir;
+    const std::string run = dir / "run";
+    WriteFile(run + "/files/GAME.GB", "x");
+    WriteFile(run + "/unpack/a/b/c/DEEP.BIN", "x");
+    WriteFile(dir / "outside/KEEP.TXT", "x");
+    fs::create_symlink(dir / "outside", run + "/unpack/link");
+    fs::create_symlink(dir / "missing", run + "/dangling");
+    fs::permissions(run + "/unpack/a", fs::perms::owner_read | fs::perms::owner_exec);
+
+    int status = InChild([&] {
+      RemoveTreeOnTermination(run);
+      raise(signal_number);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_FALSE(FileExists(run));
+    EXPECT_TRUE(FileExists(dir / "outside/KEEP.TXT"));
+  }
+}
+
+TEST(RemoveTreeOnTermination, AnEmptyPathOrAnIgnoredSignalRemovesNothing) {
+  TempDir dir;
+  const std::string run = dir / "run";
+  WriteFile(run + "/GAME.GB", "x");
+  int status = InChild([&] {
+    RemoveTreeOnTermination(run);
+    RemoveTreeOnTermination("");
+    raise(SIGTERM);
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(FileExists(run + "/GAME.GB"));
+
+  // A program started with SIGINT ignored (a background job) keeps ignoring it.
+  status = InChild([&] {
+    signal(SIGINT, SIG_IGN);
+    RemoveTreeOnTermination(run);
+    raise(SIGINT);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(FileExists(run + "/GAME.GB"));
+}
+
+}  // namespace
+}  // namespace vorn
