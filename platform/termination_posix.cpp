@@ -42,13 +42,15 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-void RemoveEntry(int parent_fd, const char* name, int depth);
+bool RemoveEntry(int parent_fd, const char* name, int depth);
 
 // Removes everything inside the open folder `fd`. Reading restarts from the
-// beginning after each batch, since entries go while the folder is read.
+// beginning after each batch, since entries go while the folder is read; it
+// stops when a batch removes nothing more.
+#if defined(SYS_getdents64)
 void RemoveContents(int fd, int depth) {
   alignas(8) char buffer[4096];
-  for (int rounds = 0; rounds < 100000; ++rounds) {
+  for (;;) {
     if (lseek(fd, 0, SEEK_SET) != 0) return;
     long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
     if (got <= 0) return;
@@ -60,28 +62,48 @@ void RemoveContents(int fd, int depth) {
       if (entry.d_reclen == 0) return;
       at += entry.d_reclen;
       if (IsDotOrDotDot(name)) continue;
-      RemoveEntry(fd, name, depth);
-      removed_any = true;
+      if (RemoveEntry(fd, name, depth)) removed_any = true;
     }
     if (!removed_any) return;
   }
 }
-
-// Removes `name` inside `parent_fd`, never following a link.
-void RemoveEntry(int parent_fd, const char* name, int depth) {
-  struct stat st;
-  if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlinkat(parent_fd, name, 0);
-    return;
+#else
+// Without getdents64 the folder is read through the C library, which is not
+// promised to be safe in a signal handler but is on common systems.
+void RemoveContents(int fd, int depth) {
+  for (;;) {
+    int copy = dup(fd);
+    if (copy < 0) return;
+    DIR* dir = fdopendir(copy);
+    if (dir == nullptr) {
+      close(copy);
+      return;
+    }
+    rewinddir(dir);
+    bool removed_any = false;
+    while (struct dirent* entry = readdir(dir)) {
+      if (IsDotOrDotDot(entry->d_name)) continue;
+      if (RemoveEntry(fd, entry->d_name, depth)) removed_any = true;
+    }
+    closedir(dir);
+    if (!removed_any) return;
   }
-  if (depth >= kMaxDepth) return;
+}
+#endif
+
+// Removes `name` inside `parent_fd`, never following a link. True when it
+// is gone.
+bool RemoveEntry(int parent_fd, const char* name, int depth) {
+  struct stat st;
+  if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
+  if (depth >= kMaxDepth) return false;
   if ((st.st_mode & S_IRWXU) != S_IRWXU) fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
   int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   RemoveContents(fd, depth + 1);
   close(fd);
-  unlinkat(parent_fd, name, AT_REMOVEDIR);
+  return unlinkat(parent_fd, name, AT_REMOVEDIR) == 0;
 }
 
 void OnTermination(int signal_number) {
