@@ -389,7 +389,8 @@ std::vector<HiRomPart> OpenHiRomParts(std::FILE* stream, const std::string& path
 uint64_t OddBankBytes(uint64_t length, uint64_t header) {
   const uint64_t data = length > header ? length - header : 0;
   const uint64_t pairs = data / (2 * kHiRomBank);  // whole pairs of banks
-  const uint64_t rest = data % (2 * kHiRomBank);   // a last even bank, then maybe part of an odd one
+  // The rest: a last even bank, then maybe part of an odd one.
+  const uint64_t rest = data % (2 * kHiRomBank);
   return pairs * kHiRomBank + (rest > kHiRomBank ? rest - kHiRomBank : 0);
 }
 
