@@ -23,10 +23,10 @@
 #include "refdata/comparison_record.h"
 #include "refdata/database_record.h"
 #include "scan/dispatch.h"
-#include "scan/listing_output.h"
-#include "scan/listing_prefix.h"
+#include "listing/listing_output.h"
+#include "listing/listing_prefix.h"
 #include "scan/options.h"
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 #include "scan/scan_options.h"
 
 namespace {

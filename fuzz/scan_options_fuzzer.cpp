@@ -18,7 +18,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "scan/options.h"
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 #include "scan/scan_options.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "ident/decoders.h"
 #include "ident/game_boy_tables.h"
 #include "refdata/rom_checksum.h"
-#include "scan/listing_text.h"
+#include "listing/listing_text.h"
 
 namespace vorn {
 namespace {

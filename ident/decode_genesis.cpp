@@ -18,7 +18,7 @@
 #include "ident/decoders.h"
 #include "ident/genesis_tables.h"
 #include "refdata/rom_checksum.h"
-#include "scan/listing_text.h"
+#include "listing/listing_text.h"
 
 namespace vorn {
 namespace {

@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
 #include "refdata/rom_checksum.h"
-#include "scan/listing_output.h"
-#include "scan/listing_text.h"
+#include "listing/listing_output.h"
+#include "listing/listing_text.h"
 
 namespace vorn {
 

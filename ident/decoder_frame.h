@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 
 namespace vorn {
 

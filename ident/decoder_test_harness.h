@@ -14,7 +14,7 @@
 
 #include "refdata/comparison_record.h"
 #include "refdata/crc32.h"
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 #include "tests/support/test_support.h"
 
 namespace vorn::test {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 
 namespace vorn {
 

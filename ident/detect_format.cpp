@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "scan/listing_text.h"
+#include "listing/listing_text.h"
 
 namespace vorn {
 

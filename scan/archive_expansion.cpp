@@ -8,7 +8,7 @@
 #include "platform/extractor.h"
 #include "platform/platform.h"
 #include "scan/dispatch.h"
-#include "scan/listing_prefix.h"
+#include "listing/listing_prefix.h"
 #include "scan/pattern_match.h"
 
 namespace vorn {

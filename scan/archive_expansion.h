@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 #include "scan/scan_options.h"
 
 namespace vorn {

@@ -8,7 +8,7 @@
 #include "scan/archive_expansion.h"
 #include "scan/dispatch.h"
 #include "scan/options.h"
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 #include "scan/scan_options.h"
 #include "scan/screens.h"
 #include "scan/walk.h"

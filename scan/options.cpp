@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "scan/listing_output.h"
+#include "listing/listing_output.h"
 #include "scan/walk.h"
 
 namespace vorn {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 #include "scan/scan_options.h"
 
 namespace vorn {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/listing_output.h"
+#include "listing/listing_output.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "scan/archive_expansion.h"
 #include "scan/dispatch.h"
-#include "scan/listing_prefix.h"
+#include "listing/listing_prefix.h"
 #include "scan/pattern_match.h"
 
 namespace vorn {

@@ -1,9 +1,9 @@
-#include "scan/listing_prefix.h"
+#include "listing/listing_prefix.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "scan/listing_text.h"
+#include "listing/listing_text.h"
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "scan/listing_text.h"
+#include "listing/listing_text.h"
 
 #include <cstdio>
 

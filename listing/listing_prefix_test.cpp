@@ -1,4 +1,4 @@
-#include "scan/listing_prefix.h"
+#include "listing/listing_prefix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/listing_output.h"
+#include "listing/listing_output.h"
 
 #include <cstdio>
 #include <string>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/scan_context.h"
+#include "listing/scan_context.h"
 
 namespace vorn {
 
