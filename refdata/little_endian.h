@@ -1,11 +1,24 @@
 // Little-endian numbers in the suite's binary files (database records, comparison
-// records): least-significant byte first, whatever the host's byte order. Every
-// record is read and written through these helpers, never by casting structs.
+// records, vorndiff's scratch records): least-significant byte first, whatever
+// the host's byte order. Every record is read and written through these
+// helpers, never by casting structs.
 #pragma once
 
 #include <cstdint>
 
 namespace vorn {
+
+// Stores `value` into dst[0..1], least-significant byte first.
+// REQUIRES: dst has room for 2 bytes.
+inline void EncodeLe16(unsigned char* dst, uint16_t value) {
+  dst[0] = static_cast<unsigned char>(value);
+  dst[1] = static_cast<unsigned char>(value >> 8);
+}
+
+// Reads the number that EncodeLe16 stored at src[0..1].
+inline uint16_t DecodeLe16(const unsigned char* src) {
+  return static_cast<uint16_t>(src[0] | (src[1] << 8));
+}
 
 // Stores `value` into dst[0..3], least-significant byte first.
 // REQUIRES: dst has room for 4 bytes.

@@ -1,0 +1,53 @@
+#include "platform/file_identity.h"
+
+#include <sys/stat.h>
+
+namespace vorn {
+
+std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                        ""};
+  }
+  // Not there (or a dangling link, which creating the file would follow: it is
+  // known by its own name in its folder all the same).
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty() || ::stat(folder.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                      base};
+}
+
+OutputCheck CheckOutputs(const std::vector<std::string>& inputs,
+                         const std::vector<std::string>& outputs) {
+  std::vector<std::optional<FileIdentity>> input_ids;
+  for (const std::string& input : inputs) {
+    // An input that does not exist cannot be destroyed.
+    std::optional<FileIdentity> id = IdentifyFile(input);
+    if (id && !id->new_name.empty()) id.reset();
+    input_ids.push_back(id);
+  }
+  std::vector<std::optional<FileIdentity>> output_ids;
+  for (const std::string& output : outputs) {
+    output_ids.push_back(output.empty() ? std::nullopt : IdentifyFile(output));
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (!output_ids[i]) continue;
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      if (input_ids[k] && *input_ids[k] == *output_ids[i]) {
+        return {OutputClash::kInput, outputs[i], inputs[k]};
+      }
+    }
+    for (size_t k = 0; k < i; ++k) {
+      if (output_ids[k] && *output_ids[k] == *output_ids[i]) {
+        return {OutputClash::kOtherOutput, outputs[i], outputs[k]};
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace vorn
