@@ -5,14 +5,16 @@
 #include <map>
 #include <random>
 
-#include "keep/test_fixtures.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
+#include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::Database;
+using test::DatabaseFile;
 using test::Entry;
-using test::kSummary;
+using test::kSummaryBlock;
 
 struct Converted {
   KeepResult result;
@@ -31,7 +33,7 @@ Converted Convert(const std::string& listing) {
 struct ConversionCase {
   const char* name;
   std::string listing;
-  std::vector<test::Record> records;
+  std::vector<test::DatabaseEntry> records;
 };
 
 const std::string kSnes = "SNES";
@@ -41,19 +43,19 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
   const std::vector<ConversionCase> cases = {
       {"sorted by checksum",
        Entry(kSnes, "THIRD", 0x30000000) + Entry(kSnes, "FIRST", 0x10000000) +
-           Entry(kSnes, "SECOND", 0x20000000) + kSummary,
+           Entry(kSnes, "SECOND", 0x20000000) + kSummaryBlock,
        {{0x10000000, 12, "FIRST"}, {0x20000000, 12, "SECOND"}, {0x30000000, 12, "THIRD"}}},
       {"the first entry of a checksum wins, title and type",
        Entry("GB  ", "EARLY", 0x50) + Entry(kSnes, "OTHER", 0x40) + Entry(kSnes, "LATE", 0x50) +
-           Entry("N64 ", "LATER", 0x50) + kSummary,
+           Entry("N64 ", "LATER", 0x50) + kSummaryBlock,
        {{0x40, 12, "OTHER"}, {0x50, 9, "EARLY"}}},
       {"checksums compared unsigned", Entry(kSnes, "HIGH", 0x80000000) + Entry(kSnes, "LOW", 0x7FFFFFFF),
        {{0x7FFFFFFF, 12, "LOW"}, {0x80000000, 12, "HIGH"}}},
       {"0 and 0xFFFFFFFF give no record",
-       Entry(kSnes, "ZERO", 0) + Entry(kSnes, "KEPT", 7) + Entry(kSnes, "ONES", 0xFFFFFFFF) + kSummary,
+       Entry(kSnes, "ZERO", 0) + Entry(kSnes, "KEPT", 7) + Entry(kSnes, "ONES", 0xFFFFFFFF) + kSummaryBlock,
        {{7, 12, "KEPT"}}},
       {"a dropped checksum does not shadow a later entry",
-       Entry(kSnes, "ZERO", "Checksum=0x00000000") + Entry(kSnes, "ALSO", "Checksum=0x0") + kSummary,
+       Entry(kSnes, "ZERO", "Checksum=0x00000000") + Entry(kSnes, "ALSO", "Checksum=0x0") + kSummaryBlock,
        {}},
       {"lower-case hexadecimal", Entry(kSnes, "LOWER", "Checksum=0xabcdef01"),
        {{0xABCDEF01, 12, "LOWER"}}},
@@ -61,7 +63,7 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
       {"digits end at the first other character", Entry(kSnes, "SHORT", "Checksum=0x12G4"),
        {{0x12, 12, "SHORT"}}},
       {"an empty listing", "", {}},
-      {"a listing of the summary block alone", kSummary.substr(2), {}},
+      {"a listing of the summary block alone", kSummaryBlock.substr(2), {}},
       {"entries without a summary block", Entry(kSnes, "ONE", 2) + Entry(kSnes, "TWO", 1),
        {{1, 12, "TWO"}, {2, 12, "ONE"}}},
       {"screen line ends", Entry(kSnes, "ONE", test::ChecksumField(2), "\n") + Entry(kSnes, "TWO", test::ChecksumField(1), "\n") + "\nExamined 2 files\n",
@@ -73,7 +75,7 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
        Entry(kSnes, "ONE", 2) + Entry(kSnes, "LAST", 1).substr(0, Entry(kSnes, "LAST", 1).size() - 2),
        {{1, 12, "LAST"}, {2, 12, "ONE"}}},
       {"the title is the 30 bytes of the title column, brackets and all",
-       Entry(kSnes, "A]B [C] 30 CHARACTERS LONG...", 3) + kSummary,
+       Entry(kSnes, "A]B [C] 30 CHARACTERS LONG...", 3) + kSummaryBlock,
        {{3, 12, "A]B [C] 30 CHARACTERS LONG..."}}},
       {"fields of 39 characters are accepted",
        "GAME.SMC  [" + std::string(39, 'S') + "/32] [" + std::string(39, 'T') + "]\r\n[M] [F]   [" +
@@ -85,7 +87,7 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
     Converted converted = Convert(c.listing);
     EXPECT_TRUE(converted.result.ok);
     EXPECT_EQ(converted.result.message, "");
-    EXPECT_EQ(converted.database, Database(c.records));
+    EXPECT_EQ(converted.database, DatabaseFile(c.records));
   }
 }
 
@@ -99,15 +101,15 @@ TEST(ConvertListing, TypeCodesGiveConsoleNumbers) {
       {"snes", 99}, {"GB", 99}, {"SNESX", 12}, {"N64", 99},
   };
   std::string listing;
-  std::vector<test::Record> expected;
+  std::vector<test::DatabaseEntry> expected;
   uint32_t checksum = 0x100;
   for (const auto& [code, number] : types) {
     listing += Entry(code, code, ++checksum);
     expected.push_back({checksum, number, code});
   }
-  Converted converted = Convert(listing + kSummary);
+  Converted converted = Convert(listing + kSummaryBlock);
   EXPECT_TRUE(converted.result.ok);
-  EXPECT_EQ(converted.database, Database(expected));
+  EXPECT_EQ(converted.database, DatabaseFile(expected));
 }
 
 TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
@@ -129,11 +131,11 @@ TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
        good + "GAME.SMC  [SNES/32] [T]\r\n[M] [F]   [Checksum=0x00000001" + std::string(21, ' ') +
            "]\r\n",
        "Invalid input file\n"},
-      {"a one-line listing", first_line_only + first_line_only + kSummary, not_two_line},
-      {"a two-line entry followed by a one-line one", good + first_line_only + kSummary,
+      {"a one-line listing", first_line_only + first_line_only + kSummaryBlock, not_two_line},
+      {"a two-line entry followed by a one-line one", good + first_line_only + kSummaryBlock,
        not_two_line},
       {"a listing that ends after a first line", good + first_line_only, not_two_line},
-      {"a database title in the third field", good + Entry(kSnes, "NAMED", "SUPER GAME") + kSummary,
+      {"a database title in the third field", good + Entry(kSnes, "NAMED", "SUPER GAME") + kSummaryBlock,
        "SUPER GAME" + std::string(20, ' ') + "\n" + no_checksums},
       {"an empty third field", Entry(kSnes, "BLANK", "") + good,
        std::string(30, ' ') + "\n" + no_checksums},
@@ -153,19 +155,19 @@ TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
 TEST(ConvertListing, ManyEntriesMatchInsertionIntoASortedList) {
   std::mt19937 random(20261222);
   std::string listing;
-  std::map<uint32_t, test::Record> reference;
+  std::map<uint32_t, test::DatabaseEntry> reference;
   for (int i = 0; i < 150000; ++i) {
     uint32_t checksum = random() % 120000;  // repeats, and now and then a 0
     std::string title = "GAME " + std::to_string(i);
     listing += Entry(kSnes, title, checksum);
-    if (checksum != 0) reference.emplace(checksum, test::Record{checksum, 12, title});
+    if (checksum != 0) reference.emplace(checksum, test::DatabaseEntry{checksum, 12, title});
   }
-  std::vector<test::Record> expected;
+  std::vector<test::DatabaseEntry> expected;
   for (const auto& entry : reference) expected.push_back(entry.second);
-  Converted converted = Convert(listing + kSummary);
+  Converted converted = Convert(listing + kSummaryBlock);
   EXPECT_TRUE(converted.result.ok);
   ASSERT_EQ(converted.database.size(), expected.size() * kDatabaseRecordSize);
-  EXPECT_TRUE(converted.database == Database(expected));
+  EXPECT_TRUE(converted.database == DatabaseFile(expected));
 }
 
 }  // namespace

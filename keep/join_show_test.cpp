@@ -2,13 +2,15 @@
 
 #include "keep/join_databases.h"
 #include "keep/show_database.h"
-#include "keep/test_fixtures.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
+#include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::Database;
-using test::RecordBytes;
+using test::DatabaseFile;
+using test::DatabaseRecordBytes;
 
 std::string Join(const std::string& first, const std::string& second) {
   std::FILE* a = test::FileWith(first);
@@ -24,7 +26,7 @@ std::string Join(const std::string& first, const std::string& second) {
 // Records with these checksums, titled by the file they come from.
 std::string Numbered(const std::string& title, std::vector<uint32_t> checksums) {
   std::string bytes;
-  for (uint32_t checksum : checksums) bytes += RecordBytes(checksum, 12, title);
+  for (uint32_t checksum : checksums) bytes += DatabaseRecordBytes(checksum, 12, title);
   return bytes;
 }
 
@@ -36,8 +38,8 @@ TEST(JoinDatabases, MergesByChecksumKeepingTheFirstInputsRecord) {
     std::string first, second, joined;
   } cases[] = {
       {"interleaved, 5 in both", a, b,
-       RecordBytes(1, 12, "A") + RecordBytes(2, 12, "B") + RecordBytes(5, 12, "A") +
-           RecordBytes(9, 12, "A") + RecordBytes(10, 12, "B")},
+       DatabaseRecordBytes(1, 12, "A") + DatabaseRecordBytes(2, 12, "B") + DatabaseRecordBytes(5, 12, "A") +
+           DatabaseRecordBytes(9, 12, "A") + DatabaseRecordBytes(10, 12, "B")},
       {"empty second input", a, "", a},
       {"empty first input", "", a, a},
       {"both empty", "", "", ""},
@@ -48,8 +50,8 @@ TEST(JoinDatabases, MergesByChecksumKeepingTheFirstInputsRecord) {
       {"unsorted inputs follow the merge rule", Numbered("A", {9, 1}), Numbered("B", {5, 2}),
        Numbered("B", {5, 2}) + Numbered("A", {9, 1})},
       {"a trailing piece is not a record", a + "\x01\x02\x03", b.substr(0, 35 + 20),
-       RecordBytes(1, 12, "A") + RecordBytes(2, 12, "B") + RecordBytes(5, 12, "A") +
-           RecordBytes(9, 12, "A")},
+       DatabaseRecordBytes(1, 12, "A") + DatabaseRecordBytes(2, 12, "B") + DatabaseRecordBytes(5, 12, "A") +
+           DatabaseRecordBytes(9, 12, "A")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,20 +79,20 @@ TEST(ShowDatabase, PrintsTitleTypeCharacterAndChecksum) {
   std::string expected;
   const char type_characters[] = "123456789:;<";
   for (int type = 1; type <= 12; ++type) {
-    database += RecordBytes(0x00ABCDE0u + static_cast<uint32_t>(type), static_cast<uint8_t>(type),
+    database += DatabaseRecordBytes(0x00ABCDE0u + static_cast<uint32_t>(type), static_cast<uint8_t>(type),
                             "GAME " + std::to_string(type));
     expected += test::Padded("GAME " + std::to_string(type), 30) + "|" +
                 type_characters[type - 1] + "|0x00ABCDE" + "0123456789ABC"[type] + "|\n";
   }
-  database += RecordBytes(0xFEDCBA98, 99, "UNKNOWN GAME");
+  database += DatabaseRecordBytes(0xFEDCBA98, 99, "UNKNOWN GAME");
   expected += test::Padded("UNKNOWN GAME", 30) + "|\x93|0xFEDCBA98|\n";
   // A title of 30 characters has no terminator; a zero byte ends one early.
-  database += RecordBytes(1, 12, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+  database += DatabaseRecordBytes(1, 12, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
   expected += "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123|<|0x00000001|\n";
-  database += RecordBytes(2, 12, std::string("CUT\0HIDDEN", 10));
+  database += DatabaseRecordBytes(2, 12, std::string("CUT\0HIDDEN", 10));
   expected += test::Padded("CUT", 30) + "|<|0x00000002|\n";
   // Control bytes cannot break the line or reach the terminal.
-  database += RecordBytes(3, 12, "LINE\nEND\x1b[2J\x7f");
+  database += DatabaseRecordBytes(3, 12, "LINE\nEND\x1b[2J\x7f");
   expected += test::Padded("LINE?END?[2J?", 30) + "|<|0x00000003|\n";
 
   Shown shown = Show(database + "\x01\x02", 0);
@@ -105,20 +107,20 @@ TEST(ShowDatabase, ControlBytesShowAsQuestionMarksWhereverTheyStand) {
       title[position] = control;
       std::string shown = title;
       shown[position] = '?';
-      EXPECT_EQ(Show(RecordBytes(1, 12, title), 0).text, shown + "|<|0x00000001|\n")
+      EXPECT_EQ(Show(DatabaseRecordBytes(1, 12, title), 0).text, shown + "|<|0x00000001|\n")
           << "byte " << int(control) << " at " << position;
     }
   }
   // Neighbours of the control bytes show as they are.
-  EXPECT_EQ(Show(RecordBytes(1, 12, " \x7e\x80\xff"), 0).text,
+  EXPECT_EQ(Show(DatabaseRecordBytes(1, 12, " \x7e\x80\xff"), 0).text,
             test::Padded(" \x7e\x80\xff", 30) + "|<|0x00000001|\n");
 }
 
 TEST(ShowDatabase, FilterShowsAndExtractsOneConsoleTypeInFileOrder) {
-  const std::string snes_b = RecordBytes(9, 12, "SNES B");
-  const std::string snes_a = RecordBytes(3, 12, "SNES A");
-  const std::string genesis = RecordBytes(5, 11, "GENESIS");
-  const std::string unknown = RecordBytes(7, 99, "UNKNOWN");
+  const std::string snes_b = DatabaseRecordBytes(9, 12, "SNES B");
+  const std::string snes_a = DatabaseRecordBytes(3, 12, "SNES A");
+  const std::string genesis = DatabaseRecordBytes(5, 11, "GENESIS");
+  const std::string unknown = DatabaseRecordBytes(7, 99, "UNKNOWN");
   const std::string database = snes_b + genesis + unknown + snes_a;
 
   Shown snes = Show(database, 12);

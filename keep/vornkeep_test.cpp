@@ -2,7 +2,8 @@
 // hand-made listings and database files.
 #include <gtest/gtest.h>
 
-#include "keep/test_fixtures.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 #ifdef VORNSCAN_PROGRAM
@@ -12,11 +13,11 @@
 namespace vorn {
 namespace {
 
-using test::Database;
+using test::DatabaseFile;
 using test::Entry;
 using test::FileExists;
 using test::ReadFile;
-using test::RecordBytes;
+using test::DatabaseRecordBytes;
 using test::RunResult;
 using test::TempDir;
 using test::WriteFile;
@@ -25,9 +26,9 @@ class VornKeep : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteFile(dir / "LIST.TXT", Entry("SNES", "SECOND", 0x20) + Entry("SGEN", "FIRST", 0x10) +
-                                    test::kSummary);
-    WriteFile(dir / "A.DB", Database({{1, 12, "A ONE"}, {5, 11, "A FIVE"}, {9, 5, "A NINE"}}));
-    WriteFile(dir / "B.DB", Database({{2, 12, "B TWO"}, {5, 12, "B FIVE"}, {10, 3, "B TEN"}}));
+                                    test::kSummaryBlock);
+    WriteFile(dir / "A.DB", DatabaseFile({{1, 12, "A ONE"}, {5, 11, "A FIVE"}, {9, 5, "A NINE"}}));
+    WriteFile(dir / "B.DB", DatabaseFile({{2, 12, "B TWO"}, {5, 12, "B FIVE"}, {10, 3, "B TEN"}}));
   }
 
   RunResult Run(const std::vector<std::string>& arguments) {
@@ -37,7 +38,7 @@ class VornKeep : public ::testing::Test {
   TempDir dir;
 };
 
-const std::string kJoined = Database({{1, 12, "A ONE"}, {2, 12, "B TWO"}, {5, 11, "A FIVE"},
+const std::string kJoined = DatabaseFile({{1, 12, "A ONE"}, {2, 12, "B TWO"}, {5, 11, "A FIVE"},
                                       {9, 5, "A NINE"}, {10, 3, "B TEN"}});
 
 TEST_F(VornKeep, HelpScreenEndsTheRunWithStatusZero) {
@@ -58,7 +59,7 @@ TEST_F(VornKeep, HelpScreenEndsTheRunWithStatusZero) {
 TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
   WriteFile(dir / "PLAIN.TXT", Entry("SNES", "NAMED", "SUPER GAME"));
   const std::string entry = Entry("SNES", "ONE LINE", 7);
-  WriteFile(dir / "ONELINE.TXT", entry.substr(0, entry.find('\n') + 1) + test::kSummary);
+  WriteFile(dir / "ONELINE.TXT", entry.substr(0, entry.find('\n') + 1) + test::kSummaryBlock);
   const std::string two_line = "You must use a 2-line cart listing for database conversion\n";
   const struct {
     std::vector<std::string> arguments;
@@ -106,14 +107,14 @@ TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
   }
   EXPECT_EQ(ReadFile(dir / "A.DB").size(), 3u * 35);
   EXPECT_EQ(ReadFile(dir / "B.DB").size(), 3u * 35);
-  EXPECT_EQ(ReadFile(dir / "LIST.TXT").size(), 2u * 2 * 81 + test::kSummary.size());
+  EXPECT_EQ(ReadFile(dir / "LIST.TXT").size(), 2u * 2 * 81 + test::kSummaryBlock.size());
 }
 
 TEST_F(VornKeep, ConvertsAListingIntoADatabase) {
   RunResult run = Run({"LIST.TXT", "OUT.DB", "UNUSED.DB"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(ReadFile(dir / "OUT.DB"), Database({{0x10, 11, "FIRST"}, {0x20, 12, "SECOND"}}));
+  EXPECT_EQ(ReadFile(dir / "OUT.DB"), DatabaseFile({{0x10, 11, "FIRST"}, {0x20, 12, "SECOND"}}));
   EXPECT_FALSE(FileExists(dir / "UNUSED.DB"));  // the third name is not used here
 }
 
@@ -138,7 +139,7 @@ TEST_F(VornKeep, ShowsToTheScreenOrAFileAndExtracts) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(ReadFile(dir / "GEN.TXT"), test::Padded("A FIVE", 30) + "|;|0x00000005|\n");
-  EXPECT_EQ(ReadFile(dir / "GEN.DB"), RecordBytes(5, 11, "A FIVE"));
+  EXPECT_EQ(ReadFile(dir / "GEN.DB"), DatabaseRecordBytes(5, 11, "A FIVE"));
   EXPECT_TRUE(FileExists(dir / "FIRST.DB"));  // replaced by GEN.DB, left empty
   EXPECT_EQ(ReadFile(dir / "FIRST.DB"), "");
   EXPECT_FALSE(FileExists(dir / "UNUSED"));

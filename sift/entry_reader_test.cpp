@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sift/listing_fixtures.h"
+#include "tests/support/listing_fixtures.h"
 #include "sift/listing_sort.h"
 
 namespace vorn {

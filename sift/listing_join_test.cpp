@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sift/listing_fixtures.h"
+#include "tests/support/listing_fixtures.h"
 
 namespace vorn {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sift/listing_fixtures.h"
+#include "tests/support/listing_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "refdata/comparison_record.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -80,17 +80,11 @@ TEST(MillionEqualKeys, VorndiffComparesAMillionRecordsOfOneChecksum) {
   const std::string entry = "GAME [SNES/] [SAME]\r\n";
   WriteFile(dir / "ONE.TXT", entry);
   WriteFile(dir / "TWO.TXT", entry + "ODD  [SNES/] [OTHER]\r\n");
-  auto comparison = [](const std::string& head, int count, uint32_t start, uint32_t end,
-                       uint32_t checksum) {
-    std::string bytes = head + std::string(1, '\0');
-    unsigned char record[kComparisonRecordSize];
-    EncodeComparisonRecord(ComparisonRecord{start, end, checksum}, record);
-    for (int i = 0; i < count; ++i) bytes.append(reinterpret_cast<char*>(record), sizeof record);
-    return bytes;
-  };
-  WriteFile(dir / "ONE.CMP", comparison("ONE.TXT", kEntries, 0, 21, 5));
-  WriteFile(dir / "TWO.CMP", comparison("TWO.TXT", kEntries, 0, 21, 5) +
-                                 comparison("", 1, 21, 43, 9).substr(1));
+  std::string same;
+  for (int i = 0; i < kEntries; ++i) same += test::ComparisonRecordBytes(0, 21, 5);
+  WriteFile(dir / "ONE.CMP", test::ComparisonFile("ONE.TXT", {}) + same);
+  WriteFile(dir / "TWO.CMP",
+            test::ComparisonFile("TWO.TXT", {}) + same + test::ComparisonRecordBytes(21, 43, 9));
   RunResult result = RunProgram(VORNDIFF_PROGRAM, {"ONE.CMP", "TWO.CMP", "DIFF.TXT"}, dir.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, "");

@@ -9,6 +9,7 @@
 
 #include "refdata/comparison_record.h"
 #include "refdata/database_record.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_images.h"
 
@@ -16,32 +17,13 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ComparisonFile;
+using test::DatabaseRecordBytes;
 using test::ReadFile;
 using test::RunProgram;
 using test::RunResult;
 using test::TempDir;
 using test::WriteFile;
-
-std::string Record(uint32_t checksum, uint8_t type, std::string title) {
-  DatabaseRecord record;
-  record.checksum = checksum;
-  record.console_type = type;
-  title.resize(kDatabaseTitleSize, ' ');
-  std::copy(title.begin(), title.end(), record.title.begin());
-  unsigned char bytes[kDatabaseRecordSize];
-  EncodeDatabaseRecord(record, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
-}
-
-std::string ComparisonFile(const std::string& head, const std::vector<ComparisonRecord>& records) {
-  std::string bytes = head + std::string(1, '\0');
-  for (const ComparisonRecord& record : records) {
-    unsigned char encoded[kComparisonRecordSize];
-    EncodeComparisonRecord(record, encoded);
-    bytes.append(reinterpret_cast<char*>(encoded), sizeof encoded);
-  }
-  return bytes;
-}
 
 // The checksum vornscan gives the sample Game Boy image.
 constexpr uint32_t kGameBoyChecksum = 0x97BA851E;
@@ -52,8 +34,8 @@ TEST(OddDatabaseSizes, EveryReaderTakesTheWholeRecordsAndIgnoresTheRest) {
   sample::WriteGameBoySamples(dir / "roms");
   fs::remove(dir / "roms/POCKETH.GB");
   // Three sorted records, the scanned image's in the middle.
-  const std::string three = Record(0x10, 6, "FIRST") + Record(kGameBoyChecksum, 9, "KNOWN GAME") +
-                            Record(0xF0000000, 12, "LAST");
+  const std::string three = test::DatabaseFile(
+      {{0x10, 6, "FIRST"}, {kGameBoyChecksum, 9, "KNOWN GAME"}, {0xF0000000, 12, "LAST"}});
   struct Case {
     std::string bytes;
     size_t whole_records;
@@ -101,7 +83,7 @@ TEST(OddDatabaseTitles, ControlBytesInTitlesNeverBreakTheDatabaseReport) {
   TempDir dir;
   WriteFile(dir / "C.TXT", "");
   WriteFile(dir / "C.CMP", ComparisonFile("C.TXT", {}));
-  WriteFile(dir / "X.DB", Record(1, 9, std::string("TWO\r\nLINES\x1b[2J\x7f")));
+  WriteFile(dir / "X.DB", DatabaseRecordBytes(1, 9, std::string("TWO\r\nLINES\x1b[2J\x7f")));
   RunResult diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP", "R.TXT"}, dir.path());
   EXPECT_EQ(ReadFile(dir / "R.TXT"), "Gameboy   |TWO??LINES?[2J?" + std::string(15, ' ') + "|0x00000001|\r\n");
   diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP"}, dir.path());

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -134,6 +136,38 @@ std::string WithCrLf(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+void SetFixtureDate(const std::string& path) {
+  std::tm date{};
+  date.tm_year = 97;
+  date.tm_mon = 2;
+  date.tm_mday = 5;
+  date.tm_hour = 12;
+  date.tm_isdst = -1;
+  auto when = std::chrono::system_clock::from_time_t(std::mktime(&date));
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
+}
+
+std::FILE* FileWith(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) throw std::runtime_error("tmpfile failed");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    throw std::runtime_error("cannot write a temporary file");
+  }
+  std::rewind(file);
+  return file;
+}
+
+std::string ContentsAndClose(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string bytes;
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+  std::fclose(file);
+  return bytes;
 }
 
 }  // namespace vorn::test

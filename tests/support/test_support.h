@@ -2,6 +2,7 @@
 // writes, and running a built program with its output captured.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,15 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 
 // Bytes of a text with "\n" line ends turned into "\r\n" (for listing files).
 std::string WithCrLf(const std::string& text);
+
+// Gives `path` the last-write time noon of 5 March 1997, local time, which a
+// listing shows as kFixtureDate (tests/support/listing_fixtures.h).
+void SetFixtureDate(const std::string& path);
+
+// An anonymous temporary file holding `bytes`, positioned at its start.
+std::FILE* FileWith(const std::string& bytes);
+
+// Everything in `file`, which is then closed.
+std::string ContentsAndClose(std::FILE* file);
 
 }  // namespace vorn::test
