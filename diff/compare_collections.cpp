@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "diff/scratch_file.h"
+#include "refdata/comparison_record.h"
 
 namespace vorn {
 namespace {
@@ -85,11 +86,6 @@ std::FILE* ReopenScratch(const char* name) {
 }
 
 }  // namespace
-
-std::string ListingBaseName(const std::string& head) {
-  size_t slash = head.rfind('/');
-  return slash == std::string::npos ? head : head.substr(slash + 1);
-}
 
 bool CompareComparisonFiles(std::FILE* difference, std::FILE* first, std::FILE* second,
                             const std::string& first_name, const std::string& second_name) {

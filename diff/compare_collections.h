@@ -18,8 +18,4 @@ namespace vorn {
 bool CompareComparisonFiles(std::FILE* difference, std::FILE* first, std::FILE* second,
                             const std::string& first_name, const std::string& second_name);
 
-// The part of a head that vorndiff opens: the text after its last "/", so that
-// a head cannot name a file outside the current directory.
-std::string ListingBaseName(const std::string& head);
-
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diff/scratch_file.h"
+#include "refdata/comparison_record.h"
 #include "refdata/console_type.h"
 #include "refdata/database_record.h"
 
@@ -11,13 +12,6 @@ namespace vorn {
 namespace {
 
 const char kScratch[] = "VORNSCAN.TMP";
-
-bool ReadDatabaseRecord(std::FILE* database, DatabaseRecord& record) {
-  unsigned char bytes[kDatabaseRecordSize];
-  if (std::fread(bytes, 1, sizeof bytes, database) != sizeof bytes) return false;
-  record = DecodeDatabaseRecord(bytes);
-  return true;
-}
 
 // "<type name>%-30.30s|0x%-8.8lX|" and the line end; the title ends early at a
 // zero byte.

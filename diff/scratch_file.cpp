@@ -20,24 +20,25 @@ uint32_t ChecksumOf(const PackedRecord& record) { return DecodeLe32(record.bytes
 
 }  // namespace
 
-std::string ReadComparisonHead(std::FILE* comparison_file) {
-  std::string head;
-  int c;
-  while ((c = std::getc(comparison_file)) != EOF && c != 0) head.push_back(static_cast<char>(c));
-  return head;
+void EncodeScratchRecord(const ScratchRecord& record, unsigned char* dst) {
+  EncodeLe32(dst, record.entry_start);
+  EncodeLe16(dst + 4, record.entry_length);
+  EncodeLe32(dst + 6, record.checksum);
+}
+
+ScratchRecord DecodeScratchRecord(const unsigned char* src) {
+  return {DecodeLe32(src), DecodeLe16(src + 4), DecodeLe32(src + 6)};
 }
 
 bool SortIntoScratchFile(std::FILE* comparison_file, std::FILE* scratch) {
   std::vector<PackedRecord> records;
-  unsigned char bytes[kComparisonRecordSize];
-  while (std::fread(bytes, 1, sizeof bytes, comparison_file) == sizeof bytes) {
-    ComparisonRecord record = DecodeComparisonRecord(bytes);
+  ComparisonRecord record;
+  while (ReadComparisonRecord(comparison_file, record)) {
     PackedRecord packed;
-    EncodeLe32(packed.bytes, record.entry_start);
-    uint32_t length = record.entry_end - record.entry_start;
-    packed.bytes[4] = static_cast<unsigned char>(length);
-    packed.bytes[5] = static_cast<unsigned char>(length >> 8);
-    EncodeLe32(packed.bytes + 6, record.checksum);
+    // The scratch record keeps the length in 16 bits.
+    EncodeScratchRecord({record.entry_start, static_cast<uint16_t>(record.entry_end - record.entry_start),
+                         record.checksum},
+                        packed.bytes);
     records.push_back(packed);
   }
   // Each record goes before the first one whose checksum is greater or equal,
@@ -60,9 +61,7 @@ bool CloseWrittenFile(std::FILE* file) {
 bool ReadScratchRecord(std::FILE* scratch, ScratchRecord& record) {
   unsigned char bytes[kScratchRecordSize];
   if (std::fread(bytes, 1, sizeof bytes, scratch) != sizeof bytes) return false;
-  record.entry_start = DecodeLe32(bytes);
-  record.entry_length = static_cast<uint16_t>(bytes[4] | (bytes[5] << 8));
-  record.checksum = DecodeLe32(bytes + 6);
+  record = DecodeScratchRecord(bytes);
   return true;
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace vorn {
 
@@ -20,9 +19,11 @@ struct ScratchRecord {
   uint32_t checksum = 0;
 };
 
-// Reads the head of a comparison data file: its bytes up to the zero byte
-// (which is consumed) or the end of the file, however long.
-std::string ReadComparisonHead(std::FILE* comparison_file);
+// Writes `record` as its 10 bytes. REQUIRES: dst has room for 10 bytes.
+void EncodeScratchRecord(const ScratchRecord& record, unsigned char* dst);
+
+// Reads the record stored in src[0..9].
+ScratchRecord DecodeScratchRecord(const unsigned char* src);
 
 // Reads the records of `comparison_file` (positioned after its head) up to the
 // last whole one and writes them to `scratch` in ascending order of checksum,

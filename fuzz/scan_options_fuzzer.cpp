@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "scan/options.h"
 #include "listing/scan_context.h"
+#include "refdata/comparison_record.h"
 #include "scan/scan_options.h"
 
 namespace {

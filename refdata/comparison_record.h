@@ -9,9 +9,13 @@
 //
 // entry_end - entry_start is the entry's exact length in the listing file, line
 // ends (CR LF) included. A trailing piece shorter than 12 bytes is never a record.
+// The head may be of any length: the records start after its zero byte.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace vorn {
 
@@ -23,10 +27,28 @@ struct ComparisonRecord {
   uint32_t checksum = 0;
 };
 
+// The name of the listing file as a head holds it, and as vorndiff opens it:
+// the text after the last "/" (the whole name when there is none), so that a
+// head never leads outside the current directory. A backslash or a colon is
+// part of a name on this host.
+std::string ListingBaseName(std::string_view listing_name);
+
+// The head for the listing file `listing_name`: ListingBaseName and one zero
+// byte.
+std::string ComparisonHead(std::string_view listing_name);
+
+// Reads the head of `stream`, a comparison data file at its start: the bytes
+// up to its zero byte (which is consumed) or the end of the file, however many.
+std::string ReadComparisonHead(std::FILE* stream);
+
 // Writes `record` as its 12 bytes. REQUIRES: dst has room for 12 bytes.
 void EncodeComparisonRecord(const ComparisonRecord& record, unsigned char* dst);
 
 // Reads the record stored in src[0..11].
 ComparisonRecord DecodeComparisonRecord(const unsigned char* src);
+
+// Reads the next record from `stream`, positioned after the head or after a
+// record. False when fewer than 12 bytes are left; `record` is then unchanged.
+bool ReadComparisonRecord(std::FILE* stream, ComparisonRecord& record);
 
 }  // namespace vorn

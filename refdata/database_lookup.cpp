@@ -11,7 +11,6 @@
 #include <limits>
 
 #include "refdata/database_record.h"
-#include "refdata/little_endian.h"
 
 namespace vorn {
 namespace {
@@ -38,15 +37,8 @@ bool SeekToRecord(std::FILE* database, uint64_t index) {
   return std::fseek(database, static_cast<long>(position), SEEK_SET) == 0;
 }
 
-// Reads the next whole record; a piece shorter than a record does not count.
-bool ReadRecord(std::FILE* database, unsigned char* record) {
-  return std::fread(record, 1, kDatabaseRecordSize, database) ==
-         static_cast<size_t>(kDatabaseRecordSize);
-}
-
-void TakeRecord(const unsigned char* bytes, std::string& title, std::string& type_code,
+void TakeRecord(const DatabaseRecord& record, std::string& title, std::string& type_code,
                 FamilyCounts& family_counts) {
-  const DatabaseRecord record = DecodeDatabaseRecord(bytes);
   size_t length = 0;
   while (length < record.title.size() && record.title[length] != '\0') ++length;
   title.assign(record.title.data(), length);
@@ -63,7 +55,7 @@ bool LookupChecksum(std::FILE* database, int64_t database_size, uint32_t checksu
                     std::string& title, std::string& type_code, FamilyCounts& family_counts) {
   if (database == nullptr || database_size < kDatabaseRecordSize) return false;
   const uint64_t record_count = static_cast<uint64_t>(database_size) / kDatabaseRecordSize;
-  unsigned char record[kDatabaseRecordSize];
+  DatabaseRecord record;
 
   long double e = static_cast<long double>(checksum) * kInverseChecksumRange *
                   static_cast<long double>(database_size) * kInverseRecordSize;
@@ -72,11 +64,11 @@ bool LookupChecksum(std::FILE* database, int64_t database_size, uint32_t checksu
   for (int reestimates = 0;;) {
     // A probe that brings no whole record (the file is shorter than it was
     // measured) leaves the search to a scan of the whole file.
-    if (!SeekToRecord(database, index) || !ReadRecord(database, record)) {
+    if (!SeekToRecord(database, index) || !ReadDatabaseRecord(database, record)) {
       from_start = true;
       break;
     }
-    const uint32_t found = DecodeLe32(record);
+    const uint32_t found = record.checksum;
     if (found == checksum) {
       TakeRecord(record, title, type_code, family_counts);
       return true;
@@ -92,8 +84,8 @@ bool LookupChecksum(std::FILE* database, int64_t database_size, uint32_t checksu
     }
   }
   if (from_start && !SeekToRecord(database, 0)) return false;
-  while (ReadRecord(database, record)) {
-    if (DecodeLe32(record) == checksum) {
+  while (ReadDatabaseRecord(database, record)) {
+    if (record.checksum == checksum) {
       TakeRecord(record, title, type_code, family_counts);
       return true;
     }

@@ -20,4 +20,11 @@ DatabaseRecord DecodeDatabaseRecord(const unsigned char* src) {
   return record;
 }
 
+bool ReadDatabaseRecord(std::FILE* stream, DatabaseRecord& record) {
+  unsigned char bytes[kDatabaseRecordSize];
+  if (std::fread(bytes, 1, sizeof bytes, stream) != sizeof bytes) return false;
+  record = DecodeDatabaseRecord(bytes);
+  return true;
+}
+
 }  // namespace vorn

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace vorn {
 
@@ -28,5 +29,10 @@ void EncodeDatabaseRecord(const DatabaseRecord& record, unsigned char* dst);
 
 // Reads the record stored in src[0..34].
 DatabaseRecord DecodeDatabaseRecord(const unsigned char* src);
+
+// Reads the next record from `stream`, a binary stream at a record boundary.
+// False when fewer than 35 bytes are left (a trailing piece is no record);
+// `record` is then unchanged.
+bool ReadDatabaseRecord(std::FILE* stream, DatabaseRecord& record);
 
 }  // namespace vorn

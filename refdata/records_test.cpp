@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "refdata/comparison_record.h"
 #include "refdata/console_type.h"
 #include "refdata/database_record.h"
+#include "tests/support/record_files.h"
+#include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
@@ -36,6 +40,69 @@ TEST(ComparisonRecord, RoundTripsThreeLittleEndianNumbers) {
   EXPECT_EQ(back.entry_start, 162u);
   EXPECT_EQ(back.entry_end, 324u);
   EXPECT_EQ(back.checksum, 0xDEADBEEFu);
+}
+
+TEST(DatabaseRecord, ReadFromAStreamUpToTheLastWholeRecord) {
+  // Two records and a trailing piece of 34 bytes, which is no record.
+  std::FILE* file = test::FileWith(test::DatabaseRecordBytes(0x0012ABCD, 12, "SUPER GAME") +
+                                   test::DatabaseRecordBytes(0xFFFFFFFE, 99, std::string(30, 'T')) +
+                                   std::string(34, 'x'));
+  DatabaseRecord record;
+  ASSERT_TRUE(ReadDatabaseRecord(file, record));
+  EXPECT_EQ(record.checksum, 0x0012ABCDu);
+  EXPECT_EQ(record.console_type, 12);
+  EXPECT_EQ(std::string(record.title.data(), 30), "SUPER GAME" + std::string(20, ' '));
+  ASSERT_TRUE(ReadDatabaseRecord(file, record));
+  EXPECT_EQ(record.checksum, 0xFFFFFFFEu);
+  EXPECT_EQ(record.console_type, 99);
+  EXPECT_FALSE(ReadDatabaseRecord(file, record));
+  EXPECT_EQ(record.checksum, 0xFFFFFFFEu);  // left as it was
+  std::fclose(file);
+}
+
+TEST(ComparisonHead, IsTheBaseNameAndAZeroByte) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"list.txt", "list.txt"},
+      {"out/lists/list.txt", "list.txt"},
+      {"/abs/list.txt", "list.txt"},
+      // No drive letters on this host, and a backslash is part of a name.
+      {"c:list.txt", "c:list.txt"},
+      {"a\\b.txt", "a\\b.txt"},
+      {"dir/", ""},
+  };
+  for (const auto& [listing_name, base] : cases) {
+    EXPECT_EQ(ListingBaseName(listing_name), base) << listing_name;
+    EXPECT_EQ(ComparisonHead(listing_name), base + std::string(1, '\0')) << listing_name;
+  }
+}
+
+TEST(ComparisonFile, HeadOfAnyLengthThenWholeRecords) {
+  const std::string long_name(300, 'n');
+  struct Case {
+    std::string bytes;
+    std::string head;
+    size_t records;
+  } cases[] = {
+      {test::ComparisonFile("A.TXT", {{0, 162, 7}, {162, 324, 8}}) + "xyz", "A.TXT", 2},
+      {test::ComparisonFile(long_name, {{0, 162, 7}}), long_name, 1},
+      {test::ComparisonFile("", {}), "", 0},
+      {"NO-ZERO-BYTE", "NO-ZERO-BYTE", 0},
+      {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    std::FILE* file = test::FileWith(c.bytes);
+    EXPECT_EQ(ReadComparisonHead(file), c.head);
+    size_t count = 0;
+    ComparisonRecord record;
+    uint32_t previous_end = 0;
+    while (ReadComparisonRecord(file, record)) {
+      EXPECT_EQ(record.entry_start, previous_end);
+      previous_end = record.entry_end;
+      ++count;
+    }
+    EXPECT_EQ(count, c.records) << c.head.substr(0, 20);
+    std::fclose(file);
+  }
 }
 
 TEST(ConsoleType, CodesAndReportNames) {

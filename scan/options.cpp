@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "refdata/comparison_record.h"
 #include "listing/listing_output.h"
 #include "scan/walk.h"
 
@@ -272,13 +273,6 @@ OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options) {
   if (options.include_patterns.empty()) options.include_patterns.push_back("*.*");
   if (options.scan_directory.empty()) options.scan_directory = "./";
   return OptionOutcome{};
-}
-
-std::string ComparisonHead(const std::string& listing_name) {
-  size_t slash = listing_name.rfind('/');
-  std::string head = slash == std::string::npos ? listing_name : listing_name.substr(slash + 1);
-  head.push_back('\0');
-  return head;
 }
 
 bool CloseScanFiles(ScanContext& context, std::string& message) {

@@ -46,10 +46,6 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
 // comparison file's head; the default pattern "*.*" and directory "./".
 OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options);
 
-// The head of the comparison file: the listing file's base name (after its
-// last "/") and one zero byte. The comparer opens the listing by this name.
-std::string ComparisonHead(const std::string& listing_name);
-
 // Closes the listing, database and comparison files, in that order, and
 // leaves them absent. False when a write to the listing or comparison file
 // did not complete; `message` then says which file.

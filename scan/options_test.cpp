@@ -248,21 +248,6 @@ TEST(FinishOptionList, DefaultPatternAndDirectoryOnlyWhenNoneGiven) {
   EXPECT_EQ(given.scan_directory, "roms/");
 }
 
-TEST(ComparisonHead, IsTheBaseNameAndAZeroByte) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"list.txt", "list.txt"},
-      {"out/lists/list.txt", "list.txt"},
-      {"/abs/list.txt", "list.txt"},
-      // No drive letters on this host, and a backslash is part of a name.
-      {"c:list.txt", "c:list.txt"},
-      {"a\\b.txt", "a\\b.txt"},
-      {"dir/", ""},
-  };
-  for (const auto& [listing_name, base] : cases) {
-    EXPECT_EQ(ComparisonHead(listing_name), base + std::string(1, '\0')) << listing_name;
-  }
-}
-
 TEST(CloseScanFiles, ReportsAListingThatCouldNotBeWritten) {
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ScanContext context;
