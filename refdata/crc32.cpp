@@ -1,15 +1,10 @@
 // CRC-32/CKSUM table kernels, the register shift, and the choice of kernel.
 #include "refdata/crc32.h"
 
+#include "refdata/crc32_fold.h"
+
 namespace vorn {
 namespace {
-
-constexpr uint32_t kPolynomial = 0x04C11DB7u;
-
-// The register times x, reduced: one shift step of the CRC.
-constexpr uint32_t TimesX(uint32_t reg) {
-  return (reg & 0x80000000u) ? (reg << 1) ^ kPolynomial : reg << 1;
-}
 
 // table[0][i] is the register after i has been shifted through eight steps
 // (table[0][1] == 0x04C11DB7); table[s][i] is the register after the byte i
@@ -23,7 +18,7 @@ constexpr SlicingTables MakeSlicingTables() {
   SlicingTables tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t reg = i << 24;
-    for (int step = 0; step < 8; ++step) reg = TimesX(reg);
+    for (int step = 0; step < 8; ++step) reg = Crc32TimesX(reg);
     tables.table[0][i] = reg;
   }
   for (int s = 1; s < 8; ++s) {
@@ -41,7 +36,7 @@ constexpr SlicingTables kTables = MakeSlicingTables();
 constexpr uint32_t MultiplyModP(uint32_t a, uint32_t b) {
   uint32_t product = 0;
   for (int bit = 31; bit >= 0; --bit) {
-    product = TimesX(product);
+    product = Crc32TimesX(product);
     if ((b >> bit) & 1u) product ^= a;
   }
   return product;
@@ -63,7 +58,7 @@ constexpr ZeroPowers MakeZeroPowers() {
 
 constexpr ZeroPowers kZeroPowers = MakeZeroPowers();
 
-static_assert(kTables.table[0][1] == kPolynomial);
+static_assert(kTables.table[0][1] == kCrc32Polynomial);
 
 }  // namespace
 
@@ -90,7 +85,9 @@ uint32_t Crc32Portable(uint32_t reg, const unsigned char* data, size_t length) {
 }
 
 uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length) {
-  static const auto kernel = HasHardwareCrc32() ? &Crc32Hardware : &Crc32Portable;
+  static const auto kernel = HasHardware512Crc32() ? &Crc32Hardware512
+                             : HasHardwareCrc32()  ? &Crc32Hardware
+                                                   : &Crc32Portable;
   return kernel(reg, data, length);
 }
 

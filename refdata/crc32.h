@@ -23,6 +23,14 @@ bool HasHardwareCrc32();
 // Carry-less multiplication folding. REQUIRES: HasHardwareCrc32().
 uint32_t Crc32Hardware(uint32_t reg, const unsigned char* data, size_t length);
 
+// True when this processor (and its operating system) has the carry-less
+// multiplication on 512-bit vectors that Crc32Hardware512 needs.
+bool HasHardware512Crc32();
+
+// Carry-less multiplication folding on 512-bit vectors.
+// REQUIRES: HasHardware512Crc32() (which implies HasHardwareCrc32()).
+uint32_t Crc32Hardware512(uint32_t reg, const unsigned char* data, size_t length);
+
 // The fastest kernel this processor has (chosen once, at first use).
 uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length);
 

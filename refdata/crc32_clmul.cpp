@@ -1,13 +1,13 @@
 // CRC-32/CKSUM by carry-less multiplication folding (PCLMULQDQ on x86-64).
 //
 // The data is taken 16 bytes at a time as a 128-bit polynomial, first byte
-// highest. A block followed by d more bits of data contributes block * x^d to
-// the CRC, and modulo the polynomial P that equals
-//   high64 * (x^(d+64) mod P)  +  low64 * (x^d mod P),
-// two 64x32-bit carry-less products that fit in 128 bits again. Four such
+// highest, and folded forward by the constants of crc32_fold.h. Four
 // accumulators run side by side over 64-byte strides; at the end they are
 // folded into one, and its 16 bytes plus the tail go through the table kernel.
 #include "refdata/crc32.h"
+
+#include "platform/processor.h"
+#include "refdata/crc32_fold.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VORN_HAVE_CLMUL 1
@@ -19,15 +19,6 @@ namespace vorn {
 #if VORN_HAVE_CLMUL
 
 namespace {
-
-constexpr uint32_t kPolynomial = 0x04C11DB7u;
-
-// x^n mod P.
-constexpr uint64_t XPowerModP(int n) {
-  uint32_t reg = 1;
-  for (int i = 0; i < n; ++i) reg = (reg & 0x80000000u) ? (reg << 1) ^ kPolynomial : reg << 1;
-  return reg;
-}
 
 // Constants for folding a block over 512 bits (four blocks) and over 128 bits.
 constexpr uint64_t kFold512Low = XPowerModP(512);
@@ -54,10 +45,7 @@ VORN_CLMUL_TARGET inline __m128i Fold(__m128i block, __m128i constants) {
 
 }  // namespace
 
-bool HasHardwareCrc32() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
-}
+bool HasHardwareCrc32() { return Processor().clmul; }
 
 VORN_CLMUL_TARGET uint32_t Crc32Hardware(uint32_t reg, const unsigned char* data,
                                          size_t length) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vorn {
@@ -11,9 +13,30 @@ namespace {
 
 using Kernel = uint32_t (*)(uint32_t, const unsigned char*, size_t);
 
+// Every kernel, and whether this processor can run it.
+struct KernelCase {
+  const char* name;
+  Kernel kernel;
+  bool (*available)();
+};
+
+bool Always() { return true; }
+
+// The kernels measured against the bytewise reference.
+const KernelCase kKernels[] = {
+    {"Portable", &Crc32Portable, &Always},
+    {"Hardware", &Crc32Hardware, &HasHardwareCrc32},
+    {"Hardware512", &Crc32Hardware512, &HasHardware512Crc32},
+    {"Update", &Crc32Update, &Always},
+};
+
+void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<Kernel> KernelsToCheck() {
-  std::vector<Kernel> kernels = {&Crc32Bytewise, &Crc32Portable, &Crc32Update};
-  if (HasHardwareCrc32()) kernels.push_back(&Crc32Hardware);
+  std::vector<Kernel> kernels = {&Crc32Bytewise};
+  for (const KernelCase& c : kKernels) {
+    if (c.available()) kernels.push_back(c.kernel);
+  }
   return kernels;
 }
 
@@ -40,26 +63,36 @@ TEST(Crc32, CheckValueAndEmptyData) {
   }
 }
 
-// Every kernel agrees with the bytewise loop on every length around the
-// hardware kernel's stride boundaries, at every alignment, and when it
-// continues a register that is not zero.
-TEST(Crc32, KernelsAgreeOnLengthsAlignmentsAndRegisters) {
-  const std::vector<unsigned char> bytes = RandomBytes(4096 + 64, 7);
-  std::vector<size_t> lengths;
-  for (size_t n = 0; n <= 600; ++n) lengths.push_back(n);
-  for (size_t n : {1023u, 1024u, 1025u, 2047u, 4000u, 4095u, 4096u}) lengths.push_back(n);
-  for (Kernel kernel : KernelsToCheck()) {
-    for (size_t offset = 0; offset < 16; ++offset) {
-      for (size_t length : lengths) {
-        for (uint32_t reg : {0u, 0xFFFFFFFFu, 0x12345678u}) {
-          const unsigned char* data = bytes.data() + offset;
-          ASSERT_EQ(kernel(reg, data, length), Crc32Bytewise(reg, data, length))
-              << "offset " << offset << " length " << length << " reg " << reg;
-        }
+class Crc32Kernel : public testing::TestWithParam<KernelCase> {};
+
+// Each kernel agrees with the bytewise loop on every length up to 4 KiB (past
+// the wide kernel's 256-byte stride many times over, and every remainder of
+// it), at every alignment within a 64-byte vector, and when it continues a
+// register that is not zero.
+TEST_P(Crc32Kernel, AgreesWithBytewiseOnEveryLengthAndAlignment) {
+  const KernelCase& c = GetParam();
+  if (!c.available()) GTEST_SKIP() << "this processor cannot run the " << c.name << " kernel";
+  constexpr size_t kMaxLength = 4096;
+  constexpr size_t kAlignments = 64;
+  const std::vector<unsigned char> bytes = RandomBytes(kMaxLength + kAlignments, 7);
+  const uint32_t registers[] = {0u, 0xFFFFFFFFu, 0x12345678u};
+  for (size_t offset = 0; offset < kAlignments; ++offset) {
+    const unsigned char* data = bytes.data() + offset;
+    for (uint32_t reg : registers) {
+      uint32_t expected = reg;  // the bytewise register after `length` bytes
+      for (size_t length = 0; length <= kMaxLength; ++length) {
+        ASSERT_EQ(c.kernel(reg, data, length), expected)
+            << c.name << " offset " << offset << " length " << length << " reg " << reg;
+        if (length < kMaxLength) expected = Crc32Bytewise(expected, data + length, 1);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, Crc32Kernel, testing::ValuesIn(kKernels),
+                         [](const testing::TestParamInfo<KernelCase>& kernel) {
+                           return std::string(kernel.param.name);
+                         });
 
 TEST(Crc32, SplittingTheDataAnywhereGivesTheSameRegister) {
   const std::vector<unsigned char> bytes = RandomBytes(3000, 11);

@@ -1,4 +1,4 @@
-// Bytes per second of the CRC kernels over 4 MiB in memory (the hardware one
+// Bytes per second of the CRC kernels over 4 MiB in memory (the hardware ones
 // also over one 128 KiB read piece), and of the ROM
 // checksum over a 4 MiB image file that the page cache holds: layout 1 (read
 // straight through) beside layout 4 (every 16 KiB regrouped in memory).
@@ -62,6 +62,14 @@ void BM_Hardware(benchmark::State& state) {
   BM_Kernel<&Crc32Hardware>(state);
 }
 
+void BM_Hardware512(benchmark::State& state) {
+  if (!HasHardware512Crc32()) {
+    state.SkipWithError("this processor has no carry-less multiplication on 512-bit vectors");
+    return;
+  }
+  BM_Kernel<&Crc32Hardware512>(state);
+}
+
 void BM_RomChecksum(benchmark::State& state, int layout) {
   const std::string& path = ImagePath();
   DetectedFormat format;
@@ -99,10 +107,27 @@ void BM_HardwareReadPiece(benchmark::State& state) {
                           static_cast<int64_t>(kPiece));
 }
 
+// The 512-bit kernel over one read piece, as the hardware one above.
+void BM_Hardware512ReadPiece(benchmark::State& state) {
+  if (!HasHardware512Crc32()) {
+    state.SkipWithError("this processor has no carry-less multiplication on 512-bit vectors");
+    return;
+  }
+  constexpr size_t kPiece = 128 * 1024;
+  const unsigned char* data = ImageBytes().data();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Crc32Hardware512(0, data, kPiece));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kPiece));
+}
+
 BENCHMARK(BM_Bytewise)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hardware)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hardware512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HardwareReadPiece)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hardware512ReadPiece)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumLayout1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumLayout4)->Unit(benchmark::kMicrosecond);
 
