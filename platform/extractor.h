@@ -1,43 +1,52 @@
-// The host programs that unpack archives for the scanner, and the safe way of
-// running them: everything is unpacked into a private staging folder, and only
-// regular files that the caller wants are moved, flat, into the destination.
+// Reading the archives that the scanner expands. Every member that the caller
+// wants, and only those, is extracted, each under its base name, flat into a
+// destination folder. Nothing from an archive is ever used as a path (only a
+// member's base name, as one name in that folder); links, devices and folders
+// in an archive are never created; a member lands only once it is extracted
+// completely.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/archive_kinds.h"
 
 namespace vorn {
 
-// One archive kind's host extractor: the program, found through the search
-// path, and the arguments that come before the staging folder's name. The
-// archive's name follows "--", so no name can be read as an option.
-struct Extractor {
-  const char* extension;        // the archive file's extension, lower case
-  const char* program;
-  const char* arguments[12];     // ends at the first null
+enum class ArchiveStatus {
+  kRead,        // read to its end (the members in failed_members aside)
+  kUnreadable,  // read in process: not an archive of its kind, or damaged past its members
+  kNotStarted,  // read by `program`, which could not be started (missing, not executable)
+  kFailed,      // read by `program`, which failed on the archive as a whole
+  kStopped,     // a stop signal came (stop_signal.h); the complete members are in place
 };
 
-// Indexed by archive kind, in the order ZIP, LHA, LZH, ARJ, RAR.
-inline constexpr int kExtractorCount = 5;
-extern const Extractor kExtractors[kExtractorCount];
-
-enum class ExtractStatus {
-  kDone,        // the program ran and reported success
-  kNotStarted,  // the program could not be started (missing, not executable)
-  kFailed,      // it ran but failed, or ended by a signal
+struct ArchiveOutcome {
+  ArchiveStatus status = ArchiveStatus::kRead;
+  const char* program = nullptr;  // the external program that the status names
+  // Base names of wanted members that could not be extracted completely (a
+  // bad checksum, a password, an unsupported method, a truncated archive, a
+  // write error, or a size past the budget), in archive order.
+  std::vector<std::string> failed_members;
 };
 
-// Runs the extractor of `kind` on `archive_path` into `staging_directory`
-// (made afresh, private, and removed again afterwards), then moves every
-// regular file found anywhere below it whose name `wanted` accepts directly
-// into `destination_directory`, replacing a file of the same name. Links,
-// devices and folders from the archive are never followed or kept, so nothing
-// of the archive can end up outside `destination_directory`. The files moved
-// are made readable and writable by their owner. What could be moved is moved
-// whatever the status.
-ExtractStatus ExtractMembers(int kind, const std::string& archive_path,
-                             const std::string& staging_directory,
-                             const std::string& destination_directory,
-                             const std::function<bool(const std::string&)>& wanted);
+// Reads the archive of `kind` at `archive_path` once and extracts every
+// regular-file member whose base name `wanted` accepts into
+// `destination_directory` (mode 0600, replacing a file of that name: a later
+// member of one name replaces an earlier one). `staging_directory` is made
+// afresh for the members under way and removed again. The members of the
+// archive together may take at most `space_budget` bytes; a member that would
+// pass it is not extracted (or stops where it passes it) and counts as failed.
+ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
+                              const std::string& staging_directory,
+                              const std::string& destination_directory,
+                              const std::function<bool(const std::string&)>& wanted,
+                              uint64_t space_budget);
+
+// The bytes this user may still write in the file system that holds
+// `directory`; UINT64_MAX when that cannot be had.
+uint64_t FreeSpace(const std::string& directory);
 
 }  // namespace vorn

@@ -1,30 +1,33 @@
 #include "scan/archive_expansion.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "listing/listing_prefix.h"
 #include "platform/extractor.h"
 #include "platform/platform.h"
+#include "platform/run_folder.h"
+#include "platform/stop_signal.h"
+#include "refdata/text_clean.h"
 #include "scan/dispatch.h"
-#include "listing/listing_prefix.h"
 #include "scan/pattern_match.h"
 
 namespace vorn {
 
 namespace {
 
-static_assert(kExtractorCount == kArchiveKindCount, "one extractor per archive kind");
-
 // The shared scratch directory (temp/VORNINFO.XXX) holds one private folder
-// per run, so that scans running at the same time, by one user or several,
-// never see or delete each other's files. Inside it, "files" receives the
-// members of one archive, flat, and "unpack" is the extractor's staging folder.
+// per run, locked while the run lives, so that scans running at the same
+// time, by one user or several, never see or delete each other's files.
+// Inside it, "files" receives the members of one archive, flat, and "unpack"
+// holds a member while it is extracted.
 struct ScratchFolders {
-  std::string run;       // scratch/run.XXXXXX, removed at the end of the run
+  RunFolder run;         // scratch/run.XXXXXX, removed at the end of the run
   std::string files;     // run/files
   std::string staging;   // run/unpack
+  std::string failure;   // the message that ended the archive listing
 };
 
 ScratchFolders& Folders() {
@@ -32,128 +35,148 @@ ScratchFolders& Folders() {
   return folders;
 }
 
-[[noreturn]] void Fail(const char* format, const std::string& value) {
-  std::printf(format, value.c_str());
-  std::exit(1);
+// The members of one archive may fill the temp directory's file system up to
+// this reserve, which stays free for everything else.
+constexpr uint64_t kMinimumReserve = uint64_t{16} << 20;
+
+uint64_t SpaceBudget(const std::string& directory) {
+  uint64_t free = FreeSpace(directory);
+  if (free == UINT64_MAX) return free;
+  uint64_t reserve = free / 16 > kMinimumReserve ? free / 16 : kMinimumReserve;
+  return free > reserve ? free - reserve : 0;
 }
 
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
 // Removes every file, link and special file directly in `directory` (its
-// subdirectories stay), clearing a read-only file first. A file that cannot
-// be removed ends the run.
-void EmptyDirectory(const std::string& directory) {
+// subdirectories stay), clearing a read-only file first. False, with the
+// message, when one cannot be removed.
+bool EmptyDirectory(const std::string& directory, std::string& message) {
   std::vector<std::string> names;
   ListNonDirectoryNames(directory, names);
   for (const std::string& name : names) {
     std::string path = directory + "/" + name;
     ClearReadOnly(path);  // fails, harmlessly, for links and special files
-    if (!DeleteFile(path)) Fail("Error while attempting to remove file %s\n", path);
-  }
-}
-
-void RemoveRunFolder() {
-  ScratchFolders& folders = Folders();
-  if (folders.run.empty()) return;
-  RemoveTree(folders.run);
-  RemoveTreeOnTermination("");
-  folders = ScratchFolders();
-}
-
-bool EndsWithExtension(const std::string& name, const char* extension) {
-  std::string suffix = std::string(".") + extension;
-  if (name.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char c = name[name.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
+    if (!DeleteFile(path)) {
+      message = "Error while attempting to remove file " + MessageText(path) + "\n";
+      return false;
+    }
   }
   return true;
 }
 
-void ReportExtractor(ExtractStatus status, const Extractor& extractor, const std::string& archive) {
-  if (status == ExtractStatus::kNotStarted) {
-    std::printf("Could not run the extractor %s for %s\n", extractor.program, archive.c_str());
-  } else {
-    std::printf("The extractor %s failed on %s\n", extractor.program, archive.c_str());
+void ReportArchive(const ArchiveOutcome& outcome, const std::string& archive) {
+  const std::string name = MessageText(archive);
+  const std::string program = outcome.program != nullptr ? outcome.program : "";
+  switch (outcome.status) {
+    case ArchiveStatus::kNotStarted:
+      Print("Could not run the extractor " + program + " for " + name + "\n");
+      break;
+    case ArchiveStatus::kFailed:
+      Print("The extractor " + program + " failed on " + name + "\n");
+      break;
+    case ArchiveStatus::kUnreadable:
+      Print("Could not read archive " + name + "\n");
+      break;
+    case ArchiveStatus::kRead:
+    case ArchiveStatus::kStopped:
+      break;
+  }
+  for (const std::string& member : outcome.failed_members) {
+    Print("Could not extract " + MessageText(member) + " from " + name + "\n");
   }
 }
 
-// Lists every file that the extractor left for `archive_name`, then empties
-// the folder again.
-void ListMembers(ScanContext& context, const ScanOptions& options, const std::string& archive_name) {
-  const std::string& files = Folders().files;
+// Lists every file extracted from `archive_name`, in byte order of the names,
+// then empties the folder again. False when the scan must end.
+bool ListMembers(ScanContext& context, const ScanOptions& options, const std::string& archive_name) {
+  ScratchFolders& folders = Folders();
   std::vector<DirectoryEntry> members;
-  ListDirectory(files, true, members);
+  ListDirectory(folders.files, true, members);
   for (const DirectoryEntry& member : members) {
+    if (StopRequested()) break;
     if (member.directory) continue;
-    // The include patterns were applied when unpacking.
-    if (MatchesAny(member.name, options.exclude_patterns)) continue;
     ++context.archive_files_examined;
     context.listing_prefix = ArchiveMemberPrefix(archive_name, member.name);
-    context.current_path = files + "/" + member.name;
+    context.current_path = folders.files + "/" + member.name;
     ExamineFile(context, options, member.size, true);
   }
-  EmptyDirectory(files);
+  return EmptyDirectory(folders.files, folders.failure) && !StopRequested();
 }
 
 }  // namespace
 
-void PrepareScratchDirectory(ScanOptions& options) {
+ScratchPreparation PrepareScratchDirectory(ScanOptions& options) {
+  auto fail = [](std::string message) { return ScratchPreparation{false, std::move(message)}; };
   DirectoryEntry temp;
   if (!GetAttributes(options.temp_directory, temp) || !temp.directory) {
-    Fail("The temp directory %s could not be located\n", options.temp_directory);
+    return fail("The temp directory " + MessageText(options.temp_directory) +
+                " could not be located\n");
   }
   const std::string scratch = options.temp_directory + "/VORNINFO.XXX";
+  const std::string no_access = "Could not create/access " + MessageText(scratch) + "\n";
   MakeDirectory(scratch, 0700);  // it may exist already
 
   std::string current;
-  if (!CurrentDirectory(current)) {
-    std::fputs("Current directory string too long\n", stdout);
-    std::exit(1);
-  }
+  if (!CurrentDirectory(current)) return fail("Current directory string too long\n");
   // Another user's directory, or a link planted in its place, is never used.
-  if (!IsPrivateDirectory(scratch)) Fail("Could not create/access %s\n", scratch);
-  EmptyDirectory(scratch);
+  if (!IsPrivateDirectory(scratch)) return fail(no_access);
+  std::string message;
+  if (!EmptyDirectory(scratch, message)) return fail(message);
+  RemoveStaleRunFolders(scratch);
   options.temp_directory = scratch;
 
   ScratchFolders& folders = Folders();
-  std::string run = scratch + "/run.XXXXXX";
-  if (!MakeUniqueDirectory(run)) Fail("Could not create/access %s\n", scratch);
-  folders.run = run;
-  folders.files = run + "/files";
-  folders.staging = run + "/unpack";
-  // The run's folder goes also when the run ends early, and when it is
-  // stopped by SIGINT or SIGTERM.
-  std::atexit(RemoveRunFolder);
-  RemoveTreeOnTermination(run);
-  if (!MakeDirectory(folders.files, 0700)) Fail("Could not create/access %s\n", scratch);
+  if (!CreateRunFolder(scratch, folders.run)) return fail(no_access);
+  folders.files = folders.run.path + "/files";
+  folders.staging = folders.run.path + "/unpack";
+  // A second stop signal, which ends the process at once, still takes the
+  // run's folder with it.
+  RemoveTreeOnTermination(folders.run.path);
+  if (!MakeDirectory(folders.files, 0700)) return fail(no_access);
+  return ScratchPreparation();
 }
 
-void ExpandArchives(ScanContext& context, const ScanOptions& options,
-                    const std::string& directory, ArchiveKind kind) {
-  const ScratchFolders& folders = Folders();
-  if (folders.run.empty()) return;
-  const Extractor& extractor = kExtractors[kind];
-  std::vector<DirectoryEntry> entries;
-  if (!ListDirectory(directory, false, entries)) return;
+bool IsArchiveOfKind(const std::string& name, ArchiveKind kind) {
+  const std::string suffix = std::string(".") + kArchiveKinds[kind].extension;
+  return name.size() >= suffix.size() &&
+         EqualsIgnoringCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+}
 
+bool ExpandArchives(ScanContext& context, const ScanOptions& options, const std::string& directory,
+                    ArchiveKind kind) {
+  const ScratchFolders& folders = Folders();
+  if (folders.run.path.empty()) return true;
+  std::vector<DirectoryEntry> entries;
+  if (!ListDirectory(directory, false, entries)) return true;
+
+  // A member is extracted only when the include patterns select it and the
+  // exclusions do not: each archive is read once, whatever the patterns.
+  auto wanted = [&options](const std::string& name) {
+    return MatchesAny(name, options.include_patterns) && !MatchesAny(name, options.exclude_patterns);
+  };
   for (const DirectoryEntry& archive : entries) {
-    if (archive.directory || !EndsWithExtension(archive.name, extractor.extension)) continue;
+    if (StopRequested()) return false;
+    if (archive.directory || !IsArchiveOfKind(archive.name, kind)) continue;
     ++context.archives_examined;
     const std::string archive_path = directory + archive.name;
-    bool reported = false;
-    for (const std::string& pattern : options.include_patterns) {
-      ExtractStatus status =
-          ExtractMembers(kind, archive_path, folders.staging, folders.files,
-                         [&pattern](const std::string& name) { return MatchesPattern(name, pattern); });
-      if (status != ExtractStatus::kDone && !reported) {
-        ReportExtractor(status, extractor, archive_path);
-        reported = true;
-      }
-    }
-    ListMembers(context, options, archive.name);
+    ArchiveOutcome outcome = ExtractMembers(kind, archive_path, folders.staging, folders.files,
+                                            wanted, SpaceBudget(folders.files));
+    ReportArchive(outcome, archive_path);
+    if (!ListMembers(context, options, archive.name)) return false;
   }
+  return true;
 }
 
-void FinishScratchDirectory() { RemoveRunFolder(); }
+const std::string& ScratchFailure() { return Folders().failure; }
+
+void FinishScratchDirectory() {
+  ScratchFolders& folders = Folders();
+  if (folders.run.path.empty()) return;
+  RemoveTreeOnTermination("");
+  ReleaseRunFolder(folders.run);
+  folders.files.clear();
+  folders.staging.clear();
+}
 
 }  // namespace vorn

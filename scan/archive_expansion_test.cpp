@@ -392,42 +392,113 @@ TEST_F(ArchiveScan, HostileMembersStayInsideTheScratchDirectory) {
 }
 
 TEST_F(ArchiveScan, MissingOrFailingExtractorIsNamedAndTheScanGoesOn) {
-  WriteFile(dir / "roms/one.zip", StoredZip({{"IN.BIN", "x"}}));
+  WriteFile(dir / "src/IN.BIN", "x");
+  Archive("arj", {"a", "-y", "../roms/one.arj", "IN.BIN"}, dir / "src");
   WriteFile(dir / "roms/plain.bin", "plain");
   WriteFile(dir / "empty/.keep", "");
   RunResult missing =
-      Scan(dir.path(), {"-zip", "-dir=roms", Temp(), "*.bin", "*.zip"}, {"PATH=" + dir / "empty"});
+      Scan(dir.path(), {"-arj", "-dir=roms", Temp(), "*.bin", "*.arj"}, {"PATH=" + dir / "empty"});
   EXPECT_EQ(missing.status, 0);
-  EXPECT_EQ(missing.output.rfind("Could not run the extractor unar for roms/one.zip\nplain.bin", 0),
+  EXPECT_EQ(missing.output.rfind("Could not run the extractor lsar for roms/one.arj\nplain.bin", 0),
             0u)
       << missing.output;
   EXPECT_EQ(missing.output.substr(missing.output.find("\nExamined")), Summary(1, 0, 1));
 
-  // An extractor that leaves one file and fails: what it left is listed.
+  // An extractor that leaves a part of the member and fails: the part is not
+  // listed, the member is named, the archive counted.
   WriteFile(dir / "fake/unar",
             "#!/bin/sh\n"
             "while [ \"$1\" != -o ]; do shift; done\n"
-            "echo partial > \"$2/PART.BIN\"\n"
+            "echo partial > \"$2/IN.BIN\"\n"
             "exit 3\n");
   ASSERT_EQ(chmod((dir / "fake/unar").c_str(), 0755), 0);
-  RunResult failing = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()},
+  RunResult failing = Scan(dir.path(), {"-arj", "-ns", "-dir=roms", Temp()},
                            {"PATH=" + dir / "fake" + ":/usr/bin:/bin"});
-  std::string head = "The extractor unar failed on roms/one.zip\n" + Unknown("one.zip", "PART.BIN");
-  EXPECT_EQ(failing.output.substr(0, head.size()), head) << failing.output;
-  EXPECT_NE(failing.output.find("plain.bin", head.size()), std::string::npos);
+  EXPECT_EQ(failing.output.rfind("Could not extract IN.BIN from roms/one.arj\nplain.bin", 0), 0u)
+      << failing.output;
   EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
 }
 
 TEST_F(ArchiveScan, EncryptedArchiveFailsWithoutAskingForAPassword) {
   WriteFile(dir / "src/SECRET.SMC", "secret");
+  WriteFile(dir / "src/OPEN.SMC", "open");
   Archive("zip", {"-q", "-P", "password", "../roms/locked.zip", "SECRET.SMC"}, dir / "src");
+  Archive("zip", {"-q", "../roms/locked.zip", "OPEN.SMC"}, dir / "src");
+  Archive("arj", {"a", "-y", "-gpassword", "../roms/locked.arj", "SECRET.SMC"}, dir / "src");
   WriteFile(dir / "roms/plain.bin", "plain");
-  RunResult r = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()});
+  RunResult r = Scan(dir.path(), {"-zip", "-arj", "-dir=roms", Temp()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("The extractor unar failed on roms/locked.zip\n"), std::string::npos)
+  EXPECT_EQ(r.output.substr(0, r.output.find("plain.bin")),
+            "Could not extract SECRET.SMC from roms/locked.zip\n" + Unknown("locked.zip", "OPEN.SMC") +
+                "Could not extract SECRET.SMC from roms/locked.arj\n")
       << r.output;
-  EXPECT_NE(r.output.find("plain.bin"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.substr(r.output.find("\nExamined")), Summary(1, 1, 2));
   EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+}
+
+TEST_F(ArchiveScan, DamagedOrTruncatedMembersAreNamedAndNotListed) {
+  // Each archive holds GOOD.BIN, then BAD.BIN whose bytes do not match its
+  // checksum, or whose data the archive's end cuts short; and a file that is
+  // no archive of its kind at all.
+  const std::vector<Member> members = {{"GOOD.BIN", std::string(3000, 'g')},
+                                       {"BAD.BIN", std::string(3000, 'b')}};
+  auto damaged = [](std::string archive) {
+    archive[archive.rfind(std::string(100, 'b'))] = 'B';
+    return archive;
+  };
+  auto truncated = [](std::string archive) {
+    return archive.substr(0, archive.rfind(std::string(100, 'b')) - 1000);
+  };
+  struct Case {
+    std::string option;
+    std::string name;
+    std::string bytes;
+    std::string expected;
+  };
+  const std::string good = std::string(3000, 'g');
+  const Case cases[] = {
+      {"-zip", "crc.zip", damaged(StoredZip(members)), "Could not extract BAD.BIN from roms/crc.zip\n"},
+      {"-zip", "cut.zip", truncated(StoredZip(members)), "Could not extract BAD.BIN from roms/cut.zip\n"},
+      {"-lha", "crc.lha", damaged(StoredLha(members)), "Could not extract BAD.BIN from roms/crc.lha\n"},
+      {"-lha", "cut.lha", truncated(StoredLha(members)), "Could not extract BAD.BIN from roms/cut.lha\n"},
+      {"-rar", "crc.rar", damaged(StoredRar(members)), "Could not extract BAD.BIN from roms/crc.rar\n"},
+      {"-rar", "cut.rar", truncated(StoredRar(members)), "Could not extract BAD.BIN from roms/cut.rar\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir / "roms");
+    WriteFile(dir / ("roms/" + c.name), c.bytes);
+    RunResult r = Scan(dir.path(), {c.option, "-l", "-f", "-dir=roms", Temp()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.substr(0, c.expected.size()), c.expected) << r.output;
+    EXPECT_NE(r.output.find("File=GOOD.BIN"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("File=BAD.BIN"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.substr(r.output.find("\nExamined")), Summary(0, 1, 1));
+    EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+  }
+
+  std::filesystem::remove_all(dir / "roms");
+  WriteFile(dir / "roms/not.zip", "PK\x03\x04 no archive");
+  WriteFile(dir / "roms/not.rar", "Rar! no archive");
+  RunResult r = Scan(dir.path(), {"-zip", "-rar", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.substr(0, r.output.find("\nExamined")),
+            "Could not read archive roms/not.zip\nCould not read archive roms/not.rar\n");
+  EXPECT_EQ(r.output.substr(r.output.find("\nExamined")), Summary(0, 0, 2));
+}
+
+TEST_F(ArchiveScan, OnlySelectedMembersAreReadAndNamesInMessagesAreCleaned) {
+  // A member that the patterns do not select is never extracted, so its
+  // damage is never seen; a damaged selected one is named, its control bytes
+  // shown as "?".
+  std::string archive =
+      StoredZip({{"SKIP.TXT", std::string(500, 's')}, {"BAD\x1b[2J.SMC", std::string(500, 'b')}});
+  archive[archive.find(std::string(100, 's'))] = 'S';
+  archive[archive.find(std::string(100, 'b'))] = 'B';
+  WriteFile(dir / "roms/\x1b]0;t\x07.zip", archive);
+  RunResult r = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp(), "*.smc"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "Could not extract BAD?[2J.SMC from roms/?]0;t?.zip\n") << r.output;
 }
 
 TEST_F(ArchiveScan, ConcurrentScansKeepTheirOwnMembers) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/stop_signal.h"
 #include "scan/archive_expansion.h"
 #include "scan/dispatch.h"
 #include "scan/options.h"
@@ -29,7 +30,7 @@ int CloseFilesAndEnd(ScanContext& context, int exit_status) {
   return exit_status;
 }
 
-int RunScan(const std::vector<std::string>& arguments, bool& scratch_prepared) {
+int RunScan(const std::vector<std::string>& arguments) {
   ScanContext context;
   ScanOptions options;
   options.temp_directory = DefaultTempDirectory();
@@ -44,27 +45,40 @@ int RunScan(const std::vector<std::string>& arguments, bool& scratch_prepared) {
   }
 
   if (options.any_archive) {
-    PrepareScratchDirectory(options);
-    scratch_prepared = true;
+    ScratchPreparation scratch = PrepareScratchDirectory(options);
+    if (!scratch.ready) {
+      Print(scratch.message);
+      return CloseFilesAndEnd(context, 1);
+    }
   }
+  // A stop signal ends the walk at a file boundary; what was examined up to
+  // there is summed up and written out whole.
   WalkScanDirectory(context, options);
+  if (!ScratchFailure().empty()) {
+    Print(ScratchFailure());
+    return CloseFilesAndEnd(context, 1);
+  }
   if (options.print_summary) PrintSummary(context);
-  int exit_status = CloseFilesAndEnd(context, 0);
-  if (scratch_prepared) FinishScratchDirectory();
-  return exit_status;
+  return CloseFilesAndEnd(context, 0);
 }
 
 }  // namespace
 }  // namespace vorn
 
 int main(int argc, char** argv) {
+  vorn::StopOnSignals();
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  bool scratch_prepared = false;
+  int exit_status = 1;
   try {
-    return vorn::RunScan(arguments, scratch_prepared);
+    exit_status = vorn::RunScan(arguments);
   } catch (const std::bad_alloc&) {
     std::fputs("out of memory\n", stdout);
-    if (scratch_prepared) vorn::FinishScratchDirectory();
-    return 1;
   }
+  // The one clean-up of the scratch directory, on every way out of the run.
+  vorn::FinishScratchDirectory();
+  if (vorn::StopRequested()) {
+    std::fflush(stdout);
+    vorn::EndByStopSignal();
+  }
+  return exit_status;
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace vorn {
+#include "platform/archive_kinds.h"
 
-enum ArchiveKind : int { kZip = 0, kLha = 1, kLzh = 2, kArj = 3, kRar = 4, kArchiveKindCount = 5 };
+namespace vorn {
 
 struct ScanOptions {
   std::vector<std::string> include_patterns;  // "*.*" when none is given
@@ -15,7 +15,7 @@ struct ScanOptions {
   std::string scan_directory;                 // ends in "/"; "./" when none is given
   std::string temp_directory;                 // -temp=, else the host's default
   std::string listing_name;                   // -out=
-  bool archive_kinds[kArchiveKindCount] = {};  // in the order ZIP, LHA, LZH, ARJ, RAR
+  bool archive_kinds[kArchiveKindCount] = {};  // indexed by ArchiveKind
   bool any_archive = false;
   bool recursive = false;                     // -r
   bool ignore_unknown = false;                // -i

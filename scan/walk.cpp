@@ -4,11 +4,11 @@
 #include <deque>
 #include <set>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/stop_signal.h"
 #include "scan/archive_expansion.h"
 #include "scan/dispatch.h"
 #include "listing/listing_prefix.h"
@@ -18,28 +18,12 @@ namespace vorn {
 
 namespace {
 
-// The file-name extensions of the archive kinds, in the order ZIP, LHA, LZH,
-// ARJ, RAR.
-constexpr const char* kArchiveExtensions[kArchiveKindCount] = {".zip", ".lha", ".lzh", ".arj",
-                                                               ".rar"};
-
-bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {
-  std::string_view end(suffix);
-  if (name.size() < end.size()) return false;
-  for (size_t i = 0; i < end.size(); ++i) {
-    char c = name[name.size() - end.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != end[i]) return false;
-  }
-  return true;
-}
-
 // Archives of a kind that is on are listed by the archive expansion, which
 // takes every file named "*.zip" (and so on) whatever stands before the dot;
 // those files are not listed a second time as plain files.
 bool IsExpandedArchive(const ScanOptions& options, const std::string& name) {
   for (int kind = 0; kind < kArchiveKindCount; ++kind) {
-    if (options.archive_kinds[kind] && EndsWithIgnoringCase(name, kArchiveExtensions[kind])) {
+    if (options.archive_kinds[kind] && IsArchiveOfKind(name, static_cast<ArchiveKind>(kind))) {
       return true;
     }
   }
@@ -82,14 +66,17 @@ void WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
     queue.pop_front();
 
     for (int kind = 0; kind < kArchiveKindCount; ++kind) {
-      if (options.archive_kinds[kind]) {
-        ExpandArchives(context, options, directory, static_cast<ArchiveKind>(kind));
+      if (options.archive_kinds[kind] &&
+          !ExpandArchives(context, options, directory, static_cast<ArchiveKind>(kind))) {
+        return;
       }
     }
 
     // A directory that cannot be read (or does not exist) holds nothing.
     if (!ListDirectory(directory, false, entries)) continue;
     for (const DirectoryEntry& entry : entries) {
+      // A stop signal ends the walk between files.
+      if (StopRequested()) return;
       if (entry.directory) {
         if (options.recursive && walked.insert({entry.device, entry.inode}).second) {
           queue.push_back(directory + entry.name + "/");

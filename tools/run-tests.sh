@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 # Debian packages the build and the tests use.
-packages=(cmake g++ libgtest-dev libgmock-dev unar zip arj clang libclang-rt-14-dev)
+packages=(cmake g++ libgtest-dev libgmock-dev libarchive-dev unar zip arj clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,13 +1,18 @@
-// A scan stopped by SIGINT or SIGTERM while an extractor runs empties its
-// scratch folder before it ends, as a run that ends normally does, and then
-// ends by that signal.
+// A scan stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE stops at the next file
+// boundary: it stops the running extractor and waits for it, writes out every
+// entry it finished (whole) and the summary of what it examined, empties its
+// scratch folder, and then ends by that signal. A later run removes the run
+// folders that a killed run left, never those of a live run.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -27,67 +32,162 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-// Stands in for the host extractor: leaves a member in the staging folder
-// (the value after -o), says where it is, and waits to be interrupted.
+// Stand in for the host lister and extractor: the lister names one member;
+// the extractor leaves part of it in its output folder (the value after -o),
+// says where it is, and waits to be stopped.
+const char kLister[] =
+    "#!/bin/sh\n"
+    "echo '{\"lsarContents\": [{\"XADFileName\": \"GAME.GB\", \"XADIndex\": 0, "
+    "\"XADFileSize\": 7}]}'\n";
 const char kSlowExtractor[] =
     "#!/bin/sh\n"
     "while [ $# -gt 0 ]; do\n"
     "  if [ \"$1\" = -o ]; then out=$2; fi\n"
     "  shift\n"
     "done\n"
-    "echo member > \"$out/GAME.GB\"\n"
+    "echo memb > \"$out/GAME.GB\"\n"
     "echo $$ > \"$MARKER.tmp\" && mv \"$MARKER.tmp\" \"$MARKER\"\n"
     "exec sleep 30\n";
 
-TEST(InterruptedScan, SignalEmptiesTheScratchFolderAndEndsTheRun) {
-  for (int signal_number : {SIGTERM, SIGINT}) {
+struct Started {
+  pid_t scan = 0;
+  pid_t extractor = 0;
+};
+
+// Starts vornscan over dir/roms (plain files first, then the archive in a
+// subfolder) and waits until the stand-in extractor runs.
+Started StartScan(const TempDir& dir, const std::vector<std::string>& extra, int output_fd) {
+  std::vector<std::string> arguments = {VORNSCAN_PROGRAM, "-arj", "-r", "-l", "-f",
+                                        "-temp=" + (dir / "tmp"), "-dir=" + (dir / "roms")};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  std::vector<std::string> environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
+                                          "MARKER=" + (dir / "extractor.pid"), "VORNSCAN="};
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  Started started;
+  EXPECT_EQ(posix_spawn(&started.scan, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const std::string marker = dir / "extractor.pid";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (fs::exists(marker)) started.extractor = std::stoi(ReadFile(marker));
+  return started;
+}
+
+void MakeTree(const TempDir& dir) {
+  WriteFile(dir / "bin/lsar", kLister);
+  WriteFile(dir / "bin/unar", kSlowExtractor);
+  fs::permissions(dir / "bin/lsar", fs::perms::owner_all);
+  fs::permissions(dir / "bin/unar", fs::perms::owner_all);
+  for (char c = 'A'; c <= 'E'; ++c) {
+    WriteFile(dir / (std::string("roms/") + c + ".BIN"), std::string(1000, c));
+  }
+  WriteFile(dir / "roms/sub/GAMES.ARJ", "not read by the stand-ins");
+  fs::create_directories(dir / "tmp");
+}
+
+std::vector<std::string> Left(const std::string& scratch) {
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
+    left.push_back(entry.path().string());
+  }
+  return left;
+}
+
+TEST(InterruptedScan, StopsAtAFileBoundaryKeepsWhatItListedAndEndsByTheSignal) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir dir;
-    WriteFile(dir / "bin/unar", kSlowExtractor);
-    fs::permissions(dir / "bin/unar", fs::perms::owner_all);
-    WriteFile(dir / "roms/GAMES.ZIP", "PK\x03\x04 not really an archive");
-    fs::create_directories(dir / "tmp");
-    const std::string marker = dir / "extractor.pid";
-
-    std::vector<std::string> arguments = {VORNSCAN_PROGRAM, "-zip", "-ns", "-temp=" + (dir / "tmp"),
-                                          "-dir=" + (dir / "roms")};
-    std::vector<std::string> environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
-                                            "MARKER=" + marker};
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t scan = 0;
-    ASSERT_EQ(posix_spawn(&scan, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(fs::exists(marker)) << "the extractor never started";
-    pid_t extractor = std::stoi(ReadFile(marker));
-    // A signal from the terminal reaches the whole group; here it is sent to
-    // the scan alone, and the stand-in extractor is stopped afterwards.
-    kill(scan, signal_number);
+    MakeTree(dir);
+    int screen = open((dir / "screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(screen, 0);
+    Started started =
+        StartScan(dir, {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "LIST.CMP")}, screen);
+    close(screen);
+    ASSERT_NE(started.extractor, 0) << "the extractor never started";
+    // A signal from the terminal reaches only the scan's process group; the
+    // extractor runs in its own, and the scan stops it.
+    kill(started.scan, signal_number);
     int status = 0;
-    waitpid(scan, &status, 0);
-    kill(extractor, SIGKILL);
-
+    waitpid(started.scan, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+    EXPECT_EQ(kill(started.extractor, 0), -1) << "the extractor outlived the scan";
+    EXPECT_EQ(errno, ESRCH);
+
+    // The five plain files were finished before the signal: each entry is in
+    // the listing whole, the half-extracted member is not, and the summary
+    // counts what was examined.
+    const std::string listing = ReadFile(dir / "LIST.TXT");
+    const std::string summary = "\r\nExamined 5 files along with 0 files in 1 archives\r\n";
+    EXPECT_NE(listing.find(summary), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("GAME.GB"), std::string::npos);
+    for (char c = 'A'; c <= 'E'; ++c) {
+      EXPECT_NE(listing.find(std::string(1, c) + ".BIN"), std::string::npos) << listing;
+    }
+    const std::string entries = listing.substr(0, listing.find(summary));
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 10);
+    const std::string comparison = ReadFile(dir / "LIST.CMP");
+    EXPECT_EQ(comparison.size(), comparison.find('\0') + 1 + 5 * 12);
+    EXPECT_NE(ReadFile(dir / "screen.txt").find("\nExamined 5 files"), std::string::npos);
+
     const std::string scratch = dir / "tmp/VORNINFO.XXX";
     ASSERT_TRUE(fs::is_directory(scratch));
-    std::vector<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
-      left.push_back(entry.path().string());
-    }
+    std::vector<std::string> left = Left(scratch);
     EXPECT_TRUE(left.empty()) << left.front();
   }
+}
+
+TEST(InterruptedScan, AClosedPipeStopsTheScanLikeSigterm) {
+  TempDir dir;
+  MakeTree(dir);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  Started started = StartScan(dir, {}, pipe_fds[1]);
+  close(pipe_fds[1]);
+  ASSERT_NE(started.extractor, 0) << "the extractor never started";
+  close(pipe_fds[0]);  // as `| head -1` does once it has its line
+  kill(started.scan, SIGPIPE);
+  int status = 0;
+  waitpid(started.scan, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  EXPECT_EQ(kill(started.extractor, 0), -1) << "the extractor outlived the scan";
+  std::vector<std::string> left = Left(dir / "tmp/VORNINFO.XXX");
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST(InterruptedScan, StartUpRemovesRunFoldersOfKilledRunsOnly) {
+  TempDir dir;
+  MakeTree(dir);
+  const std::string scratch = dir / "tmp/VORNINFO.XXX";
+  fs::create_directories(scratch);
+  fs::permissions(scratch, fs::perms::owner_all);
+  // A killed run's folder, and a live run's (its lock held here).
+  WriteFile(scratch + "/run.killed/files/OLD.SMC", "stale");
+  WriteFile(scratch + "/run.living/files/NEW.SMC", "in use");
+  int held = open((scratch + "/run.living").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  WriteFile(dir / "plain/X.BIN", "x");
+  test::RunResult r = test::RunProgram(VORNSCAN_PROGRAM,
+                                       {"-arj", "-ns", "-temp=" + (dir / "tmp"), "-dir=plain"},
+                                       dir.path(), {"VORNSCAN="});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(fs::exists(scratch + "/run.killed"));
+  EXPECT_EQ(ReadFile(scratch + "/run.living/files/NEW.SMC"), "in use");
+  close(held);
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// ZIP, LHA/LZH and RAR archives read in process through libarchive, in one
+// pass from the start of the archive to its end (archive_members.h).
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/archive_members.h"
+#include "platform/stop_signal.h"
+
+namespace vorn {
+namespace {
+
+constexpr size_t kReadBlock = 1 << 17;
+constexpr const char* kStagedName = "member";
+
+void EnableFormats(archive* reader, ArchiveKind kind) {
+  switch (kind) {
+    case kZip:
+      archive_read_support_format_zip(reader);
+      break;
+    case kLha:
+    case kLzh:
+      archive_read_support_format_lha(reader);
+      break;
+    case kRar:
+      archive_read_support_format_rar(reader);
+      archive_read_support_format_rar5(reader);
+      break;
+    default:
+      break;
+  }
+}
+
+bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t wrote = pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    bytes += wrote;
+    size -= static_cast<size_t>(wrote);
+    offset += static_cast<uint64_t>(wrote);
+  }
+  return true;
+}
+
+// The reader does not check the checksum of a RAR 1.5-4 member stored
+// without compression; that is done here, against the CRC-32 of its file
+// header (the header's CRC-16, type, flags and size, then the packed and
+// unpacked sizes and the host system come before it; the method byte is at 25).
+struct StoredRarCheck {
+  bool wanted = false;
+  uint32_t expected = 0;
+  uint32_t crc = 0xFFFFFFFF;
+};
+
+constexpr uint32_t kCrcTableEntry(uint32_t index) {
+  for (int bit = 0; bit < 8; ++bit) index = (index >> 1) ^ (0xEDB88320u & (0u - (index & 1)));
+  return index;
+}
+struct CrcTable {
+  uint32_t entries[256];
+  constexpr CrcTable() : entries() {
+    for (uint32_t i = 0; i < 256; ++i) entries[i] = kCrcTableEntry(i);
+  }
+};
+constexpr CrcTable kCrcTable;
+
+void UpdateCrc(uint32_t& crc, const void* data, size_t size) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) crc = kCrcTable.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+}
+
+StoredRarCheck CheckForStoredRar(archive* reader, int archive_fd) {
+  StoredRarCheck check;
+  if (archive_format(reader) != ARCHIVE_FORMAT_RAR) return check;
+  la_int64_t position = archive_read_header_position(reader);
+  unsigned char header[26];
+  if (position < 0 || pread(archive_fd, header, sizeof header, static_cast<off_t>(position)) !=
+                          static_cast<ssize_t>(sizeof header)) {
+    return check;
+  }
+  if (header[2] != 0x74 || header[25] != 0x30) return check;
+  check.wanted = true;
+  check.expected = static_cast<uint32_t>(header[16]) | static_cast<uint32_t>(header[17]) << 8 |
+                   static_cast<uint32_t>(header[18]) << 16 | static_cast<uint32_t>(header[19]) << 24;
+  return check;
+}
+
+enum class Copy { kComplete, kIncomplete, kStopped };
+
+// Copies the current member's data into `fd`. A checksum that does not match
+// shows as a warning at the member's end, which counts as incomplete too.
+Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, uint64_t& length,
+                StoredRarCheck& check) {
+  length = 0;
+  for (;;) {
+    if (StopRequested()) return Copy::kStopped;
+    const void* data = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    int result = archive_read_data_block(reader, &data, &size, &offset);
+    if (result == ARCHIVE_EOF) break;
+    if (result != ARCHIVE_OK || offset < 0) return Copy::kIncomplete;
+    uint64_t end = static_cast<uint64_t>(offset) + size;
+    if (end > budget) return Copy::kIncomplete;
+    if (size > 0 && !WriteAt(fd, data, size, static_cast<uint64_t>(offset))) return Copy::kIncomplete;
+    if (check.wanted) UpdateCrc(check.crc, data, size);
+    if (end > length) length = end;
+  }
+  // A member that ends in a hole (sparse data) still gets its whole length.
+  if (archive_entry_size_is_set(entry)) {
+    uint64_t size = static_cast<uint64_t>(archive_entry_size(entry));
+    if (size > budget) return Copy::kIncomplete;
+    if (size > length) {
+      if (ftruncate(fd, static_cast<off_t>(size)) != 0) return Copy::kIncomplete;
+      length = size;
+    }
+  }
+  if (check.wanted && ~check.crc != check.expected) return Copy::kIncomplete;
+  return Copy::kComplete;
+}
+
+}  // namespace
+
+ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive_path,
+                                    MemberFolders& folders,
+                                    const std::function<bool(const std::string&)>& wanted) {
+  ArchiveOutcome outcome;
+  int archive_fd = open(archive_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  if (archive_fd < 0 || fstat(archive_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (archive_fd >= 0) close(archive_fd);
+    outcome.status = ArchiveStatus::kUnreadable;
+    return outcome;
+  }
+  archive* reader = archive_read_new();
+  if (reader == nullptr) {
+    close(archive_fd);
+    outcome.status = ArchiveStatus::kUnreadable;
+    return outcome;
+  }
+  EnableFormats(reader, kind);
+  if (archive_read_open_fd(reader, archive_fd, kReadBlock) != ARCHIVE_OK) {
+    outcome.status = ArchiveStatus::kUnreadable;
+  } else {
+    for (;;) {
+      if (StopRequested()) {
+        outcome.status = ArchiveStatus::kStopped;
+        break;
+      }
+      archive_entry* entry = nullptr;
+      int result = archive_read_next_header(reader, &entry);
+      if (result == ARCHIVE_EOF) break;
+      if (result == ARCHIVE_RETRY) continue;
+      if (result == ARCHIVE_FATAL) {
+        // Past a member that failed, the archive's end is that member's
+        // failure; anything else is named as the archive's.
+        if (outcome.failed_members.empty()) outcome.status = ArchiveStatus::kUnreadable;
+        break;
+      }
+      const char* path = archive_entry_pathname(entry);
+      std::string name = MemberBaseName(path != nullptr ? path : "");
+      if (name.empty() || archive_entry_filetype(entry) != AE_IFREG || !wanted(name)) continue;
+      if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
+        outcome.failed_members.push_back(name);
+        continue;
+      }
+      if (archive_entry_size_is_set(entry) &&
+          static_cast<uint64_t>(archive_entry_size(entry)) > folders.budget) {
+        outcome.failed_members.push_back(name);
+        continue;
+      }
+      int fd = openat(folders.staging_fd, kStagedName,
+                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        outcome.failed_members.push_back(name);
+        continue;
+      }
+      uint64_t length = 0;
+      StoredRarCheck check = CheckForStoredRar(reader, archive_fd);
+      Copy copy = CopyMember(reader, entry, fd, folders.budget, length, check);
+      bool closed = close(fd) == 0;
+      if (copy == Copy::kComplete && closed && LandMember(folders, kStagedName, name)) {
+        folders.budget -= length;
+        continue;
+      }
+      unlinkat(folders.staging_fd, kStagedName, 0);
+      if (copy == Copy::kStopped) {
+        outcome.status = ArchiveStatus::kStopped;
+        break;
+      }
+      outcome.failed_members.push_back(name);
+    }
+  }
+  archive_read_free(reader);
+  close(archive_fd);
+  return outcome;
+}
+
+}  // namespace vorn

@@ -1,0 +1,39 @@
+// The pieces that the two archive readers share (platform use only): where a
+// member is written while it is extracted and how it lands under its name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/extractor.h"
+
+namespace vorn {
+
+// The two open folders of one archive's extraction and what is left of its
+// space budget.
+struct MemberFolders {
+  int staging_fd = -1;
+  int destination_fd = -1;
+  uint64_t budget = 0;
+};
+
+// The member's name after its last "/"; empty when that is no usable name
+// ("", "." or "..").
+std::string MemberBaseName(std::string_view path);
+
+// Moves the completed file `staged_name` of the staging folder into the
+// destination under `name`, readable and writable by its owner. False when
+// that failed (the staged file is then removed).
+bool LandMember(const MemberFolders& folders, const char* staged_name, const std::string& name);
+
+ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive_path,
+                                    MemberFolders& folders,
+                                    const std::function<bool(const std::string&)>& wanted);
+
+ArchiveOutcome ReadArchiveExternally(ArchiveKind kind, const std::string& archive_path,
+                                     const std::string& staging_directory, MemberFolders& folders,
+                                     const std::function<bool(const std::string&)>& wanted);
+
+}  // namespace vorn

@@ -1,0 +1,93 @@
+// Run folders held by flock on the open folder (run_folder.h). The lock goes
+// with the process however it ends, even by SIGKILL; the descriptor is
+// close-on-exec, so no child holds it.
+#include "platform/run_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vorn {
+namespace {
+
+constexpr const char kPrefix[] = "run.";
+constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+
+bool IsRunFolderName(const std::string& name) {
+  return name.size() == kPrefixLength + 6 && name.compare(0, kPrefixLength, kPrefix) == 0;
+}
+
+// Opens the folder `name` in `parent_fd` (not through a link) and takes its
+// lock without waiting. -1 when it is no folder or another run holds it.
+int LockFolder(int parent_fd, const char* name) {
+  int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+void RemoveStaleRunFolders(const std::string& scratch) {
+  int scratch_fd = open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (scratch_fd < 0) return;
+  int list_fd = dup(scratch_fd);
+  DIR* dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
+  if (dir == nullptr) {
+    if (list_fd >= 0) close(list_fd);
+    close(scratch_fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (struct dirent* found = readdir(dir)) {
+    std::string name = found->d_name;
+    if (IsRunFolderName(name)) names.push_back(std::move(name));
+  }
+  closedir(dir);
+  for (const std::string& name : names) {
+    int fd = LockFolder(scratch_fd, name.c_str());
+    if (fd < 0) continue;
+    // Held by us now: no run can take it while it goes.
+    RemoveTree(scratch + "/" + name);
+    close(fd);
+  }
+  close(scratch_fd);
+}
+
+bool CreateRunFolder(const std::string& scratch, RunFolder& folder) {
+  // A starting run that clears stale folders may see this one before its
+  // lock is taken and remove it; then the next name is tried.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string path = scratch + "/" + kPrefix + "XXXXXX";
+    if (!MakeUniqueDirectory(path)) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+        lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      folder.path = path;
+      folder.lock_fd = fd;
+      return true;
+    }
+    close(fd);
+  }
+  return false;
+}
+
+void ReleaseRunFolder(RunFolder& folder) {
+  if (!folder.path.empty()) RemoveTree(folder.path);
+  if (folder.lock_fd >= 0) close(folder.lock_fd);
+  folder = RunFolder();
+}
+
+}  // namespace vorn
