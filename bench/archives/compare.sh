@@ -2,18 +2,21 @@
 # Archive listing against its floor: vornscan -zip -f -l over 200 ZIP archives
 # of one 1 MiB image each, side by side with the host extractor alone (the same
 # program and switches vornscan uses) unpacking each archive into a scratch
-# folder plus GNU cksum over the unpacked file. Best of several alternating
-# runs; prints both times and their ratio.
+# folder plus GNU cksum over the unpacked file. Best and median of several
+# alternating runs, and their ratios.
 #   bench/archives/compare.sh [path/to/vornscan] [runs]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/timing.sh
+. "$here/../timing.sh"
+top=$(cd "$here/../.." && pwd)
 vornscan=${1:-$top/build/release/scan/vornscan}
 runs=${2:-5}
 count=200
 for tool in unar zip cksum; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
+  command -v "$tool" >/dev/null || bench_fail "$tool is not installed"
 done
-[ -x "$vornscan" ] || { echo "no vornscan at $vornscan"; exit 1; }
+[ -x "$vornscan" ] || bench_fail "no vornscan at $vornscan"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,36 +31,21 @@ for i in $(seq -w 1 $count); do
   rm "$work/src/GAME$i.BIN"
 done
 
-now() { date +%s%N; }
+run_scan() { "$vornscan" -zip -f -l -dir="$work/roms" -temp="$work/temp"; }
 
-scan_once() {
-  local start end
-  start=$(now)
-  "$vornscan" -zip -f -l -dir="$work/roms" -temp="$work/temp" > /dev/null
-  end=$(now)
-  echo $(( (end - start) / 1000000 ))
-}
-
-floor_once() {
-  local start end a
-  start=$(now)
+run_floor() {
+  local a
   for a in "$work"/roms/*.zip; do
-    unar -q -f -nr -D -k skip -o "$work/scratch" -- "$a"
-    cksum "$work"/scratch/* > /dev/null
-    rm -f "$work"/scratch/*
+    unar -q -f -nr -D -k skip -o "$work/scratch" -- "$a" &&
+      cksum "$work"/scratch/* &&
+      rm -f "$work"/scratch/* || return
   done
-  end=$(now)
-  echo $(( (end - start) / 1000000 ))
 }
 
-best_scan=""
-best_floor=""
-for run in $(seq 1 "$runs"); do
-  s=$(scan_once)
-  f=$(floor_once)
-  echo "run $run: vornscan ${s} ms, extractor + cksum ${f} ms"
-  if [ -z "$best_scan" ] || [ "$s" -lt "$best_scan" ]; then best_scan=$s; fi
-  if [ -z "$best_floor" ] || [ "$f" -lt "$best_floor" ]; then best_floor=$f; fi
-done
-echo "best: vornscan ${best_scan} ms, extractor + cksum ${best_floor} ms"
-awk -v s="$best_scan" -v f="$best_floor" 'BEGIN { printf "ratio: %.2f (at most 2 wanted)\n", s / f }'
+# vornscan goes on past an archive it cannot read (it names it in a line):
+# the run only counts when every image is listed with its checksum.
+listed=$(run_scan | grep -c 'GAME[0-9]*\.BIN' || true)
+[ "$listed" -eq "$count" ] || bench_fail "vornscan listed $listed of the $count images"
+
+bench_compare "$runs" "vornscan -zip -f -l" run_scan "extractor + cksum" run_floor
+echo "(at most 2 wanted)"

@@ -2,7 +2,7 @@
 # Scanning a collection of about 2,000 mixed cartridge images (every decoded
 # family, split and copier-header forms, a few unknown files) with `vornscan -f`
 # against one GNU cksum process given every file of the same tree; page cache
-# warm, best of several alternating runs.
+# warm, best and median of several alternating runs.
 #
 #   bench/ident/mixed_vs_cksum.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -10,7 +10,8 @@
 # WORK_DIR (default: a new folder under /tmp) keeps the generated tree.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../scan/timing.sh"
+# shellcheck source=bench/timing.sh
+. "$here/../timing.sh"
 
 build=$(realpath "${1:-build/release}")
 work=${2:-$(mktemp -d /tmp/vornbench.XXXXXX)}
@@ -27,6 +28,6 @@ fi
 mapfile -d '' files < <(find "$tree" -type f ! -name .complete -print0 | sort -z)
 echo "${#files[@]} files, $(du -cb "${files[@]}" | tail -n 1 | cut -f1) bytes"
 
-scan=("$build/scan/vornscan" -f -ns -r "-dir=$tree")
-sum=(cksum "${files[@]}")
-compare_best scan sum "$runs" vornscan cksum
+run_scan() { "$build/scan/vornscan" -f -ns -r "-dir=$tree"; }
+run_cksum() { cksum "${files[@]}"; }
+bench_compare "$runs" vornscan run_scan cksum run_cksum

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checksumming a collection: `vornscan -f -l -ns -r` over a generated tree of
 # unknown files (1 to 8 MiB each, at least 1 GiB in all) against one GNU cksum
-# process given every file of the same tree; page cache warm, best of several
-# alternating runs. Also the peak memory of vornscan here and over a tree of
-# the same number of small files, which must be about the same.
+# process given every file of the same tree; page cache warm, best and median
+# of several alternating runs. Also the peak memory of vornscan here and over a
+# tree of the same number of small files, which must be about the same.
 #
 #   bench/scan/checksum_vs_cksum.sh [VORNSCAN] [WORK_DIR]
 #
@@ -12,7 +12,8 @@
 # number of runs (default 5).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/timing.sh"
+# shellcheck source=bench/timing.sh
+. "$here/../timing.sh"
 
 vornscan=$(realpath "${1:-build/release/scan/vornscan}")
 work=${2:-$(mktemp -d /tmp/vornbench.XXXXXX)}
@@ -52,11 +53,13 @@ mapfile -d '' files < <(find "$tree" -type f -name '*.BIN' -print0 | sort -z)
 echo "${#files[@]} files, $(du -cb "${files[@]}" | tail -n 1 | cut -f1) bytes"
 
 scan=("$vornscan" -f -l -ns -r "-dir=$tree")
-sum=(cksum "${files[@]}")
-compare_best scan sum "$runs" vornscan cksum
+run_scan() { "${scan[@]}"; }
+run_cksum() { cksum "${files[@]}"; }
+bench_compare "$runs" vornscan run_scan cksum run_cksum
 # What the walk, the detector and the listing cost without the checksum.
-walk_only=("$vornscan" -l -ns -r "-dir=$tree")
-echo "vornscan without -f, best of $runs: $(for ((i = 0; i < runs; i++)); do time_ns "${walk_only[@]}"; done | sort -n | head -n 1 | awk '{printf "%.1f ms", $1 / 1e6}')"
+run_walk_only() { "$vornscan" -l -ns -r "-dir=$tree"; }
+bench_repeat "$runs" "vornscan without -f" run_walk_only
 
-echo "vornscan peak memory, large files: $(peak_kib "${scan[@]}") KiB"
-echo "vornscan peak memory, same count of 1000-byte files: $(peak_kib "$vornscan" -f -l -ns -r "-dir=$small") KiB"
+bench_peak_kib "vornscan peak memory, large files" "${scan[@]}"
+bench_peak_kib "vornscan peak memory, same count of 1000-byte files" \
+  "$vornscan" -f -l -ns -r "-dir=$small"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Walking a large tree: `vornscan -ns -r` over a generated tree of 100,000
 # small files (100 folders of 1000) against
-# `find TREE -type f -printf '%s %TD %p\n'`; directory cache warm, best of
-# several alternating runs. Also vornscan's peak memory over that tree.
+# `find TREE -type f -printf '%s %TD %p\n'`; directory cache warm, best and
+# median of several alternating runs. Also vornscan's peak memory over that
+# tree.
 #
 #   bench/scan/walk_vs_find.sh [VORNSCAN] [WORK_DIR]
 #
@@ -11,7 +12,8 @@
 # number of runs (default 5).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/timing.sh"
+# shellcheck source=bench/timing.sh
+. "$here/../timing.sh"
 
 vornscan=$(realpath "${1:-build/release/scan/vornscan}")
 work=${2:-$(mktemp -d /tmp/vornbench.XXXXXX)}
@@ -37,7 +39,8 @@ fi
 echo "$(find "$tree" -type f -name '*.bin' | wc -l) files"
 
 scan=("$vornscan" -ns -r "-dir=$tree")
-walk=(find "$tree" -type f -printf '%s %TD %p\n')
-compare_best scan walk "$runs" vornscan find
+run_scan() { "${scan[@]}"; }
+run_find() { find "$tree" -type f -printf '%s %TD %p\n'; }
+bench_compare "$runs" vornscan run_scan find run_find
 
-echo "vornscan peak memory: $(peak_kib "${scan[@]}") KiB"
+bench_peak_kib "vornscan peak memory" "${scan[@]}"

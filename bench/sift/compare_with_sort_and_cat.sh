@@ -1,10 +1,13 @@
-#!/bin/sh
-# Times vornsift side by side with its peers, in one run, interleaved, and
+#!/usr/bin/env bash
+# Times vornsift side by side with its peers, in one run, alternating, and
 # reports the best and the median of several runs:
 #   sorting a two-line listing of 100,000 entries  vs  LC_ALL=C sort of the same file
 #   joining two sorted listings of 100,000 entries vs  cat of both
 # Usage: compare_with_sort_and_cat.sh path/to/vornsift [entries] [runs]
-set -eu
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/timing.sh
+. "$here/../timing.sh"
 
 vornsift=${1:?usage: $0 path/to/vornsift [entries] [runs]}
 entries=${2:-100000}
@@ -34,53 +37,27 @@ make_listing() {
   }'
 }
 
-now() { date +%s%N; }
-
-# time_once NAME COMMAND...: runs the command once and appends its time in
-# nanoseconds to the file of NAME.
-time_once() {
-  name=$1
-  shift
-  start=$(now)
-  "$@"
-  echo $(( $(now) - start )) >> "$work/times.$name"
-}
-
-# best NAME / median NAME: of the times of NAME.
-best() { sort -n "$work/times.$1" | head -n 1; }
-median() { sort -n "$work/times.$1" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
-
 make_listing 1 > "$work/a.txt"
 make_listing 2 > "$work/b.txt"
-"$vornsift" "$work/a.txt" "$work/a.srt" >/dev/null || true
-"$vornsift" "$work/b.txt" "$work/b.srt" >/dev/null || true
-
-# vornsift ends with status 1 after a successful run. Every command writes a
-# fresh file (removed before the clock starts), so none pays for truncating.
-run_vornsift_sort() { "$vornsift" "$work/a.txt" "$work/out1.txt" >/dev/null || true; }
-run_c_sort() { LC_ALL=C sort "$work/a.txt" > "$work/out2.txt"; }
-run_vornsift_join() { "$vornsift" -join "$work/a.srt" "$work/b.srt" "$work/out3.txt" >/dev/null || true; }
-run_cat() { cat "$work/a.srt" "$work/b.srt" > "$work/out4.txt"; }
-
-i=0
-while [ "$i" -lt "$runs" ]; do
-  rm -f "$work"/out?.txt
-  time_once sift_sort run_vornsift_sort
-  time_once c_sort run_c_sort
-  time_once sift_join run_vornsift_join
-  time_once cat run_cat
-  i=$((i + 1))
-done
-
-ms() { awk -v t="$1" 'BEGIN { printf "%.1f ms", t / 1e6 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-report() {
-  label=$1 ours=$2 peer=$3 peer_name=$4 limit=$5
-  echo "$label best:   vornsift $(ms "$(best "$ours")")  $peer_name $(ms "$(best "$peer")")  ratio $(ratio "$(best "$ours")" "$(best "$peer")") (limit $limit)"
-  echo "$label median: vornsift $(ms "$(median "$ours")")  $peer_name $(ms "$(median "$peer")")  ratio $(ratio "$(median "$ours")" "$(median "$peer")") (limit $limit)"
+# vornsift ends with status 1 after a successful run, and after a failed one:
+# a run counts when it has written its output file. Every command first
+# removes the file it writes, so each pays the same for that.
+sift() {  # sift OUTPUT ARGUMENT...
+  local output=$1
+  shift
+  rm -f "$output"
+  bench_expect 1 "$vornsift" "$@" "$output" && [ -s "$output" ]
 }
+sift "$work/a.srt" "$work/a.txt" >/dev/null || bench_fail "vornsift could not sort a.txt"
+sift "$work/b.srt" "$work/b.txt" >/dev/null || bench_fail "vornsift could not sort b.txt"
 
-echo "listing: $entries two-line entries, $(wc -c < "$work/a.txt") bytes; $runs runs each, interleaved"
-report "sort" sift_sort c_sort "LC_ALL=C sort" 3
-report "join" sift_join cat "cat" 2
+run_vornsift_sort() { sift "$work/out1.txt" "$work/a.txt"; }
+run_c_sort() { rm -f "$work/out2.txt" && LC_ALL=C sort "$work/a.txt" >"$work/out2.txt"; }
+run_vornsift_join() { sift "$work/out3.txt" -join "$work/a.srt" "$work/b.srt"; }
+run_cat() { rm -f "$work/out4.txt" && cat "$work/a.srt" "$work/b.srt" >"$work/out4.txt"; }
+
+echo "listing: $entries two-line entries, $(wc -c < "$work/a.txt") bytes; $runs runs each, alternating"
+bench_compare "$runs" "vornsift sort" run_vornsift_sort "LC_ALL=C sort" run_c_sort
+echo "(sort: limit 3)"
+bench_compare "$runs" "vornsift -join" run_vornsift_join "cat" run_cat
+echo "(join: limit 2)"
