@@ -88,11 +88,11 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   context.database_file = database;
   context.database_size = database_size;
   if (database != nullptr) context.want_checksum = true;
-  context.listing_file = vorn::OutputFile{vorn::fuzz::AnonymousFile(), "LIST.TXT", 0, false};
+  context.listing_file = vorn::OutputFile{vorn::OwnedFile(vorn::fuzz::AnonymousFile()), "LIST.TXT"};
   if (flags & kComparison) {
     context.two_line = true;
     context.want_checksum = true;
-    context.comparison_file = vorn::OutputFile{vorn::fuzz::AnonymousFile(), "LIST.CMP", 0, false};
+    context.comparison_file = vorn::OutputFile{vorn::OwnedFile(vorn::fuzz::AnonymousFile()), "LIST.CMP"};
     vorn::WriteOutput(context.comparison_file, vorn::ComparisonHead("out/LIST.TXT"));
   }
   context.current_path = name;
@@ -102,13 +102,13 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   Outcome outcome;
   outcome.kind = context.detected.kind;
   outcome.last_checksum = context.last_checksum;
-  outcome.listing = vorn::fuzz::ContentsOf(context.listing_file.stream);
+  outcome.listing = vorn::fuzz::ContentsOf(context.listing_file.stream.get());
   VORN_FUZZ_CHECK(outcome.listing.size() == context.listing_file.position);
   VORN_FUZZ_CHECK(!context.listing_file.failed);
-  std::fclose(context.listing_file.stream);
+  context.listing_file.stream.Reset();
   if (context.comparison_file.open()) {
-    outcome.comparison = vorn::fuzz::ContentsOf(context.comparison_file.stream);
-    std::fclose(context.comparison_file.stream);
+    outcome.comparison = vorn::fuzz::ContentsOf(context.comparison_file.stream.get());
+    context.comparison_file.stream.Reset();
   }
 
   // The listing: whole lines of printable bytes.

@@ -92,11 +92,7 @@ uint64_t ForEachFurtherPart(const std::string& path, size_t position,
     name[position] = static_cast<char>(character);
     std::FILE* part = OpenRegularFile(name);
     if (part == nullptr) break;
-    uint64_t length = 0;
-    if (std::fseek(part, 0, SEEK_END) == 0) {
-      long end = std::ftell(part);
-      if (end > 0) length = static_cast<uint64_t>(end);
-    }
+    const uint64_t length = StreamLength(part);
     std::fclose(part);
     total += length;
     visit(name, length);

@@ -33,12 +33,8 @@ class DecoderRun {
   explicit DecoderRun(const TempDir& directory) {
     context.listing_prefix = std::string(kPrefix);
     context.two_line = true;
-    context.listing_file.stream = std::fopen((directory / "LIST.TXT").c_str(), "wb+");
-    context.comparison_file.stream = std::fopen((directory / "LIST.CMP").c_str(), "wb+");
-  }
-  ~DecoderRun() {
-    std::fclose(context.listing_file.stream);
-    std::fclose(context.comparison_file.stream);
+    context.listing_file.stream = OwnedFile(std::fopen((directory / "LIST.TXT").c_str(), "wb+"));
+    context.comparison_file.stream = OwnedFile(std::fopen((directory / "LIST.CMP").c_str(), "wb+"));
   }
   DecoderRun(const DecoderRun&) = delete;
   DecoderRun& operator=(const DecoderRun&) = delete;
@@ -55,8 +51,8 @@ class DecoderRun {
     std::fflush(stdout);
     DecodedEntry entry;
     entry.screen = testing::internal::GetCapturedStdout();
-    entry.listing = Tail(context.listing_file.stream, listing_before);
-    entry.comparison = Tail(context.comparison_file.stream, comparison_before);
+    entry.listing = Tail(context.listing_file.stream.get(), listing_before);
+    entry.comparison = Tail(context.comparison_file.stream.get(), comparison_before);
     return entry;
   }
 

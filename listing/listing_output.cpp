@@ -4,21 +4,25 @@
 #include <string>
 
 #include "refdata/comparison_record.h"
+#include "refdata/text_clean.h"
 
 namespace vorn {
 
 void WriteOutput(OutputFile& file, std::string_view bytes) {
   if (!file.open()) return;
-  size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.stream);
+  size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.stream.get());
   file.position += written;
   if (written != bytes.size()) file.failed = true;
 }
 
 void PrintListingLine(ScanContext& context, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  // Names, titles and maker names come from outside: a control byte in one
+  // must neither break the line nor reach the terminal.
+  const std::string shown = Printable(line);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
   if (context.listing_file.open()) {
-    WriteOutput(context.listing_file, line);
+    WriteOutput(context.listing_file, shown);
     WriteOutput(context.listing_file, "\r\n");
   }
 }

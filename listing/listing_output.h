@@ -1,7 +1,8 @@
 // Writing the listing: every line goes to standard output ending in "\n" and,
 // when the listing file is open, to that file ending in "\r\n"; the two copies
-// are otherwise the same characters. Also the comparison records, which hold
-// where each entry lies in the listing file.
+// are otherwise the same characters. Control bytes are cleaned here, once for
+// every line, so the fields need no cleaning of their own. Also the comparison
+// records, which hold where each entry lies in the listing file.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,8 @@
 
 namespace vorn {
 
-// Prints `line` (without line end) to the screen and the listing file.
+// Prints `line` (without line end) to the screen and the listing file, every
+// control byte in it (below 0x20, and 0x7F) as "?".
 void PrintListingLine(ScanContext& context, std::string_view line);
 
 // Writes `bytes` to `file` and advances its position; marks it failed when the

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/owned_file.h"
 #include "refdata/console_type.h"
 #include "refdata/detected_format.h"
 
@@ -16,12 +17,12 @@ namespace vorn {
 // An output file of the scan together with its write position (bytes written
 // since it was created), which the comparison records need for every entry.
 struct OutputFile {
-  std::FILE* stream = nullptr;  // null: no such file
+  OwnedFile stream;             // empty: no such file
   std::string name;
   uint64_t position = 0;
   bool failed = false;          // a write did not complete
 
-  bool open() const { return stream != nullptr; }
+  bool open() const { return static_cast<bool>(stream); }
 };
 
 struct ScanContext {

@@ -82,6 +82,10 @@ bool DeleteFile(const std::string& path);
 // followed); never blocks on a FIFO or device. Null on failure.
 std::FILE* OpenRegularFile(const std::string& path);
 
+// The length in bytes of the file open as `stream`, by seeking to its end
+// (the stream is left there). 0 when it cannot be had.
+uint64_t StreamLength(std::FILE* stream);
+
 // Starts `program`, found through the search path like a command name, with
 // `arguments` (argv[1] on; no shell reads them), in a process group of its own
 // and with standard input from /dev/null, and waits for it. Standard output is

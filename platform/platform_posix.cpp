@@ -28,6 +28,12 @@ std::FILE* OpenRegularFile(const std::string& path) {
   return stream;
 }
 
+uint64_t StreamLength(std::FILE* stream) {
+  if (fseeko(stream, 0, SEEK_END) != 0) return 0;
+  const off_t end = ftello(stream);
+  return end > 0 ? static_cast<uint64_t>(end) : 0;
+}
+
 bool ClearReadOnly(const std::string& path) {
   // A link has no permissions of its own; changing its target's would reach
   // outside the directory being tidied.

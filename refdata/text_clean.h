@@ -35,4 +35,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // True when `text` begins with `prefix`, the case of ASCII letters ignored.
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
+// True when `text` ends with `suffix`, the case of ASCII letters ignored.
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix);
+
 }  // namespace vorn

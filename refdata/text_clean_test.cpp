@@ -34,6 +34,9 @@ TEST(TextClean, CutAtNulAndAsciiCase) {
   EXPECT_FALSE(EqualsIgnoringCase("-dir", "-dir="));
   EXPECT_TRUE(StartsWithIgnoringCase("-DbFile=x", "-dbfile="));
   EXPECT_FALSE(StartsWithIgnoringCase("-db", "-dbfile="));
+  EXPECT_TRUE(EndsWithIgnoringCase("Game v1.1.ZIP", ".zip"));
+  EXPECT_FALSE(EndsWithIgnoringCase("zip", ".zip"));
+  EXPECT_FALSE(EndsWithIgnoringCase("GAME.ZIP1", ".zip"));
 }
 
 }  // namespace

@@ -138,9 +138,7 @@ ScratchPreparation PrepareScratchDirectory(ScanOptions& options) {
 }
 
 bool IsArchiveOfKind(const std::string& name, ArchiveKind kind) {
-  const std::string suffix = std::string(".") + kArchiveKinds[kind].extension;
-  return name.size() >= suffix.size() &&
-         EqualsIgnoringCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+  return EndsWithIgnoringCase(name, std::string(".") + kArchiveKinds[kind].extension);
 }
 
 bool ExpandArchives(ScanContext& context, const ScanOptions& options, const std::string& directory,

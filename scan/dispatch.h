@@ -16,7 +16,4 @@ namespace vorn {
 void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                  bool from_archive);
 
-// Prints the summary block (screen, then listing file).
-void PrintSummary(ScanContext& context);
-
 }  // namespace vorn

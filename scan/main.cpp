@@ -6,12 +6,13 @@
 
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
-#include "scan/archive_expansion.h"
-#include "scan/dispatch.h"
-#include "scan/options.h"
 #include "listing/scan_context.h"
+#include "listing/scan_files.h"
+#include "scan/archive_expansion.h"
+#include "scan/options.h"
 #include "scan/scan_options.h"
 #include "scan/screens.h"
+#include "scan/summary.h"
 #include "scan/walk.h"
 
 namespace vorn {

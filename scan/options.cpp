@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "listing/scan_files.h"
 #include "platform/platform.h"
-#include "refdata/comparison_record.h"
-#include "listing/listing_output.h"
-#include "scan/walk.h"
+#include "refdata/text_clean.h"
 
 namespace vorn {
 namespace {
@@ -76,21 +75,8 @@ constexpr OptionRow kOptionRows[] = {
     {"-compfile=", true, Action::kComparisonFile},
 };
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool Fits(const OptionRow& row, std::string_view item) {
-  if (row.prefix) {
-    return item.size() >= row.text.size() && SameIgnoringCase(item.substr(0, row.text.size()), row.text);
-  }
-  return SameIgnoringCase(item, row.text);
+  return row.prefix ? StartsWithIgnoringCase(item, row.text) : EqualsIgnoringCase(item, row.text);
 }
 
 const OptionRow* FindRow(std::string_view item) {
@@ -120,60 +106,13 @@ void TurnOnArchive(ScanOptions& options, ArchiveKind kind) {
   options.any_archive = true;
 }
 
-// The listing is written in many small lines; a large buffer keeps the writes
-// few. Only one listing file is open at a time (a later -out= is ignored).
-constexpr size_t kListingBufferSize = 1 << 18;
-char listing_buffer[kListingBufferSize];
-
-bool OpenListingFile(ScanContext& context, const std::string& name) {
-  std::FILE* stream = std::fopen(name.c_str(), "wb");
-  if (stream == nullptr) return false;
-  std::setvbuf(stream, listing_buffer, _IOFBF, kListingBufferSize);
-  context.listing_file = OutputFile{stream, name, 0, false};
-  return true;
-}
-
-bool OpenDatabaseFile(ScanContext& context, const std::string& name) {
-  // A database that is a FIFO or a device would block or never end: only a
-  // regular file is read.
-  context.database_file = OpenRegularFile(name);
-  return context.database_file != nullptr;
-}
-
-// The database's length in bytes, by seeking to its end.
-int64_t DatabaseSize(std::FILE* database) {
-  if (std::fseek(database, 0, SEEK_END) != 0) return 0;
-  long end = std::ftell(database);
-  return end < 0 ? 0 : static_cast<int64_t>(end);
-}
-
-bool OpenComparisonFile(ScanContext& context, const std::string& name) {
-  std::FILE* stream = std::fopen(name.c_str(), "wb");
-  if (stream == nullptr) return false;
-  // The new file takes the place of an earlier one, which stays empty.
-  if (context.comparison_file.open()) std::fclose(context.comparison_file.stream);
-  context.comparison_file = OutputFile{stream, name, 0, false};
-  return true;
-}
-
-// Closes one output file; false when a write or the final flush failed.
-bool CloseOutputFile(OutputFile& file) {
-  if (!file.open()) return true;
-  bool complete = !file.failed;
-  if (std::fclose(file.stream) != 0) complete = false;
-  file.stream = nullptr;
-  return complete;
-}
-
 }  // namespace
 
 std::vector<std::string> AssembleOptionList(const std::vector<std::string>& environment,
                                             const std::vector<std::string>& arguments) {
   std::vector<std::string> option_list;
   for (const std::string& entry : environment) {
-    if (entry.size() < 8 || !SameIgnoringCase(std::string_view(entry).substr(0, 8), "VORNSCAN")) {
-      continue;
-    }
+    if (!StartsWithIgnoringCase(entry, "VORNSCAN")) continue;
     // The value starts after the eight letters and the equals sign, even when
     // the name goes on (VORNSCANX=...).
     std::string_view value = entry.size() > 9 ? std::string_view(entry).substr(9) : std::string_view();
@@ -242,7 +181,7 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
         if (context.database_file == nullptr && !OpenDatabaseFile(context, value)) {
           return EndWithError("Could not open database file " + value + "\n");
         }
-        context.database_size = DatabaseSize(context.database_file);
+        context.database_size = static_cast<int64_t>(StreamLength(context.database_file));
         context.want_checksum = true;
         break;
       case Action::kExclude: options.exclude_patterns.push_back(value); break;
@@ -268,28 +207,27 @@ OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options) {
       return EndWithError(
           "For creating comparison files, you must specify an output file with -out=filename\n");
     }
-    WriteOutput(context.comparison_file, ComparisonHead(options.listing_name));
+    WriteComparisonHead(context, options.listing_name);
   }
   if (options.include_patterns.empty()) options.include_patterns.push_back("*.*");
   if (options.scan_directory.empty()) options.scan_directory = "./";
   return OptionOutcome{};
 }
 
-bool CloseScanFiles(ScanContext& context, std::string& message) {
-  bool complete = true;
-  if (!CloseOutputFile(context.listing_file)) {
-    message += "Could not write file " + context.listing_file.name + "\n";
-    complete = false;
+void SetScanDirectory(ScanOptions& options, const std::string& value) {
+  options.scan_directory = value + "/";
+}
+
+void AddPatternArgument(ScanOptions& options, const std::string& argument) {
+  size_t slash = argument.rfind('/');
+  if (slash == std::string::npos) {
+    options.include_patterns.push_back(argument);
+    return;
   }
-  if (context.database_file != nullptr) {
-    std::fclose(context.database_file);
-    context.database_file = nullptr;
-  }
-  if (!CloseOutputFile(context.comparison_file)) {
-    message += "Could not write file " + context.comparison_file.name + "\n";
-    complete = false;
-  }
-  return complete;
+  // The directory part, up to and including the last "/", becomes the scan
+  // directory (for every pattern of the run); the rest is the pattern.
+  options.scan_directory = argument.substr(0, slash + 1);
+  options.include_patterns.push_back(argument.substr(slash + 1));
 }
 
 }  // namespace vorn

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "listing/scan_context.h"
+#include "listing/scan_files.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
@@ -36,8 +37,9 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
 
 // Processes every item of `option_list` in order. Stops at the first item that
 // shows a screen or fails; the items before it have taken effect (files they
-// opened stay open in `context` for CloseScanFiles). Close them before
-// processing another list: the listing file's buffer is shared.
+// opened stay open in `context` for CloseScanFiles in listing/scan_files.h).
+// Close them before processing another list: the listing file's buffer is
+// shared.
 OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
                                 ScanContext& context, ScanOptions& options);
 
@@ -46,9 +48,11 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
 // comparison file's head; the default pattern "*.*" and directory "./".
 OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options);
 
-// Closes the listing, database and comparison files, in that order, and
-// leaves them absent. False when a write to the listing or comparison file
-// did not complete; `message` then says which file.
-bool CloseScanFiles(ScanContext& context, std::string& message);
+// -dir=V: the scan directory becomes V followed by "/".
+void SetScanDirectory(ScanOptions& options, const std::string& value);
+
+// A bare argument of the option list: adds its file part as an include pattern
+// and, when it has a directory part, makes that the scan directory.
+void AddPatternArgument(ScanOptions& options, const std::string& argument);
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listing/listing_output.h"
+#include "listing/scan_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -79,6 +80,49 @@ std::string Settings(const ScanContext& context, const ScanOptions& options,
             screens[static_cast<int>(outcome.screen)] + "," + outcome.message + ")";
   }
   return text;
+}
+
+struct Step {
+  bool dir_option;  // -dir=value, else a bare argument
+  std::string value;
+};
+
+TEST(ScanDirectoryRules, DirectoryAndPatternsFromTheOptionList) {
+  struct Case {
+    std::vector<Step> steps;
+    std::string directory;
+    std::vector<std::string> patterns;
+  };
+  const Case cases[] = {
+      {{{true, "roms"}}, "roms/", {}},
+      // The value is taken whole, "/" or not at its end.
+      {{{true, "roms/"}}, "roms//", {}},
+      {{{true, "/"}}, "//", {}},
+      // No drive letters on this host: "c:snes" is an ordinary relative name.
+      {{{true, "c:snes"}}, "c:snes/", {}},
+      {{{false, "*.smc"}}, "", {"*.smc"}},
+      {{{false, "roms/*.smc"}}, "roms/", {"*.smc"}},
+      {{{false, "/data/roms/snes/*.SMC"}}, "/data/roms/snes/", {"*.SMC"}},
+      {{{false, "roms/"}}, "roms/", {""}},
+      {{{false, "c:*.smc"}}, "", {"c:*.smc"}},
+      {{{false, "a\\b\\*.smc"}}, "", {"a\\b\\*.smc"}},
+      // One scan directory for the run: the last one given counts.
+      {{{false, "first/*.smc"}, {false, "second/*.bin"}}, "second/", {"*.smc", "*.bin"}},
+      {{{false, "first/*.smc"}, {true, "other"}, {false, "*.bin"}}, "other/", {"*.smc", "*.bin"}},
+      {{{true, "other"}, {false, "first/*.smc"}}, "first/", {"*.smc"}},
+  };
+  for (const Case& c : cases) {
+    ScanOptions options;
+    for (const Step& step : c.steps) {
+      if (step.dir_option) {
+        SetScanDirectory(options, step.value);
+      } else {
+        AddPatternArgument(options, step.value);
+      }
+    }
+    EXPECT_EQ(options.scan_directory, c.directory) << c.steps.back().value;
+    EXPECT_EQ(options.include_patterns, c.patterns) << c.steps.back().value;
+  }
 }
 
 TEST(ProcessOptionList, EachRowInOrderIgnoringCase) {
@@ -246,18 +290,6 @@ TEST(FinishOptionList, DefaultPatternAndDirectoryOnlyWhenNoneGiven) {
   FinishOptionList(context, given);
   EXPECT_EQ(given.include_patterns, Items{"*.smc"});
   EXPECT_EQ(given.scan_directory, "roms/");
-}
-
-TEST(CloseScanFiles, ReportsAListingThatCouldNotBeWritten) {
-  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ScanContext context;
-  ScanOptions options;
-  ASSERT_FALSE(ProcessOptionList({"-out=/dev/full"}, context, options).end_run);
-  PrintListingLine(context, "a line that never reaches the disk");
-  std::string message;
-  EXPECT_FALSE(CloseScanFiles(context, message));
-  EXPECT_EQ(message, "Could not write file /dev/full\n");
-  EXPECT_FALSE(context.listing_file.open());
 }
 
 }  // namespace

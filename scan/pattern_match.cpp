@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "refdata/text_clean.h"
+
 namespace vorn {
 
 namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Where a "*" moves the name: to the dot that starts the name's extension. A
 // name may hold several dots ("Game v1.1.smc"), so that is the dot from which
@@ -47,7 +47,7 @@ bool MatchesPattern(const std::string& file_name, const std::string& pattern) {
       j = ExtensionDot(name, pattern, pattern_dot);
       star_met = true;
     }
-    if (pattern[i] != '?' && FoldCase(pattern[i]) != FoldCase(name[j])) return false;
+    if (pattern[i] != '?' && LowerAscii(pattern[i]) != LowerAscii(name[j])) return false;
     ++i;
     ++j;
   }

@@ -11,6 +11,7 @@
 #include "refdata/crc32.h"
 #include "refdata/database_record.h"
 #include "scan/dispatch.h"
+#include "scan/summary.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -23,20 +24,18 @@ using test::WithCrLf;
 // An output file of the scan in a temporary stream, and what was written to it.
 struct CapturedFile {
   CapturedFile(OutputFile& file, const char* name) : file_(file) {
-    file_.stream = std::tmpfile();
+    file_.stream = OwnedFile(std::tmpfile());
     file_.name = name;
   }
-  ~CapturedFile() {
-    if (file_.stream != nullptr) std::fclose(file_.stream);
-    file_.stream = nullptr;
-  }
+  ~CapturedFile() { file_.stream.Reset(); }
   std::string Contents() {
-    std::fflush(file_.stream);
-    std::rewind(file_.stream);
+    std::FILE* stream = file_.stream.get();
+    std::fflush(stream);
+    std::rewind(stream);
     std::string bytes;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file_.stream)) > 0) bytes.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) bytes.append(buffer, n);
     return bytes;
   }
 

@@ -34,22 +34,6 @@ using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
 
 }  // namespace
 
-void SetScanDirectory(ScanOptions& options, const std::string& value) {
-  options.scan_directory = value + "/";
-}
-
-void AddPatternArgument(ScanOptions& options, const std::string& argument) {
-  size_t slash = argument.rfind('/');
-  if (slash == std::string::npos) {
-    options.include_patterns.push_back(argument);
-    return;
-  }
-  // The directory part, up to and including the last "/", becomes the scan
-  // directory (for every pattern of the run); the rest is the pattern.
-  options.scan_directory = argument.substr(0, slash + 1);
-  options.include_patterns.push_back(argument.substr(slash + 1));
-}
-
 void WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
   // Breadth first: subdirectories join the back of the queue. Each directory
   // is walked once, however many links lead to it, so the walk cannot loop.

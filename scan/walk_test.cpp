@@ -17,49 +17,6 @@ namespace {
 
 using test::TempDir;
 
-struct Step {
-  bool dir_option;  // -dir=value, else a bare argument
-  std::string value;
-};
-
-TEST(ScanDirectoryRules, DirectoryAndPatternsFromTheOptionList) {
-  struct Case {
-    std::vector<Step> steps;
-    std::string directory;
-    std::vector<std::string> patterns;
-  };
-  const Case cases[] = {
-      {{{true, "roms"}}, "roms/", {}},
-      // The value is taken whole, "/" or not at its end.
-      {{{true, "roms/"}}, "roms//", {}},
-      {{{true, "/"}}, "//", {}},
-      // No drive letters on this host: "c:snes" is an ordinary relative name.
-      {{{true, "c:snes"}}, "c:snes/", {}},
-      {{{false, "*.smc"}}, "", {"*.smc"}},
-      {{{false, "roms/*.smc"}}, "roms/", {"*.smc"}},
-      {{{false, "/data/roms/snes/*.SMC"}}, "/data/roms/snes/", {"*.SMC"}},
-      {{{false, "roms/"}}, "roms/", {""}},
-      {{{false, "c:*.smc"}}, "", {"c:*.smc"}},
-      {{{false, "a\\b\\*.smc"}}, "", {"a\\b\\*.smc"}},
-      // One scan directory for the run: the last one given counts.
-      {{{false, "first/*.smc"}, {false, "second/*.bin"}}, "second/", {"*.smc", "*.bin"}},
-      {{{false, "first/*.smc"}, {true, "other"}, {false, "*.bin"}}, "other/", {"*.smc", "*.bin"}},
-      {{{true, "other"}, {false, "first/*.smc"}}, "first/", {"*.smc"}},
-  };
-  for (const Case& c : cases) {
-    ScanOptions options;
-    for (const Step& step : c.steps) {
-      if (step.dir_option) {
-        SetScanDirectory(options, step.value);
-      } else {
-        AddPatternArgument(options, step.value);
-      }
-    }
-    EXPECT_EQ(options.scan_directory, c.directory) << c.steps.back().value;
-    EXPECT_EQ(options.include_patterns, c.patterns) << c.steps.back().value;
-  }
-}
-
 #ifdef VORNSCAN_PROGRAM
 
 // 5 March 1997, noon UTC (the runs below use TZ=UTC).

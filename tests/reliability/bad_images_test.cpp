@@ -133,9 +133,9 @@ TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing)
         ScanContext context;
         context.two_line = true;
         context.want_checksum = true;
-        context.listing_file = OutputFile{std::fopen((dir / "L.TXT").c_str(), "wb"), "L.TXT", 0, false};
+        context.listing_file = OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
         context.comparison_file =
-            OutputFile{std::fopen((dir / "L.CMP").c_str(), "wb"), "L.CMP", 0, false};
+            OutputFile{OwnedFile(std::fopen((dir / "L.CMP").c_str(), "wb")), "L.CMP"};
         WriteOutput(context.comparison_file, ComparisonHead("L.TXT"));
         context.current_path = path;
         context.listing_prefix = PlainFilePrefix(name, bytes.size(), FileDate{5, 3, 97});

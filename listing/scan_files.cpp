@@ -1,0 +1,67 @@
+#include "listing/scan_files.h"
+
+#include <cstdio>
+
+#include "listing/listing_output.h"
+#include "platform/platform.h"
+#include "refdata/comparison_record.h"
+
+namespace vorn {
+
+namespace {
+
+// The listing is written in many small lines; a large buffer keeps the writes
+// few. Only one listing file is open at a time (a later -out= is ignored).
+constexpr size_t kListingBufferSize = 1 << 18;
+char listing_buffer[kListingBufferSize];
+
+// Closes one output file; false when a write or the final flush failed.
+bool CloseOutputFile(OutputFile& file) {
+  const bool complete = !file.failed;
+  return file.stream.CloseWritten() && complete;
+}
+
+}  // namespace
+
+bool OpenListingFile(ScanContext& context, const std::string& name) {
+  std::FILE* stream = std::fopen(name.c_str(), "wb");
+  if (stream == nullptr) return false;
+  std::setvbuf(stream, listing_buffer, _IOFBF, kListingBufferSize);
+  context.listing_file = OutputFile{OwnedFile(stream), name};
+  return true;
+}
+
+bool OpenDatabaseFile(ScanContext& context, const std::string& name) {
+  context.database_file = OpenRegularFile(name);
+  return context.database_file != nullptr;
+}
+
+bool OpenComparisonFile(ScanContext& context, const std::string& name) {
+  std::FILE* stream = std::fopen(name.c_str(), "wb");
+  if (stream == nullptr) return false;
+  context.comparison_file = OutputFile{OwnedFile(stream), name};
+  return true;
+}
+
+void WriteComparisonHead(ScanContext& context, const std::string& listing_name) {
+  WriteOutput(context.comparison_file, ComparisonHead(listing_name));
+}
+
+bool CloseScanFiles(ScanContext& context, std::string& message) {
+  bool complete = true;
+  if (!CloseOutputFile(context.listing_file)) {
+    message += "Could not write file " + context.listing_file.name + "\n";
+    complete = false;
+  }
+  if (context.database_file != nullptr) {
+    std::fclose(context.database_file);
+    context.database_file = nullptr;
+  }
+  if (!CloseOutputFile(context.comparison_file)) {
+    message += "Could not write file " + context.comparison_file.name + "\n";
+    complete = false;
+  }
+  return complete;
+}
+
+}  // namespace vorn

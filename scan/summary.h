@@ -1,0 +1,13 @@
+// The summary block after the walk: the counts of examined files and archives,
+// and the count of each console family.
+#pragma once
+
+#include "listing/scan_context.h"
+
+namespace vorn {
+
+// Prints the summary block: the four lines on the screen, then the same four
+// lines, with "\r\n", in the listing file.
+void PrintSummary(ScanContext& context);
+
+}  // namespace vorn
