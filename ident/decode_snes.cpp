@@ -113,12 +113,12 @@ void DecodeSnes(ScanContext& context, uint64_t file_size) {
                 static_cast<long long>(rom_bytes > 0 ? rom_bytes / 131072 : 0));
 
   PrintFirstLine(context, "[SNES/" + std::string(megabits) + "/" +
-                              Printable(SnesCountryText(header.country)) + "] [" +
-                              PadField(Printable(header.title), 30) + "]");
+                              std::string(SnesCountryText(header.country)) + "] [" +
+                              PadField(header.title, 30) + "]");
 
   if (context.two_line) {
     std::string_view header_mark = context.detected.copier_header_size != 0 ? "HDR" : "   ";
-    std::string line = "[" + PadField(Printable(LicenseeName(licensee)), 20) + "] [" +
+    std::string line = "[" + PadField(LicenseeName(licensee), 20) + "] [" +
                        ChipText(header.rom_type) + std::string(header_mark) + "/" +
                        std::string(CopierFormat(entry->image, file_size)) + "]   [" +
                        PadField(ChecksumField(context, " "), 30) + "]";
