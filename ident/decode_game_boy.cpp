@@ -51,7 +51,7 @@ std::string CountryText(uint8_t destination) {
   if (destination == 0) return "JAP";
   if (destination == 1) return "USA";
   char shown = static_cast<char>((destination + 0x30) & 0xFF);
-  return (shown == '\0' ? std::string() : Printable(std::string(1, shown))) + "  ";
+  return (shown == '\0' ? std::string() : std::string(1, shown)) + "  ";
 }
 
 std::string LicenseeText(const GameBoyHeader& header) {
@@ -80,10 +80,10 @@ void DecodeGameBoy(ScanContext& context, uint64_t file_size) {
   char banks[16];
   std::snprintf(banks, sizeof banks, "%2.2d", BankCount(header.rom_size));
   PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" + CountryText(header.destination) +
-                              "] [" + PadField(Printable(header.title), 30) + "]");
+                              "] [" + PadField(header.title, 30) + "]");
 
   if (context.two_line) {
-    std::string line = "[" + PadField(Printable(LicenseeText(header)), 20) + "] [" +
+    std::string line = "[" + PadField(LicenseeText(header), 20) + "] [" +
                        std::string(GameBoyMemoryText(header.cartridge_type)) +
                        std::string(header_mark) + "]   [" +
                        PadField(ChecksumField(context, ""), 30) + "]";
