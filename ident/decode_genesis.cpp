@@ -115,7 +115,7 @@ bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std:
 
 std::string CompanyName(std::string_view code) {
   if (const GenesisCompany* company = FindGenesisCompany(code)) return std::string(company->name);
-  return Printable(UpToNul(code));
+  return std::string(UpToNul(code));
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, int layout_hint) {
   std::string japanese_title =
       ShortenedTitle(header.Field(GenesisHeader::kDomesticTitle, 48));
   std::string us_title = ShortenedTitle(header.Field(GenesisHeader::kOverseasTitle, 48));
-  std::string country = Printable(UpToNul(header.Field(GenesisHeader::kCountry, 3)));
+  std::string country(UpToNul(header.Field(GenesisHeader::kCountry, 3)));
   std::string company = CompanyName(header.Field(GenesisHeader::kCompanyCode, 5));
 
   // The checksum layouts of SMD, MGD and BIN follow one another.
@@ -159,13 +159,13 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, int layout_hint) {
   std::snprintf(size_field, sizeof size_field, "%2.2llu",
                 static_cast<unsigned long long>(megabits));
   PrintFirstLine(context, "[SGEN/" + std::string(size_field) + "/" + PadField(country, 3) + "] [" +
-                              PadField(Printable(us_title), 30) + "]");
+                              PadField(us_title, 30) + "]");
 
-  std::string controllers = Printable(UpToNul(header.Field(GenesisHeader::kControllers, 3)));
+  std::string controllers(UpToNul(header.Field(GenesisHeader::kControllers, 3)));
   std::string ram = header.block[GenesisHeader::kBackupRam] == 'R' ? "RAM" : "   ";
   std::string header_mark = copier_header_size != 0 ? "HDR" : "   ";
   if (context.two_line) {
-    std::string third_field = ChecksumField(context, Printable(japanese_title));
+    std::string third_field = ChecksumField(context, japanese_title);
     PrintSecondLine(context, std::string("[") + PadField(company, 20) + "] [ROM/" + ram + "/" +
                                  PadField(controllers, 3) + "/" + header_mark + "/" +
                                  std::string(kFormatNames[layout]) + "]   [" +
