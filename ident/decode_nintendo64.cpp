@@ -85,16 +85,16 @@ void DecodeNintendo64(ScanContext& context, uint64_t file_size) {
                 static_cast<unsigned long long>(file_size / kMegabit));
   // The size has three digits, so the title's bracket follows the group
   // directly and the title keeps its column.
-  PrintFirstLine(context, "[N64 /" + std::string(size_field) + "/" + Printable(country) + "][" +
-                              PadField(Printable(title), 30) + "]");
+  PrintFirstLine(context, "[N64 /" + std::string(size_field) + "/" + country + "][" +
+                              PadField(title, 30) + "]");
 
   if (context.two_line) {
     // The memory text and the ident together are two characters wider than
     // the other families' flag groups, so one space (not three) keeps the
     // third field in its column.
     std::string third_field = ChecksumField(context, "");
-    PrintSecondLine(context, std::string("[") + PadField(Printable(maker), 20) + "] [" + Printable(memory) +
-                                 PadField(Printable(ident), 5) + "] [" +
+    PrintSecondLine(context, std::string("[") + PadField(maker, 20) + "] [" + memory +
+                                 PadField(ident, 5) + "] [" +
                                  PadField(third_field, 30) + "]");
   }
 
