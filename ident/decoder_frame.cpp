@@ -48,7 +48,7 @@ std::string ChecksumField(ScanContext& context, const std::string& no_checksum) 
   std::string title, type_code;
   if (LookupChecksum(context.database_file, context.database_size, context.last_checksum, title,
                      type_code, context.family_counts)) {
-    field = Printable(title);
+    field = title;
   }
   return field;
 }

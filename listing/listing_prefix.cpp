@@ -9,11 +9,12 @@ namespace vorn {
 
 namespace {
 
-// The file-name column as the listing shows it: control bytes as "?", and
-// brackets as parentheses, since the readers of a listing find the type and
-// title groups by their brackets and a bracket in a name would mislead them.
+// The file-name column as the listing shows it: brackets as parentheses,
+// since the readers of a listing find the type and title groups by their
+// brackets and a bracket in a name would mislead them. (Control bytes become
+// "?" where the line is printed.)
 std::string NameColumn(const std::string& name) {
-  std::string shown = Printable(name);
+  std::string shown = name;
   for (char& c : shown) {
     if (c == '[') c = '(';
     if (c == ']') c = ')';

@@ -17,21 +17,21 @@ TEST(ListingPrefix, PlainFileColumns) {
             "BIG.BIN       6000000000 01-01-124  ");
 }
 
-TEST(ListingPrefix, NameColumnIsCutAndMadeSafe) {
+TEST(ListingPrefix, NameColumnIsCutAndHasNoBrackets) {
   // Long names are cut to twelve bytes.
   EXPECT_EQ(PlainFilePrefix("Super Game (Europe).smc", 7, {5, 3, 97}),
             "Super Game (         7 05-03-97  ");
-  // Brackets would be taken for the type group; control bytes would break the
-  // line or reach the terminal.
+  // Brackets would be taken for the type group. (Control bytes are left to
+  // the printer of the line.)
   EXPECT_EQ(PlainFilePrefix("[a]\n\x1b\x7f.b", 1, {5, 3, 97}),
-            "(a)???.b             1 05-03-97  ");
+            "(a)\n\x1b\x7f.b             1 05-03-97  ");
 }
 
 TEST(ListingPrefix, ArchiveMemberColumns) {
   EXPECT_EQ(ArchiveMemberPrefix("SNES.ZIP", "GAME.SMC"), "SNES.ZIP      File=GAME.SMC      ");
   EXPECT_EQ(ArchiveMemberPrefix("SNES.ZIP", "GAME.SMC").size(), 33u);
   EXPECT_EQ(ArchiveMemberPrefix("Collection [1].zip", "x]\ty.bin"),
-            "Collection (  File=x)?y.bin      ");
+            "Collection (  File=x)\ty.bin      ");
 }
 
 }  // namespace

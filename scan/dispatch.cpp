@@ -43,7 +43,7 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
 
   uint64_t entry_start = ListingPosition(context);
   PrintListingLine(context, context.listing_prefix + "[" + PadField(type_code, 4) +
-                                "/  /   ] [" + PadField(Printable(title), 30) + "]");
+                                "/  /   ] [" + PadField(title, 30) + "]");
   if (context.two_line) {
     PrintListingLine(context, "[                    ] [   /   /   /   /   ]   [" +
                                   PadField(checksum_text, 30) + "]");
