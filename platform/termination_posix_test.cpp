@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/stop_signal.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -71,6 +72,42 @@ TEST(RemoveTreeOnTermination, AnEmptyPathOrAnIgnoredSignalRemovesNothing) {
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(FileExists(run + "/GAME.GB"));
+}
+
+TEST(StopOnSignals, TheFirstSignalAsksTheSecondEndsAtOnceAndAChildIsStopped) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    TempDir dir;
+    const std::string run = dir / "run";
+    WriteFile(run + "/files/GAME.GB", "x");
+    int status = InChild([&] {
+      StopOnSignals();
+      RemoveTreeOnTermination(run);
+      raise(signal_number);
+      if (StopSignal() != signal_number || !FileExists(run)) _exit(3);
+      // A child started after the request is not started at all.
+      bool started = true;
+      if (RunProgram("sleep", {"30"}, started) != -1 || started) _exit(4);
+      raise(signal_number);  // the second one
+      _exit(5);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_FALSE(FileExists(run));
+  }
+
+  // A child that runs when the request comes is sent SIGTERM and waited for.
+  int status = InChild([&] {
+    StopOnSignals();
+    if (fork() == 0) {
+      usleep(200000);
+      kill(getppid(), SIGTERM);
+      _exit(0);
+    }
+    bool started = false;
+    int result = RunProgram("sleep", {"30"}, started);
+    if (!started || result != -1 || StopSignal() != SIGTERM) _exit(3);
+    EndByStopSignal();
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Archive listing against its floor: vornscan -zip -f -l over 200 ZIP archives
-# of one 1 MiB image each, side by side with the host extractor alone (the same
-# program and switches vornscan uses) unpacking each archive into a scratch
-# folder plus GNU cksum over the unpacked file. Best and median of several
-# alternating runs, and their ratios.
-#   bench/archives/compare.sh [path/to/vornscan] [runs]
+# Archive listing against its peer: vornscan -zip -f -l over 200 ZIP archives
+# of one 1 MiB image each, side by side in one run with the shell loop
+#   for a in *.zip; do unzip -p "$a" | cksum; done
+# and, when a second vornscan is given, with that build (an older one). The
+# commands alternate; best and median of each, and the ratios.
+#   bench/archives/compare.sh [path/to/vornscan] [runs] [path/to/old/vornscan]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/timing.sh
@@ -12,15 +12,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 vornscan=${1:-$top/build/release/scan/vornscan}
 runs=${2:-5}
+old=${3:-}
 count=200
-for tool in unar zip cksum; do
+for tool in unzip zip cksum; do
   command -v "$tool" >/dev/null || bench_fail "$tool is not installed"
 done
 [ -x "$vornscan" ] || bench_fail "no vornscan at $vornscan"
+[ -z "$old" ] || [ -x "$old" ] || bench_fail "no vornscan at $old"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/roms" "$work/src" "$work/temp" "$work/scratch"
+mkdir -p "$work/roms" "$work/src" "$work/temp"
 # Half noise, half padding: about as compressible as a real cartridge image.
 head -c 524288 /dev/urandom > "$work/base.bin"
 head -c 524288 /dev/zero >> "$work/base.bin"
@@ -32,20 +34,44 @@ for i in $(seq -w 1 $count); do
 done
 
 run_scan() { "$vornscan" -zip -f -l -dir="$work/roms" -temp="$work/temp"; }
-
-run_floor() {
+run_old() { "$old" -zip -f -l -dir="$work/roms" -temp="$work/temp"; }
+run_loop() {
   local a
-  for a in "$work"/roms/*.zip; do
-    unar -q -f -nr -D -k skip -o "$work/scratch" -- "$a" &&
-      cksum "$work"/scratch/* &&
-      rm -f "$work"/scratch/* || return
+  cd "$work/roms" || return
+  for a in *.zip; do
+    unzip -p "$a" | cksum || return
   done
 }
 
 # vornscan goes on past an archive it cannot read (it names it in a line):
-# the run only counts when every image is listed with its checksum.
-listed=$(run_scan | grep -c 'GAME[0-9]*\.BIN' || true)
+# the run only counts when every image is listed with its checksum, and the
+# older build must list the same.
+run_scan > "$work/new.txt"
+listed=$(grep -c 'GAME[0-9]*\.BIN' "$work/new.txt" || true)
 [ "$listed" -eq "$count" ] || bench_fail "vornscan listed $listed of the $count images"
+if [ -n "$old" ]; then
+  run_old > "$work/old.txt"
+  cmp -s "$work/new.txt" "$work/old.txt" || bench_fail "the two builds list differently"
+fi
 
-bench_compare "$runs" "vornscan -zip -f -l" run_scan "extractor + cksum" run_floor
-echo "(at most 2 wanted)"
+commands=("vornscan -zip -f -l:run_scan" "unzip -p | cksum loop:run_loop")
+[ -z "$old" ] || commands+=("old vornscan:run_old")
+for entry in "${commands[@]}"; do
+  bench_times[${entry%%:*}]=""
+  bench_warm "${entry%%:*}" "${entry##*:}"
+done
+for ((i = 0; i < runs; i++)); do
+  for entry in "${commands[@]}"; do bench_time "${entry%%:*}" "${entry##*:}"; done
+done
+for entry in "${commands[@]}"; do bench_report_line "${entry%%:*}"; done
+ratio() {
+  awk -v a="$1" -v b="$2" -v ab="$(bench_stat "$1" best)" -v bb="$(bench_stat "$2" best)" \
+    -v am="$(bench_stat "$1" median)" -v bm="$(bench_stat "$2" median)" \
+    'BEGIN { printf "ratio %s / %s: best %.3f   median %.3f\n", a, b, ab / bb, am / bm }'
+}
+ratio "vornscan -zip -f -l" "unzip -p | cksum loop"
+echo "(at most 0.5 wanted)"
+if [ -n "$old" ]; then
+  ratio "old vornscan" "vornscan -zip -f -l"
+  echo "(at least 10 wanted)"
+fi

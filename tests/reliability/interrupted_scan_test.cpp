@@ -9,10 +9,12 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -188,6 +190,55 @@ TEST(InterruptedScan, StartUpRemovesRunFoldersOfKilledRunsOnly) {
   EXPECT_FALSE(fs::exists(scratch + "/run.killed"));
   EXPECT_EQ(ReadFile(scratch + "/run.living/files/NEW.SMC"), "in use");
   close(held);
+}
+
+TEST(InterruptedScan, TheTerminalComesBackAfterASignalAtTheKeyWait) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave_name = ptsname(master);
+  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_NE(before.c_lflag & ECHO, 0u);
+
+  pid_t scan = fork();
+  if (scan == 0) {
+    setsid();
+    int tty = open(slave_name.c_str(), O_RDWR);  // the controlling terminal
+    dup2(tty, 0);
+    dup2(tty, 1);
+    dup2(tty, 2);
+    execl(VORNSCAN_PROGRAM, VORNSCAN_PROGRAM, "-?", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait for the first page's prompt, and for the terminal to be raw.
+  std::string seen;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  termios during{};
+  while (std::chrono::steady_clock::now() < deadline) {
+    char buffer[4096];
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got > 0) seen.append(buffer, static_cast<size_t>(got));
+    if (seen.find("Press any key") != std::string::npos && tcgetattr(slave, &during) == 0 &&
+        (during.c_lflag & ECHO) == 0) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(during.c_lflag & (ECHO | ICANON), 0u) << seen;
+  kill(scan, SIGINT);
+  int status = 0;
+  waitpid(scan, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ECHO | ICANON), before.c_lflag & (ECHO | ICANON));
+  close(slave);
+  close(master);
 }
 
 }  // namespace
