@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +127,28 @@ Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, 
   return Copy::kComplete;
 }
 
+// The reader converts member names into the thread's character set; in the
+// C locale a name stored as UTF-8 (as archives say of non-ASCII names) would
+// be lost. For the archive's reading the thread uses UTF-8: such names come
+// as they are stored, names of unknown encoding keep their bytes.
+class Utf8Names {
+ public:
+  Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+    if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(utf8_);
+  }
+  ~Utf8Names() {
+    if (utf8_ == static_cast<locale_t>(nullptr)) return;
+    uselocale(previous_);
+    freelocale(utf8_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
 }  // namespace
 
 ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive_path,
@@ -139,6 +162,7 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
     outcome.status = ArchiveStatus::kUnreadable;
     return outcome;
   }
+  Utf8Names utf8_names;
   archive* reader = archive_read_new();
   if (reader == nullptr) {
     close(archive_fd);

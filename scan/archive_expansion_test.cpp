@@ -501,6 +501,17 @@ TEST_F(ArchiveScan, OnlySelectedMembersAreReadAndNamesInMessagesAreCleaned) {
   EXPECT_EQ(r.output, "Could not extract BAD?[2J.SMC from roms/?]0;t?.zip\n") << r.output;
 }
 
+TEST_F(ArchiveScan, MemberNamesMarkedAsUtf8AreKept) {
+  // The language-encoding flag (bit 11) in the local and the central header.
+  std::string archive = StoredZip({{"Pok\xC3\xA9mon.gb", "poke"}});
+  archive[7] = '\x08';
+  archive[archive.find(std::string("PK\x01\x02", 4)) + 9] = '\x08';
+  WriteFile(dir / "roms/u.zip", archive);
+  RunResult r = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, Unknown("u.zip", "Pok\xC3\xA9mon.gb"));
+}
+
 TEST_F(ArchiveScan, ConcurrentScansKeepTheirOwnMembers) {
   const int kArchives = 12;
   std::string expected[2];
