@@ -1,4 +1,4 @@
-// makesample DIR: writes a small sample collection into DIR (made when
+// makesample [--] DIR: writes a small sample collection into DIR (made when
 // missing): a few files that no decoder recognises, in a small tree with a
 // subfolder, one of them an image of a family that only a database can name,
 // and the images of every decoded family in a folder of its own. Every file
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/sample_images.h"
 
@@ -88,19 +89,41 @@ void WriteCollection(const fs::path& top) {
   }
 }
 
+constexpr const char kUsage[] =
+    "Usage: makesample [--] DIR\n"
+    "Writes a sample collection of cartridge images into DIR (made when missing).\n"
+    "  -h, --help  show this text\n"
+    "  --          ends the options: a DIR that begins with - follows it\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::printf("Usage: makesample DIR\nWrites a sample collection of cartridge images into DIR.\n");
+  std::vector<std::string> names;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (options_ended || argument.empty() || argument[0] != '-') {
+      names.push_back(argument);
+    } else if (argument == "--") {
+      options_ended = true;
+    } else if (argument == "-h" || argument == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::printf("makesample: unknown option %s\n%s", argument.c_str(), kUsage);
+      return 1;
+    }
+  }
+  if (names.size() != 1) {
+    std::fputs(kUsage, stdout);
     return 1;
   }
   try {
-    WriteCollection(argv[1]);
+    WriteCollection(names[0]);
   } catch (const std::exception& error) {
     std::printf("makesample: %s\n", error.what());
     return 1;
   }
-  std::printf("Wrote the sample collection to %s\n", argv[1]);
+  std::printf("Wrote the sample collection to %s\n", names[0].c_str());
   return 0;
 }
