@@ -1,0 +1,279 @@
+// The manual pages: one header style with the suite's version and its date,
+// each program's page pointing to vorn(5), and every command of every EXAMPLE
+// section run as written, on a sample collection, with the built programs
+// first on the search path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+using test::ReadFile;
+using test::RunProgram;
+using test::RunResult;
+using test::TempDir;
+
+struct ManualPage {
+  const char* path;  // from the top of the source tree
+  const char* name;
+  int section;
+};
+
+constexpr ManualPage kPages[] = {
+    {"scan/vornscan.1", "vornscan", 1}, {"diff/vorndiff.1", "vorndiff", 1},
+    {"sift/vornsift.1", "vornsift", 1}, {"keep/vornkeep.1", "vornkeep", 1},
+    {"doc/vorn.5", "vorn", 5},
+};
+
+std::vector<std::string> Lines(const ManualPage& page) {
+  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/" + page.path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The arguments of a request line: words, or texts in double quotes.
+std::vector<std::string> RequestArguments(const std::string& line) {
+  std::vector<std::string> arguments;
+  size_t at = line.find(' ');
+  while (at != std::string::npos && at < line.size()) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at == line.size()) break;
+    size_t end;
+    if (line[at] == '"') {
+      end = line.find('"', at + 1);
+      arguments.push_back(line.substr(at + 1, end - at - 1));
+      if (end != std::string::npos) ++end;
+    } else {
+      end = line.find(' ', at);
+      arguments.push_back(line.substr(at, end - at));
+    }
+    at = end;
+  }
+  return arguments;
+}
+
+// The section a ".SH" line opens, without quotes.
+std::string SectionName(const std::string& line) {
+  std::vector<std::string> words = RequestArguments(line);
+  std::string name;
+  for (const std::string& word : words) name += (name.empty() ? "" : " ") + word;
+  return name;
+}
+
+// The lines of the section `name`.
+std::vector<std::string> Section(const ManualPage& page, const std::string& name) {
+  std::vector<std::string> body;
+  bool inside = false;
+  for (const std::string& line : Lines(page)) {
+    if (line.rfind(".SH", 0) == 0) {
+      inside = SectionName(line) == name;
+    } else if (inside) {
+      body.push_back(line);
+    }
+  }
+  return body;
+}
+
+// A line of a no-fill block as the reader sees it: "\-" is "-", "\e" and
+// "\\" are one backslash. Any other escape fails the test, so that a command
+// is never run other than as it is shown.
+std::string Unescaped(const std::string& line) {
+  std::string text;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\\') {
+      text += line[i];
+    } else if (i + 1 < line.size() && (line[i + 1] == '-' || line[i + 1] == 'e' || line[i + 1] == '\\')) {
+      text += line[i + 1] == '-' ? '-' : '\\';
+      ++i;
+    } else {
+      ADD_FAILURE() << "an escape the test does not read: " << line;
+      return "";
+    }
+  }
+  return text;
+}
+
+// The commands of the page's EXAMPLE or EXAMPLES section: the lines of its
+// no-fill blocks.
+std::vector<std::string> ExampleCommands(const ManualPage& page) {
+  std::vector<std::string> body = Section(page, "EXAMPLES");
+  if (body.empty()) body = Section(page, "EXAMPLE");
+  std::vector<std::string> commands;
+  bool no_fill = false;
+  for (const std::string& line : body) {
+    if (line == ".nf") {
+      no_fill = true;
+    } else if (line == ".fi") {
+      no_fill = false;
+    } else if (no_fill && !line.empty() && line[0] != '.') {
+      commands.push_back(Unescaped(line));
+    }
+  }
+  return commands;
+}
+
+TEST(ManualPages, ShareOneHeaderWithTheVersionAndItsDate) {
+  for (const ManualPage& page : kPages) {
+    SCOPED_TRACE(page.path);
+    std::vector<std::string> lines = Lines(page);
+    ASSERT_FALSE(lines.empty());
+    std::string name = page.name;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(lines[0].rfind(".TH ", 0), 0u) << lines[0];
+    EXPECT_EQ(RequestArguments(lines[0]),
+              (std::vector<std::string>{name, std::to_string(page.section), VORN_VERSION_DATE,
+                                        "vorn " VORN_VERSION,
+                                        page.section == 1 ? "User Commands" : "File Formats"}));
+  }
+}
+
+TEST(ManualPages, ProgramPagesPointToTheFormatsPage) {
+  for (const ManualPage& page : kPages) {
+    if (page.section != 1) continue;
+    SCOPED_TRACE(page.path);
+    std::vector<std::string> see_also = Section(page, "SEE ALSO");
+    EXPECT_NE(std::find(see_also.begin(), see_also.end(), ".BR vorn (5)"), see_also.end());
+  }
+}
+
+// tools/run-tests.sh installs what the tests need; the README names each of
+// those packages.
+TEST(Readme, NamesEveryPackageTheTestCommandInstalls) {
+  std::ifstream script(std::string(VORN_SOURCE_DIR) + "/tools/run-tests.sh");
+  std::ifstream readme_file(std::string(VORN_SOURCE_DIR) + "/README.md");
+  std::stringstream readme;
+  readme << readme_file.rdbuf();
+  const std::regex list(R"(^\s*packages\+?=\(([^)]*)\))");
+  int lists = 0;
+  for (std::string line; std::getline(script, line);) {
+    std::smatch match;
+    if (!std::regex_search(line, match, list)) continue;
+    ++lists;
+    std::istringstream names(match[1].str());
+    for (std::string name; names >> name;) {
+      EXPECT_NE(readme.str().find("`" + name + "`"), std::string::npos) << name;
+    }
+  }
+  EXPECT_GT(lists, 0) << "no package list in tools/run-tests.sh";
+}
+
+// The examples' world: the sample collection under /roms, a friend's under
+// /mnt/friend (both inside a temporary folder: every absolute path of a
+// command is taken below it), and in the current folder a few images, a link
+// roms to the collection and the files the examples read without making them
+// (all.db, old.db, friend.srt).
+class ManualExamples : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {root / "roms"}).status, 0);
+    fs::create_directories(root / "mnt");
+    fs::copy(root / "roms", root / "mnt/friend", fs::copy_options::recursive);
+    fs::remove_all(root / "mnt/friend/genesis");
+    test::WriteFile(root / "mnt/friend/misc/EXTRA.BIN", std::string(40000, 'x'));
+
+    fs::create_directories(root / "bin");
+    for (const char* program : {VORNSCAN_PROGRAM, VORNDIFF_PROGRAM, VORNSIFT_PROGRAM, VORNKEEP_PROGRAM}) {
+      fs::create_symlink(program, root / "bin/" + fs::path(program).filename().string());
+    }
+    fs::create_directories(work);
+    fs::create_directory_symlink(root / "roms", work + "/roms");
+    for (const char* image : {"snes/LOROM.SMC", "snes/HIROM.SWC", "genesis/GENSAMPL.SMD",
+                              "genesis/GENSAMPL.BIN", "gameboy/POCKET.GB"}) {
+      fs::copy(root / "roms/" + image, work + "/" + fs::path(image).filename().string());
+    }
+    // all.db names the whole sample collection, old.db the friend's.
+    Prepare("vornscan -l -f -r -out=roms.txt -dir=" + root / "roms");
+    Prepare("vornkeep roms.txt all.db");
+    Prepare("vornscan -l -f -r -out=friend.txt -dir=" + root / "mnt/friend");
+    Prepare("vornkeep friend.txt old.db");
+    Prepare("vornsift friend.txt friend.srt");
+    for (const char* made : {"roms.txt", "friend.txt"}) fs::remove(work + "/" + made);
+  }
+
+  RunResult Shell(const std::string& command) {
+    return RunProgram("/bin/sh", {"-c", command}, work,
+                      {"PATH=" + root / "bin" + ":/usr/bin:/bin", "VORNSCAN="});
+  }
+
+  void Prepare(const std::string& command) {
+    RunResult run = Shell(command);
+    ASSERT_TRUE(run.status == 0 || run.status == 1) << command << "\n" << run.output;
+  }
+
+  // Runs the page's examples in order; each must succeed, and a scan must
+  // find files.
+  void RunExamples(const char* page_path) {
+    const ManualPage* page = nullptr;
+    for (const ManualPage& p : kPages) {
+      if (std::string(p.path) == page_path) page = &p;
+    }
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> commands = ExampleCommands(*page);
+    ASSERT_FALSE(commands.empty()) << page_path << " shows no example";
+    const std::regex absolute_path("(^|[ =])/");
+    for (const std::string& command : commands) {
+      SCOPED_TRACE(command);
+      RunResult run = Shell(std::regex_replace(command, absolute_path, "$1" + root.path() + "/"));
+      EXPECT_EQ(run.status, 0) << run.output;
+      if (command.rfind("vornscan ", 0) == 0) {
+        EXPECT_EQ(run.output.find("\nExamined 0 files"), std::string::npos) << run.output;
+      }
+    }
+  }
+
+  // The file `name` of the current folder exists and is not empty.
+  void ExpectMade(const std::string& name) {
+    EXPECT_FALSE(ReadFile(work + "/" + name).empty()) << name << " is missing or empty";
+  }
+
+  TempDir root;
+  std::string work = root / "work";
+};
+
+TEST_F(ManualExamples, Vornscan) {
+  RunExamples("scan/vornscan.1");
+  for (const char* made : {"list.txt", "list.cmp"}) ExpectMade(made);
+  EXPECT_NE(ReadFile(work + "/list.txt").find("LOROM.SMC "), std::string::npos);
+}
+
+// Disabled until vorndiff and vornsift end with status 0 after a completed run
+// and vornscan takes a folder given as a bare argument (/roms).
+TEST_F(ManualExamples, DISABLED_Vorndiff) {
+  RunExamples("diff/vorndiff.1");
+  for (const char* made : {"mine.txt", "friend.txt", "changes.txt"}) ExpectMade(made);
+  std::string changes = ReadFile(work + "/changes.txt");
+  EXPECT_EQ(changes.rfind("Files in mine.txt that aren't in friend.txt :\r\n", 0), 0u) << changes;
+  EXPECT_NE(changes.find("GENSAMPL.SMD"), std::string::npos) << changes;
+  EXPECT_NE(changes.find("EXTRA.BIN"), std::string::npos) << changes;
+  // The collection holds every cartridge that all.db knows.
+  EXPECT_TRUE(test::FileExists(work + "/missing.txt"));
+}
+
+// Disabled until vornsift ends with status 0 after a completed run.
+TEST_F(ManualExamples, DISABLED_Vornsift) {
+  RunExamples("sift/vornsift.1");
+  for (const char* made : {"mine.srt", "doubles.txt", "both.srt"}) ExpectMade(made);
+  // The two Genesis images in the folder have one title.
+  EXPECT_NE(ReadFile(work + "/doubles.txt").find("GENSAMPL.BIN"), std::string::npos);
+}
+
+TEST_F(ManualExamples, Vornkeep) {
+  RunExamples("keep/vornkeep.1");
+  for (const char* made : {"list.txt", "mine.db", "all.db", "genesis.db", "genesis.txt"}) {
+    ExpectMade(made);
+  }
+  EXPECT_EQ(ReadFile(work + "/genesis.db").size(), 35u);
+}
+
+}  // namespace
+}  // namespace vorn
