@@ -9,6 +9,8 @@ cd "$top"
 
 # Debian packages the build and the tests use.
 packages=(cmake g++ libgtest-dev libgmock-dev libarchive-dev unar zip arj clang libclang-rt-14-dev)
+# The Debian package test: dpkg-shlibdeps (dpkg-dev) and lintian.
+packages+=(dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
