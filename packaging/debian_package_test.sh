@@ -58,7 +58,9 @@ fi
 field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Package)" = vorn ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
-field Depends | grep -q 'libc6' || fail "Depends '$(field Depends)' does not name libc6"
+for library in libc6 libarchive13; do
+  field Depends | grep -q "$library" || fail "Depends '$(field Depends)' does not name $library"
+done
 [ -n "$(field Recommends)" ] || fail "no Recommends (the archive extractor)"
 [ "$(field Description | wc -l)" -gt 1 ] || fail "the Description has no long part"
 
