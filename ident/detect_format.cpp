@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -121,8 +122,11 @@ int DetectFormat(const std::string& path, DetectedFormat& format) {
 }
 
 int DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image) {
-  std::FILE* file = OpenRegularFile(path);
-  image = file;
+  image = OpenRegularFile(path);
+  return DetectFormat(path, image, UINT64_MAX, format);
+}
+
+int DetectFormat(const std::string& path, std::FILE* file, uint64_t size, DetectedFormat& format) {
   if (file == nullptr) {
     std::printf("Could not open file %s\n", Printable(path).c_str());
     format.kind = kUnrecognised;
@@ -160,10 +164,15 @@ int DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& im
   if (window.Holds(0x300, "\x00\xC3", 2)) return found(kGameBoyImage, 512);
   if (window.Holds(0x104, "\xCE\xED", 2)) return found(kGameBoyImage, 0);
   if (window.Holds(0x304, "\xCE\xED", 2)) return found(kGameBoyImage, 512);
-  // The SNES probes come next; a file that ends before them has no header block.
+  // The SNES probes come next; a file that ends before them has no header
+  // block, and a stretch that starts past the file's end is not read.
   if (window.stretches[0].length == kHeadSpan) {
-    window.stretches[1] = ReadStretch(file, kLoRomStart, lorom, sizeof lorom);
-    window.stretches[2] = ReadStretch(file, kHiRomStart, hirom, sizeof hirom);
+    if (size > kLoRomStart) {
+      window.stretches[1] = ReadStretch(file, kLoRomStart, lorom, sizeof lorom);
+    }
+    if (size > kHiRomStart) {
+      window.stretches[2] = ReadStretch(file, kHiRomStart, hirom, sizeof hirom);
+    }
   }
   // SNES by the checksum pair: behind a copier header first, LoROM before HiROM.
   if (IsChecksumPair(window, 0x81DC)) return found_snes(512, 0x81C0);

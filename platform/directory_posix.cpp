@@ -1,5 +1,5 @@
 // Directory search on POSIX: entries in byte order of their names, links
-// followed, only regular files and directories (platform.h).
+// followed, only regular files and directories (platform.h, folder.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
+#include "platform/folder.h"
+#include "platform/long_path_posix.h"
 #include "platform/platform.h"
 
 namespace vorn {
@@ -59,24 +62,54 @@ bool RemoveEntryAt(int parent_fd, const char* name) {
 
 }  // namespace
 
-bool ListDirectory(const std::string& directory, bool include_hidden,
-                   std::vector<DirectoryEntry>& entries) {
+void Folder::Close() {
+  if (handle_ >= 0) ::close(std::exchange(handle_, -1));
+}
+
+bool OpenFolder(const std::string& path, Folder& folder) {
+  const int fd = OpenPath(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  folder.Adopt(fd);
+  return true;
+}
+
+bool FolderIdentity(const Folder& folder, uint64_t& device, uint64_t& inode) {
+  struct stat st;
+  if (::fstat(folder.handle(), &st) != 0) return false;
+  device = static_cast<uint64_t>(st.st_dev);
+  inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+bool ListFolder(const Folder& folder, bool include_hidden, bool measure_files,
+                std::vector<DirectoryEntry>& entries) {
   entries.clear();
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return false;
-  int dir_fd = dirfd(dir);
+  if (!folder.is_open()) return false;
+  // The search reads through a second handle, which it closes; the folder's
+  // own stays open for opening its files.
+  const int search_fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (search_fd < 0) return false;
+  DIR* dir = fdopendir(search_fd);
+  if (dir == nullptr) {
+    ::close(search_fd);
+    return false;
+  }
   while (struct dirent* found = readdir(dir)) {
     std::string name = found->d_name;
     if (name == "." || name == "..") continue;
     bool hidden = name[0] == '.';
     if (hidden && !include_hidden) continue;
-    struct stat st;
-    // Links are followed; a dangling one fails here and is left out.
-    if (fstatat(dir_fd, name.c_str(), &st, 0) != 0 || !IsListable(st)) continue;
     DirectoryEntry entry;
+    if (!measure_files && found->d_type == DT_REG) {
+      entry.measured = false;
+    } else {
+      struct stat st;
+      // Links are followed; a dangling one fails here and is left out.
+      if (fstatat(folder.handle(), name.c_str(), &st, 0) != 0 || !IsListable(st)) continue;
+      FillAttributes(st, entry);
+    }
     entry.name = std::move(name);
     entry.hidden = hidden;
-    FillAttributes(st, entry);
     entries.push_back(std::move(entry));
   }
   closedir(dir);
@@ -86,10 +119,55 @@ bool ListDirectory(const std::string& directory, bool include_hidden,
   return true;
 }
 
+std::FILE* OpenFileInFolder(const Folder& folder, DirectoryEntry& entry) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer (one may have
+  // taken the file's place since the search). Reads from a regular file never
+  // wait, so it changes nothing for them.
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  // The search saw a regular file under this very name: opened without
+  // following a link, nothing but what stands there now can be reached.
+  if (!entry.measured) flags |= O_NOFOLLOW;
+  const int fd = ::openat(folder.handle(), entry.name.c_str(), flags);
+  struct stat st;
+  if (fd < 0) {
+    if (!entry.measured && fstatat(folder.handle(), entry.name.c_str(), &st, 0) == 0 &&
+        IsListable(st)) {
+      FillAttributes(st, entry);
+      entry.measured = true;
+    }
+    return nullptr;
+  }
+  // One look at the open file: it is still a regular file, and for an
+  // unmeasured entry its size and date.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (!entry.measured) {
+    FillAttributes(st, entry);
+    entry.measured = true;
+  }
+  std::FILE* stream = fdopen(fd, "rb");
+  if (stream == nullptr) ::close(fd);
+  return stream;
+}
+
+bool ListDirectory(const std::string& directory, bool include_hidden,
+                   std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  Folder folder;
+  return OpenFolder(directory, folder) && ListFolder(folder, include_hidden, true, entries);
+}
+
 bool ListNonDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
   names.clear();
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return false;
+  const int fd = OpenPath(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return false;
+  }
   int dir_fd = dirfd(dir);
   while (struct dirent* found = readdir(dir)) {
     std::string name = found->d_name;
@@ -114,7 +192,7 @@ bool RemoveTree(const std::string& path) { return RemoveEntryAt(AT_FDCWD, path.c
 
 bool GetAttributes(const std::string& path, DirectoryEntry& attributes) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (!StatPath(path, st)) return false;
   std::string::size_type slash = path.find_last_of('/');
   attributes.name = slash == std::string::npos ? path : path.substr(slash + 1);
   attributes.hidden = !attributes.name.empty() && attributes.name[0] == '.';

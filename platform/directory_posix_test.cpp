@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include <gtest/gtest.h>
 
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "tests/support/test_support.h"
 
@@ -69,6 +71,60 @@ TEST(ListDirectory, MissingDirectoryFails) {
   std::vector<DirectoryEntry> entries(1);
   EXPECT_FALSE(ListDirectory(dir / "nowhere", true, entries));
   EXPECT_TRUE(entries.empty());
+}
+
+TEST(Folder, FilesMeasuredWhenOpenedAndNothingElseOpenedInTheirPlace) {
+  TempDir dir;
+  WriteFile(dir / "plain", "12345");
+  WriteFile(dir / "swapped_fifo", "1");
+  WriteFile(dir / "swapped_link", "1");
+  WriteFile(dir / "target", "target");
+  WriteFile(dir / "sub/inner", "");
+  ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+
+  Folder folder;
+  ASSERT_TRUE(OpenFolder(dir.path(), folder));
+  std::vector<DirectoryEntry> entries;
+  ASSERT_TRUE(ListFolder(folder, false, false, entries));
+  ASSERT_EQ(Names(entries), (std::vector<std::string>{"link", "plain", "sub", "swapped_fifo",
+                                                      "swapped_link", "target"}));
+  // Links and folders are measured by the search, plain files when opened.
+  EXPECT_TRUE(entries[0].measured);
+  EXPECT_EQ(entries[0].size, 6u);
+  EXPECT_FALSE(entries[1].measured);
+  EXPECT_TRUE(entries[2].measured);
+  EXPECT_TRUE(entries[2].directory);
+
+  std::FILE* plain = OpenFileInFolder(folder, entries[1]);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(entries[1].measured);
+  EXPECT_EQ(entries[1].size, 5u);
+  std::fclose(plain);
+  std::FILE* link = OpenFileInFolder(folder, entries[0]);
+  ASSERT_NE(link, nullptr);
+  char bytes[8] = {};
+  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, link), 6u);
+  std::fclose(link);
+
+  // Replaced after the search: a FIFO is not opened (nor waited on), a link
+  // not followed; a file that is gone stays unmeasured.
+  ASSERT_EQ(unlink((dir / "swapped_fifo").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "swapped_fifo").c_str(), 0600), 0);
+  EXPECT_EQ(OpenFileInFolder(folder, entries[3]), nullptr);
+  EXPECT_FALSE(entries[3].measured);
+  ASSERT_EQ(unlink((dir / "swapped_link").c_str()), 0);
+  ASSERT_EQ(symlink("target", (dir / "swapped_link").c_str()), 0);
+  EXPECT_EQ(OpenFileInFolder(folder, entries[4]), nullptr);
+  ASSERT_EQ(unlink((dir / "plain").c_str()), 0);
+  DirectoryEntry gone;
+  gone.name = "plain";
+  gone.measured = false;
+  EXPECT_EQ(OpenFileInFolder(folder, gone), nullptr);
+  EXPECT_FALSE(gone.measured);
+
+  Folder missing;
+  EXPECT_FALSE(OpenFolder(dir / "nowhere", missing));
+  EXPECT_FALSE(OpenFolder(dir / "target", missing));
 }
 
 TEST(ListNonDirectoryNames, ReturnsLinksAndSpecialFilesButNoDirectories) {

@@ -26,13 +26,17 @@ struct DirectoryEntry {
   bool hidden = false;       // the name begins with "."
   uint64_t device = 0;       // identity of the file or directory (after links)
   uint64_t inode = 0;
+  // Size, date, device and inode are known. ListFolder (folder.h) can leave a
+  // regular file unmeasured for OpenFileInFolder to measure.
+  bool measured = true;
 };
 
 // Entries of `directory` in byte order of their names, "." and ".." left out.
 // Only regular files and directories are returned, symbolic links followed (a
 // link whose target is missing is left out); devices, FIFOs and sockets never
 // are. Hidden entries only when `include_hidden`. Returns false (and no
-// entries) when the directory cannot be read.
+// entries) when the directory cannot be read. Paths of any length (here and
+// in every function below that takes a path to read).
 bool ListDirectory(const std::string& directory, bool include_hidden,
                    std::vector<DirectoryEntry>& entries);
 
@@ -79,7 +83,9 @@ bool CurrentDirectory(std::string& directory);
 bool DeleteFile(const std::string& path);
 
 // Opens `path` for binary reading only if it is a regular file (links
-// followed); never blocks on a FIFO or device. Null on failure.
+// followed); never blocks on a FIFO or device. Null on failure. The file is
+// closed on exec, as every file the programs open, so that no child process
+// inherits it.
 std::FILE* OpenRegularFile(const std::string& path);
 
 // The length in bytes of the file open as `stream`, by seeking to its end

@@ -2,6 +2,8 @@
 // environment and the temp directory (platform.h).
 #include "platform/platform.h"
 
+#include "platform/long_path_posix.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@ namespace vorn {
 std::FILE* OpenRegularFile(const std::string& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer. It stays set:
   // reads from a regular file never wait, so it changes nothing for them.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenPath(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -5,6 +5,7 @@
 
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
+#include "platform/platform.h"
 #include "refdata/database_lookup.h"
 #include "refdata/rom_checksum.h"
 #include "listing/listing_output.h"
@@ -66,8 +67,14 @@ struct CurrentImageCloser {
 void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                  bool from_archive) {
   if (!from_archive) ++context.files_examined;
-  // The detector's open file serves the decoder and the checksum as well.
-  const int kind = DetectFormat(context.current_path, context.detected, context.current_image);
+  // The file is read from the stream the walk opened (relative to its
+  // folder), else opened by its path; the detector's open file serves the
+  // decoder and the checksum as well.
+  if (context.current_image == nullptr) {
+    context.current_image = OpenRegularFile(context.current_path);
+  }
+  const int kind =
+      DetectFormat(context.current_path, context.current_image, file_size, context.detected);
   CurrentImageCloser closer{context};
   switch (kind) {
     case kSnes:

@@ -9,7 +9,9 @@
 
 namespace vorn {
 
-// Examines one file whose listing prefix is already formatted. A plain file is
+// Examines one file whose listing prefix is already formatted, read from
+// context.current_image when the caller opened it, else opened by
+// context.current_path; closed when done. A plain file is
 // counted in files_examined here; a file from an archive is counted by the
 // archive listing (in archive_files_examined), which this takes back under -i
 // when the file stays unknown.

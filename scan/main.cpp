@@ -53,8 +53,9 @@ int RunScan(const std::vector<std::string>& arguments) {
     }
   }
   // A stop signal ends the walk at a file boundary; what was examined up to
-  // there is summed up and written out whole.
-  WalkScanDirectory(context, options);
+  // there is summed up and written out whole. A scan directory that cannot be
+  // read ends the run (its message printed).
+  if (!WalkScanDirectory(context, options)) return CloseFilesAndEnd(context, 1);
   if (!ScratchFailure().empty()) {
     Print(ScratchFailure());
     return CloseFilesAndEnd(context, 1);

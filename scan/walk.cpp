@@ -1,14 +1,17 @@
 #include "scan/walk.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
+#include "refdata/text_clean.h"
 #include "scan/archive_expansion.h"
 #include "scan/dispatch.h"
 #include "listing/listing_prefix.h"
@@ -34,33 +37,44 @@ using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
 
 }  // namespace
 
-void WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
+bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
   // Breadth first: subdirectories join the back of the queue. Each directory
   // is walked once, however many links lead to it, so the walk cannot loop.
   std::deque<std::string> queue{options.scan_directory};
   std::set<DirectoryIdentity> walked;
-  DirectoryEntry start;
-  if (GetAttributes(options.scan_directory, start) && start.directory) {
-    walked.insert({start.device, start.inode});
-  }
+  bool at_start = true;
 
   std::vector<DirectoryEntry> entries;
   while (!queue.empty()) {
     const std::string directory = std::move(queue.front());
     queue.pop_front();
 
+    // The folder stays open while its files are examined: each is opened
+    // relative to it, however deep the folder lies.
+    Folder folder;
+    if (!OpenFolder(directory, folder) || !ListFolder(folder, false, false, entries)) {
+      std::printf("Could not read directory %s\n", MessageText(directory).c_str());
+      // The scan directory itself: nothing can be scanned. A subfolder: the
+      // walk goes on without it.
+      if (at_start) return false;
+      continue;
+    }
+    if (at_start) {
+      DirectoryIdentity start;
+      if (FolderIdentity(folder, start.first, start.second)) walked.insert(start);
+      at_start = false;
+    }
+
     for (int kind = 0; kind < kArchiveKindCount; ++kind) {
       if (options.archive_kinds[kind] &&
           !ExpandArchives(context, options, directory, static_cast<ArchiveKind>(kind))) {
-        return;
+        return true;
       }
     }
 
-    // A directory that cannot be read (or does not exist) holds nothing.
-    if (!ListDirectory(directory, false, entries)) continue;
-    for (const DirectoryEntry& entry : entries) {
+    for (DirectoryEntry& entry : entries) {
       // A stop signal ends the walk between files.
-      if (StopRequested()) return;
+      if (StopRequested()) return true;
       if (entry.directory) {
         if (options.recursive && walked.insert({entry.device, entry.inode}).second) {
           queue.push_back(directory + entry.name + "/");
@@ -71,11 +85,18 @@ void WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
       if (MatchesAny(entry.name, options.exclude_patterns)) continue;
       if (IsExpandedArchive(options, entry.name)) continue;
 
+      // Opened relative to the folder, and measured on the open file. Null when
+      // it cannot be opened (the dispatch tries its path and says so); a file
+      // that is gone, or no longer a file, is passed over.
+      std::FILE* image = OpenFileInFolder(folder, entry);
+      if (!entry.measured || entry.directory) continue;
       context.current_path = directory + entry.name;
       context.listing_prefix = PlainFilePrefix(entry.name, entry.size, entry.date);
+      context.current_image = image;
       ExamineFile(context, options, entry.size, false);
     }
   }
+  return true;
 }
 
 }  // namespace vorn

@@ -83,10 +83,6 @@ TEST(Walk, IncludeAndExcludePatterns) {
   WriteDated(dir / "second/X.SMC", "xxx");
   test::RunResult moved = Scan(dir.path(), {"-ns", "first/*.smc", "second/*.bin"});
   EXPECT_EQ(moved.output, UnknownLine("X.SMC", 3) + UnknownLine("Y.BIN", 2));
-
-  test::RunResult missing = Scan(dir.path(), {"-ns", "-dir=nowhere"});
-  EXPECT_EQ(missing.status, 0);
-  EXPECT_EQ(missing.output, "");
 }
 
 TEST(Walk, NamesLinksLoopsAndSpecialFiles) {
@@ -121,7 +117,7 @@ TEST(Walk, DirectoryThatCannotBeReadIsSkipped) {
   ASSERT_EQ(chmod((dir / "closed").c_str(), 0), 0);
   test::RunResult run = Scan(dir.path(), {"-ns", "-r"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, UnknownLine("OUT.BIN", 3));
+  EXPECT_EQ(run.output, "Could not read directory ./closed/\n" + UnknownLine("OUT.BIN", 3));
 }
 
 TEST(Walk, ArchivesOfAKindThatIsOnAreNotPlainFiles) {
