@@ -35,13 +35,12 @@ done
 
 run_scan() { "$vornscan" -zip -f -l -dir="$work/roms" -temp="$work/temp"; }
 run_old() { "$old" -zip -f -l -dir="$work/roms" -temp="$work/temp"; }
-run_loop() {
-  local a
-  cd "$work/roms" || return
+run_loop() (
+  cd "$work/roms" || exit
   for a in *.zip; do
-    unzip -p "$a" | cksum || return
+    unzip -p "$a" | cksum || exit
   done
-}
+)
 
 # vornscan goes on past an archive it cannot read (it names it in a line):
 # the run only counts when every image is listed with its checksum, and the
