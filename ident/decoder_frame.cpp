@@ -17,7 +17,7 @@ std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType fami
   entry.image = context.current_image != nullptr ? context.current_image
                                                  : OpenRegularFile(context.current_path);
   if (entry.image == nullptr) {
-    std::printf("Could not open file %s\n", Printable(context.current_path).c_str());
+    std::printf("Could not open file %s\n", MessageText(context.current_path).c_str());
     return std::nullopt;
   }
   entry.entry_start = ListingPosition(context);

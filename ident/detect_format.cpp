@@ -128,7 +128,7 @@ int DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& im
 
 int DetectFormat(const std::string& path, std::FILE* file, uint64_t size, DetectedFormat& format) {
   if (file == nullptr) {
-    std::printf("Could not open file %s\n", Printable(path).c_str());
+    std::printf("Could not open file %s\n", MessageText(path).c_str());
     format.kind = kUnrecognised;
     return format.kind;
   }

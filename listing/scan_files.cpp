@@ -5,6 +5,7 @@
 #include "listing/listing_output.h"
 #include "platform/platform.h"
 #include "refdata/comparison_record.h"
+#include "refdata/text_clean.h"
 
 namespace vorn {
 
@@ -50,7 +51,7 @@ void WriteComparisonHead(ScanContext& context, const std::string& listing_name) 
 bool CloseScanFiles(ScanContext& context, std::string& message) {
   bool complete = true;
   if (!CloseOutputFile(context.listing_file)) {
-    message += "Could not write file " + context.listing_file.name + "\n";
+    message += "Could not write file " + MessageText(context.listing_file.name) + "\n";
     complete = false;
   }
   if (context.database_file != nullptr) {
@@ -58,7 +59,7 @@ bool CloseScanFiles(ScanContext& context, std::string& message) {
     context.database_file = nullptr;
   }
   if (!CloseOutputFile(context.comparison_file)) {
-    message += "Could not write file " + context.comparison_file.name + "\n";
+    message += "Could not write file " + MessageText(context.comparison_file.name) + "\n";
     complete = false;
   }
   return complete;

@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "refdata/crc32.h"
+#include "refdata/text_clean.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -80,7 +81,7 @@ Image UseOrOpen(std::FILE* stream, const std::string& path) {
 }
 
 void ReportOpenFailure(const std::string& path) {
-  std::printf("Could not open %s for reading\n", path.c_str());
+  std::printf("Could not open %s for reading\n", MessageText(path).c_str());
 }
 
 bool SeekTo(std::FILE* file, uint64_t position) {

@@ -169,7 +169,7 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
         if (!context.listing_file.open()) {
           options.listing_name = value;
           if (!OpenListingFile(context, value)) {
-            return EndWithError("Could not open " + value + " for output\n");
+            return EndWithError("Could not open " + MessageText(value) + " for output\n");
           }
         }
         break;
@@ -179,7 +179,7 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
         // The first -db= opens the file; every one measures it and asks for
         // checksums.
         if (context.database_file == nullptr && !OpenDatabaseFile(context, value)) {
-          return EndWithError("Could not open database file " + value + "\n");
+          return EndWithError("Could not open database file " + MessageText(value) + "\n");
         }
         context.database_size = static_cast<int64_t>(StreamLength(context.database_file));
         context.want_checksum = true;
@@ -191,7 +191,8 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
         context.want_checksum = true;
         context.two_line = true;
         if (!OpenComparisonFile(context, value)) {
-          return EndWithError("Could not open file " + value + " (comparison file) for writing\n");
+          return EndWithError("Could not open file " + MessageText(value) +
+                              " (comparison file) for writing\n");
         }
         break;
     }
