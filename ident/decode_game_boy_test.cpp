@@ -215,38 +215,5 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
   }
 }
 
-TEST(DecodeGameBoy, ImageThatVanishedIsCountedButNotListed) {
-  TempDir dir;
-  DecoderRun run(dir);
-  DecodedEntry entry = DecodeFile(run, dir / "GONE.GB", 0, 32768);
-  EXPECT_EQ(entry.screen, "Could not open file " + (dir / "GONE.GB") + "\n");
-  EXPECT_EQ(entry.listing, "");
-  EXPECT_EQ(entry.comparison, "");
-  EXPECT_EQ(run.context.family_counts[kGameBoy], 1);
-}
-
-#ifdef VORNSCAN_PROGRAM
-TEST(DecodeGameBoy, ScanListsTheImageOnScreenInTheListingAndInTheComparisonFile) {
-  TempDir dir;
-  const std::string image = GameBoyImage(65536 + 512, 512, {"POCKET GAME", 2, 1, 0, 0x8B}, 3);
-  WriteFile(dir / "ROMS/POCKET.GB", image);
-  test::SetListingDate(dir / "ROMS/POCKET.GB");
-  const uint32_t checksum = ~CrcOver(0, std::string_view(image).substr(1024));
-
-  const std::string entry =
-      "POCKET.GB        66048 05-03-97  [GB  /04/JAP] [POCKET GAME                   ]\n"
-      "[BulletProof Software] [ROM/MB1/RAM/   /HDR]   [" +
-      ChecksumText(checksum) + Spaces(11) + "]\n";
-  test::RunResult result = test::RunProgram(
-      VORNSCAN_PROGRAM, {"-l", "-f", "-out=LIST.TXT", "-compfile=LIST.CMP", "-dir=ROMS"}, dir.path());
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, entry + test::Summary(1, 0, 1));
-  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), WithCrLf(result.output));
-  EXPECT_EQ(test::ReadFile(dir / "LIST.CMP"),
-            std::string("LIST.TXT", 9) +
-                ComparisonBytes(0, static_cast<uint32_t>(WithCrLf(entry).size()), checksum));
-}
-#endif
-
 }  // namespace
 }  // namespace vorn

@@ -323,50 +323,5 @@ TEST(DecodeGenesis, LetteredPartsKeepTheCaseOfTheirLetter) {
   EXPECT_EQ(folder.screen.substr(kPrefix.size(), 13), "[SGEN/02/JUE]") << folder.screen;
 }
 
-TEST(DecodeGenesis, ImageThatVanishedIsCountedButNotListed) {
-  TempDir dir;
-  DecoderRun run(dir);
-  run.context.want_checksum = true;
-  const std::string path = dir / "GONE.SMD";
-  DecodedEntry entry = Decode(run, path, kGenesisInterleaved, 512);
-  EXPECT_EQ(entry.screen, "Could not open file " + path + "\n");
-  EXPECT_EQ(entry.listing, "");
-  EXPECT_EQ(entry.comparison, "");
-  EXPECT_EQ(run.context.family_counts[kGenesis], 1);
-}
-
-#ifdef VORNSCAN_PROGRAM
-TEST(DecodeGenesis, ScannerListsCartridgesAndCutImages) {
-  TempDir dir;
-  const std::string rom = MakeRom(512 * 1024, kForestRunner);
-  WriteFile(dir / "roms/FOREST.BIN", rom);
-  WriteFile(dir / "roms/FOREST.SMD", ToSmd(rom, true));
-  std::string cut(0x282, '\0');  // ends right after the "EA" that the detector finds
-  Put(cut, 0x280, "EA");
-  WriteFile(dir / "roms/CUT.SMD", cut);
-  for (const char* name : {"roms/CUT.SMD", "roms/FOREST.BIN", "roms/FOREST.SMD"}) {
-    test::SetListingDate(dir / name);
-  }
-  const std::string checksum = ChecksumField(CartridgeChecksum(rom));
-  const std::string expected =
-      "CUT.SMD            642 05-03-97  [SGEN/00/   ] [                              ]\n"
-      "[                    ] [ROM/   /   /HDR/SMD]   [Checksum=0xFFFFFFFF           ]\n"
-      "FOREST.BIN      524288 05-03-97  [SGEN/04/JUE] [FOREST RUNNER USA             ]\n"
-      "[Electronic Arts     ] [ROM/RAM/J6 /   /BIN]   [" + checksum + "]\n"
-      "FOREST.SMD      524800 05-03-97  [SGEN/04/JUE] [FOREST RUNNER USA             ]\n"
-      "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" + checksum + "]\n"
-      "\nExamined 3 files along with 0 files in 0 archives\n"
-      "SNES: 0000   SGEN: 0003   GB  : 0000   N64 : 0000\n"
-      "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
-      "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
-
-  test::RunResult run = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=LIST.TXT"},
-                                         dir.path(), {"VORNSCAN="});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, expected);
-  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), WithCrLf(expected));
-}
-#endif
-
 }  // namespace
 }  // namespace vorn

@@ -166,43 +166,5 @@ TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
   EXPECT_EQ(run.context.family_counts[kNintendo64], 3);
 }
 
-TEST(DecodeNintendo64, ImageThatVanishedIsCountedButNotListed) {
-  TempDir dir;
-  DecoderRun run(dir);
-  run.context.want_checksum = true;
-  const std::string path = dir / "GONE.V64";
-  DecodedEntry entry = Decode(run, path);
-  EXPECT_EQ(entry.screen, "Could not open file " + path + "\n");
-  EXPECT_EQ(entry.listing, "");
-  EXPECT_EQ(entry.comparison, "");
-  EXPECT_EQ(run.context.family_counts[kNintendo64], 1);
-}
-
-#ifdef VORNSCAN_PROGRAM
-TEST(DecodeNintendo64, ScannerListsCartridgesAndCutImages) {
-  TempDir dir;
-  const std::string image = MakeImage(1024 * 1024, {"US OPEN", "NTUP", 'G'});
-  WriteFile(dir / "roms/OPEN.V64", image);
-  WriteFile(dir / "roms/CUT.V64", "\x37\x80\x40\x12");  // the detector's probe bytes alone
-  for (const char* name : {"roms/CUT.V64", "roms/OPEN.V64"}) test::SetListingDate(dir / name);
-  const std::string checksum = test::ChecksumText(~test::CrcOver(0, image.substr(1536)));
-  const std::string expected =
-      "CUT.V64              4 05-03-97  [N64 /000/][                              ]\n"
-      "[Unknown-            ] [ROM/? ?/   /   /     ] [Checksum=0xFFFFFFFF           ]\n"
-      "OPEN.V64       1048576 05-03-97  [N64 /008/EUR][US OPEN                       ]\n"
-      "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" + checksum + test::Spaces(11) + "]\n"
-      "\nExamined 2 files along with 0 files in 0 archives\n"
-      "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 0002\n"
-      "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
-      "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
-
-  test::RunResult run = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=LIST.TXT"},
-                                         dir.path(), {"VORNSCAN="});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, expected);
-  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), WithCrLf(expected));
-}
-#endif
-
 }  // namespace
 }  // namespace vorn

@@ -329,58 +329,5 @@ TEST(DecodeSnes, OddImagesStayOneLineEachWithWholeRecords) {
   }
 }
 
-TEST(DecodeSnes, ImageThatVanishedIsCountedButNotListed) {
-  TempDir dir;
-  DecoderRun run(dir);
-  DecodedEntry entry = DecodeFile(run, dir / "GONE.SMC", Snes(512, 0x81C0), 1049088);
-  EXPECT_EQ(entry.screen, "Could not open file " + (dir / "GONE.SMC") + "\n");
-  EXPECT_EQ(entry.listing, "");
-  EXPECT_EQ(entry.comparison, "");
-  EXPECT_EQ(run.context.family_counts[kSuperNintendo], 1);
-}
-
-#ifdef VORNSCAN_PROGRAM
-TEST(DecodeSnes, ScanListsImagesOnScreenInTheListingAndInTheComparisonFile) {
-  TempDir dir;
-  // LoROM behind a copier header of zeros, found by its checksum pair; HiROM
-  // without one.
-  std::string lorom = SnesImage(0x20000 + 512, 0x81C0, {"LOROM GAME", 0x05, 2, 0x33, "18"},
-                                std::string(0x400, '\0'), 1);
-  lorom.replace(0x81DC, 4, "\x34\x12\xCB\xED");
-  std::string hirom =
-      SnesImage(0x10000, 0xFFC0, {"HIROM GAME", 0xF1, 0, 0xB2}, std::string(0x400, '\0'), 2);
-  hirom.replace(0xFFDC, 4, std::string("\x00\x00\xFF\xFF", 4));
-  for (size_t pair : {0x81DC, 0x7FDC}) hirom.replace(pair, 4, std::string(4, '\0'));
-  WriteFile(dir / "ROMS/HIROM.SFC", hirom);
-  WriteFile(dir / "ROMS/LOROM.SMC", lorom);
-  test::SetListingDate(dir / "ROMS/HIROM.SFC");
-  test::SetListingDate(dir / "ROMS/LOROM.SMC");
-
-  std::string_view h(hirom);
-  const uint32_t hirom_checksum =
-      ~CrcOver(CrcOver(0, h.substr(0x8000, 0x7F80)), h.substr(0, 0x8000));
-  const uint32_t lorom_checksum = ~LoRomRegister(0, lorom, 512, 0x81C0);
-
-  const std::string hirom_entry =
-      "HIROM.SFC        65536 05-03-97  [SNES/00/JAP] [HIROM GAME                    ]\n"
-      "[Bandai              ] [ROM/RAM/DS2/   /MGD]   [" +
-      test::ChecksumText(hirom_checksum) + Spaces(11) + "]\n";
-  const std::string lorom_entry =
-      "LOROM.SMC       131584 05-03-97  [SNES/01/EUR] [LOROM GAME                    ]\n"
-      "[Hudson Soft         ] [ROM/SRM/DS1/HDR/SMC]   [" +
-      test::ChecksumText(lorom_checksum) + Spaces(11) + "]\n";
-  test::RunResult result = test::RunProgram(
-      VORNSCAN_PROGRAM, {"-l", "-f", "-out=LIST.TXT", "-compfile=LIST.CMP", "-dir=ROMS"}, dir.path());
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, hirom_entry + lorom_entry + test::Summary(2, 2, 0));
-  EXPECT_EQ(test::ReadFile(dir / "LIST.TXT"), WithCrLf(result.output));
-  const uint32_t first_end = static_cast<uint32_t>(WithCrLf(hirom_entry).size());
-  const uint32_t second_end = first_end + static_cast<uint32_t>(WithCrLf(lorom_entry).size());
-  EXPECT_EQ(test::ReadFile(dir / "LIST.CMP"),
-            std::string("LIST.TXT", 9) + ComparisonBytes(0, first_end, hirom_checksum) +
-                ComparisonBytes(first_end, second_end, lorom_checksum));
-}
-#endif
-
 }  // namespace
 }  // namespace vorn

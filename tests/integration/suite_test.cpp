@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "refdata/comparison_record.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -43,6 +44,11 @@ std::string EntryOf(const std::string& listing, const std::string& name) {
   return "";
 }
 
+std::string Golden(const std::string& name) {
+  const std::string here = __FILE__;
+  return ReadFile(here.substr(0, here.rfind('/')) + "/testdata/" + name);
+}
+
 class Suite : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +61,7 @@ class Suite : public ::testing::Test {
       RunResult scan = Run(VORNSCAN_PROGRAM, {"-r", "-dir=" + name, "-out=" + name + ".TXT",
                                               "-compfile=" + name + ".CMP"});
       ASSERT_EQ(scan.status, 0) << scan.output;
+      if (name == "A") a_screen = scan.output;
     }
     a_listing = ReadFile(dir / "A.TXT");
   }
@@ -64,8 +71,35 @@ class Suite : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string a_screen;
   std::string a_listing;
 };
+
+TEST_F(Suite, ScanListsEveryFamilyOnScreenInTheListingAndInTheComparisonFile) {
+  // Every family, split and unknown files, names with brackets and longer
+  // than the column.
+  EXPECT_EQ(a_screen, Golden("sample_listing.txt"));
+  EXPECT_EQ(a_listing, test::WithCrLf(a_screen));
+  // One record per entry, in listing order: where it starts and ends in the
+  // listing file, and the checksum its second line shows.
+  const std::string comparison = ReadFile(dir / "A.CMP");
+  const std::string head("A.TXT", 6);
+  ASSERT_EQ(comparison.compare(0, head.size(), head), 0);
+  const std::vector<std::string> entries = Entries(a_listing);
+  ASSERT_EQ(comparison.size(), head.size() + entries.size() * kComparisonRecordSize);
+  uint32_t position = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ComparisonRecord record = DecodeComparisonRecord(reinterpret_cast<const unsigned char*>(
+        comparison.data() + head.size() + i * kComparisonRecordSize));
+    EXPECT_EQ(record.entry_start, position);
+    EXPECT_EQ(record.entry_end, position + entries[i].size());
+    const size_t checksum_at = entries[i].find("Checksum=0x");
+    ASSERT_NE(checksum_at, std::string::npos) << entries[i];
+    EXPECT_EQ(record.checksum, std::stoul(entries[i].substr(checksum_at + 11, 8), nullptr, 16))
+        << entries[i];
+    position = record.entry_end;
+  }
+}
 
 TEST_F(Suite, DiffOfTwoScansHoldsWhatEachTreeLacks) {
   RunResult diff = Run(VORNDIFF_PROGRAM, {"A.CMP", "B.CMP", "D.TXT"});
