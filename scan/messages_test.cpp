@@ -27,6 +27,7 @@ using test::WriteFile;
 const std::string kHostile = "a\x1b[31m\n\x9b\xc2\x9b\xc3\xa9";
 const std::string kShown = "a?[31m???\xc3\xa9";
 
+// What `run` printed.
 std::string Captured(const std::function<void()>& run) {
   std::fflush(stdout);
   testing::internal::CaptureStdout();
@@ -42,80 +43,78 @@ RunResult Scan(const TempDir& dir, const std::vector<std::string>& arguments,
   return test::RunProgram(VORNSCAN_PROGRAM, arguments, dir.path(), env);
 }
 
-TEST(Messages, EveryNameInAMessageHasItsControlBytesShownAsQuestionMarks) {
+TEST(Messages, OptionAndOutputErrorsNameTheFileAndEndWithStatusOne) {
   TempDir dir;
   const std::string name = kHostile;
   const std::string shown = kShown;
   WriteFile(dir / "empty/.keep", "");
-  WriteFile(dir / "roms/.keep", "");
+  WriteFile(dir / ("folder" + name + "/.keep"), "");
   // Outputs that cannot take what is written to them.
   ASSERT_EQ(symlink("/dev/full", (dir / ("full" + name)).c_str()), 0);
   // A temp directory whose scratch directory cannot be made.
   WriteFile(dir / ("t" + name + "/VORNINFO.XXX"), "a file, not a folder");
 
   struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // the end of what went to standard output
+  };
+  const Case cases[] = {
+      {{"-out=no/" + name}, "Could not open no/" + shown + " for output\n"},
+      {{"-db=" + name}, "Could not open database file " + shown + "\n"},
+      // A database must be a regular file.
+      {{"-db=folder" + name}, "Could not open database file folder" + shown + "\n"},
+      {{"-out=l.txt", "-compfile=no/" + name},
+       "Could not open file no/" + shown + " (comparison file) for writing\n"},
+      // The summary is what reaches the listing file, and fails there.
+      {{"-dir=empty", "-out=full" + name}, "Could not write file full" + shown + "\n"},
+      {{"-ns", "-dir=empty", "-out=l.txt", "-compfile=full" + name},
+       "Could not write file full" + shown + "\n"},
+      {{"-zip", "-dir=empty", "-temp=no" + name},
+       "The temp directory no" + shown + " could not be located\n"},
+      {{"-zip", "-dir=empty", "-temp=t" + name},
+       "Could not create/access t" + shown + "/VORNINFO.XXX\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Scan(dir, c.arguments);
+    EXPECT_EQ(r.status, 1) << c.message;
+    ASSERT_GE(r.output.size(), c.message.size()) << c.message;
+    EXPECT_EQ(r.output.substr(r.output.size() - c.message.size()), c.message);
+    EXPECT_EQ(r.errors, "");
+  }
+}
+
+TEST(Messages, ImageThatCannotBeOpenedIsNamedWithItsControlBytesShown) {
+  TempDir dir;
+  const std::string path = dir / ("gone" + kHostile);
+  const std::string shown = dir / ("gone" + kShown);
+  struct Case {
     const char* what;
-    std::function<std::string()> run;  // what went to standard output
+    std::function<void()> run;
     std::string message;
   };
   const Case cases[] = {
-      {"listing file cannot be created",
-       [&] { return Scan(dir, {"-out=no/" + name}).output; },
-       "Could not open no/" + shown + " for output\n"},
-      {"database cannot be opened",
-       [&] { return Scan(dir, {"-db=" + name}).output; },
-       "Could not open database file " + shown + "\n"},
-      {"comparison file cannot be created",
-       [&] { return Scan(dir, {"-out=l.txt", "-compfile=no/" + name}).output; },
-       "Could not open file no/" + shown + " (comparison file) for writing\n"},
-      {"listing file cannot be written",
+      {"detector",
        [&] {
-         // The summary is what reaches the listing file (and fails there).
-         const std::string output = Scan(dir, {"-dir=empty", "-out=full" + name}).output;
-         return output.substr(output.find("Could not"));
+         DetectedFormat format;
+         DetectFormat(path, format);
        },
-       "Could not write file full" + shown + "\n"},
-      {"comparison file cannot be written",
+       "Could not open file " + shown + "\n"},
+      {"decoder",
        [&] {
-         return Scan(dir, {"-ns", "-dir=empty", "-out=l.txt", "-compfile=full" + name, "x"}).output;
+         ScanContext context;
+         context.current_path = path;
+         BeginImageEntry(context, kSuperNintendo);
        },
-       "Could not write file full" + shown + "\n"},
-      {"temp directory missing",
-       [&] { return Scan(dir, {"-zip", "-dir=empty", "-temp=no" + name}).output; },
-       "The temp directory no" + shown + " could not be located\n"},
-      {"scratch directory cannot be made",
-       [&] { return Scan(dir, {"-zip", "-dir=empty", "-temp=t" + name}).output; },
-       "Could not create/access t" + shown + "/VORNINFO.XXX\n"},
-      {"detector cannot open the file",
+       "Could not open file " + shown + "\n"},
+      {"checksum",
        [&] {
-         return Captured([&] {
-           DetectedFormat format;
-           DetectFormat(dir / ("gone" + name), format);
-         });
+         DetectedFormat format;
+         uint32_t last = 0xFFFFFFFF;
+         RomChecksum(path, kLayoutUnknown, 100, format, last);
        },
-       "Could not open file " + dir / ("gone" + shown) + "\n"},
-      {"decoder cannot open the image",
-       [&] {
-         return Captured([&] {
-           ScanContext context;
-           context.current_path = dir / ("gone" + name);
-           BeginImageEntry(context, kSuperNintendo);
-         });
-       },
-       "Could not open file " + dir / ("gone" + shown) + "\n"},
-      {"checksum cannot open the image",
-       [&] {
-         return Captured([&] {
-           DetectedFormat format;
-           uint32_t last = 0xFFFFFFFF;
-           RomChecksum(dir / ("gone" + name), kLayoutUnknown, 100, format, last);
-         });
-       },
-       "Could not open " + dir / ("gone" + shown) + " for reading\n"},
+       "Could not open " + shown + " for reading\n"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.run(), c.message) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(Captured(c.run), c.message) << c.what;
 }
 
 TEST(Messages, ArchiveMessagesNameTheArchiveWithItsControlBytesShown) {

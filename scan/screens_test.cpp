@@ -89,11 +89,8 @@ TEST(OptionErrors, MessageOnStandardOutputAndStatusOne) {
     std::string output;
   };
   const Case cases[] = {
+      // (Files that cannot be opened or written: scan/messages_test.cpp.)
       {{"-diz"}, "The -diz option is not yet supported\n"},
-      {{"-out=missing/list.txt"}, "Could not open missing/list.txt for output\n"},
-      {{"-db=missing.db"}, "Could not open database file missing.db\n"},
-      {{"-compfile=missing/cmp.dat"},
-       "Could not open file missing/cmp.dat (comparison file) for writing\n"},
       {{"-compfile=cmp.dat", "-ns"},
        "For creating comparison files, you must specify an output file with -out=filename\n"},
   };
@@ -122,17 +119,6 @@ TEST(OptionFiles, FirstListingFileWinsAndTheComparisonFileNamesIt) {
   EXPECT_FALSE(FileExists(dir / "cmd.txt"));
   EXPECT_EQ(ReadFile(dir / "old.cmp"), "");
   EXPECT_EQ(ReadFile(dir / "new.cmp"), std::string("env.txt\0", 8));
-}
-
-TEST(OptionFiles, AListingThatCannotBeWrittenIsAFailure) {
-  if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TempDir dir;
-  // The summary alone is more than /dev/full takes.
-  RunResult result = Scan(dir.path(), {"-out=/dev/full"});
-  EXPECT_EQ(result.status, 1);
-  const std::string message = "Could not write file /dev/full\n";
-  ASSERT_GE(result.output.size(), message.size());
-  EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message);
 }
 
 }  // namespace
