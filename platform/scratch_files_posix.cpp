@@ -1,0 +1,116 @@
+// The scratch files' removal when a signal stops the process. The handler may
+// interrupt anything, so it only unlinks the names kept in fixed buffers and
+// ends the process as the signal would have without it. It is installed the
+// first time a scratch file is created; a program that uses it removes no
+// folder on termination (RemoveTreeOnTermination), since one handler serves
+// each signal.
+#include "platform/scratch_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vorn {
+namespace {
+
+constexpr size_t kNameRoom = 4096;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+char registered_names[kMaxScratchFiles][kNameRoom];
+volatile sig_atomic_t registered[kMaxScratchFiles];
+bool handlers_installed = false;
+
+void OnTermination(int signal_number) {
+  const int saved_errno = errno;
+  for (int i = 0; i < kMaxScratchFiles; ++i) {
+    if (registered[i]) {
+      registered[i] = 0;
+      unlink(registered_names[i]);
+    }
+  }
+  struct sigaction default_action;
+  std::memset(&default_action, 0, sizeof default_action);
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  errno = saved_errno;
+  raise(signal_number);
+}
+
+void InstallHandlers() {
+  for (int signal_number : kSignals) {
+    struct sigaction previous;
+    if (sigaction(signal_number, nullptr, &previous) != 0) continue;
+    // A signal the program was started with ignored stays ignored.
+    if (previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnTermination;
+    sigemptyset(&action.sa_mask);
+    for (int other : kSignals) sigaddset(&action.sa_mask, other);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// Holds the signals off while a name is created or deleted and the list
+// changes, so that a signal never finds a file that is missing from the list,
+// nor removes a file that another process made under a name this run failed
+// to create.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : kSignals) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+std::FILE* CreateScratchFile(const std::string& path) {
+  if (path.empty() || path.size() >= kNameRoom) return nullptr;
+  SignalsHeld held;
+  int slot = 0;
+  while (slot < kMaxScratchFiles && registered[slot]) ++slot;
+  if (slot == kMaxScratchFiles) return nullptr;
+  if (!handlers_installed) {
+    InstallHandlers();
+    handlers_installed = true;
+  }
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = fdopen(fd, "w+b");
+  if (stream == nullptr) {
+    close(fd);
+    unlink(path.c_str());
+    return nullptr;
+  }
+  std::memcpy(registered_names[slot], path.c_str(), path.size() + 1);
+  registered[slot] = 1;
+  return stream;
+}
+
+void RemoveScratchFile(const std::string& path) {
+  SignalsHeld held;
+  for (int i = 0; i < kMaxScratchFiles; ++i) {
+    if (registered[i] && path == registered_names[i]) {
+      registered[i] = 0;
+      unlink(path.c_str());
+      return;
+    }
+  }
+}
+
+}  // namespace vorn
