@@ -4,7 +4,12 @@
 
 #include "diff/compare_collections.h"
 #include "diff/compare_database.h"
-#include "diff/scratch_file.h"
+#include "diff/messages.h"
+#include "platform/file_identity.h"
+#include "platform/owned_file.h"
+#include "refdata/comparison_record.h"
+#include "refdata/text_clean.h"
+#include "refdata/version.h"
 
 namespace vorn {
 namespace {
@@ -22,111 +27,137 @@ const char kHelpScreen[] =
     "Note : The VornScan text file and the associated VornScan comparison data\n"
     "       file must both be located in the current working directory.\n";
 
-bool EqualsIgnoringCase(const std::string& text, size_t length, const char* option) {
-  if (text.size() < length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    char a = text[i], b = option[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
+// The scratch files that each mode makes in the current directory.
+const std::vector<std::string> kCollectionScratch = {"VORNDAT1.TMP", "VORNDAT2.TMP"};
+const std::vector<std::string> kDatabaseScratch = {"VORNSCAN.TMP"};
 
-int ShowHelp() {
-  std::fputs(kHelpScreen, stdout);
-  return 1;
-}
+// The difference file is written in pieces of many entries.
+constexpr size_t kOutputBuffer = size_t{256} << 10;
 
-std::FILE* OpenInput(const std::string& name, const char* which) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) std::printf("Could not open %s (%s) for reading\n", name.c_str(), which);
-  return file;
-}
-
-int RunDatabaseMode(const std::string& database_name, const std::string names[3]) {
-  std::FILE* database = std::fopen(database_name.c_str(), "rb");
-  if (database == nullptr) {
-    std::printf("Could not open database file %s for reading\n", database_name.c_str());
-    return 1;
-  }
-  std::FILE* output = nullptr;
-  if (!names[1].empty()) {
-    output = std::fopen(names[1].c_str(), "wb");
-    if (output == nullptr) {
-      std::printf("Could not open output file %s for writing\n", names[1].c_str());
-      std::fclose(database);
-      return 1;
-    }
-  }
-  std::FILE* comparison = nullptr;
-  if (names[0].empty()) {
-    std::printf("You must specify an input file along with the database file\n");
-  } else {
-    comparison = OpenInput(names[0], "in1");
-  }
-  bool completed = false;
-  if (comparison != nullptr) {
-    completed = CompareWithDatabase(comparison, database, output);
-    std::fclose(comparison);
-  }
-  // A report that did not reach its file whole must not pass for one.
-  if (output != nullptr && !CloseWrittenFile(output) && completed) {
-    std::printf("Could not write file %s\n", names[1].c_str());
-  }
-  std::fclose(database);
-  return 1;
-}
-
-int RunTwoFileMode(const std::string names[3]) {
-  if (names[0].empty() || names[1].empty() || names[2].empty()) {
-    std::printf("You must specify the two input files and an output file\n");
-    return 1;
-  }
-  std::FILE* first = OpenInput(names[0], "in1");
-  if (first == nullptr) return 1;
-  std::FILE* second = OpenInput(names[1], "in2");
-  if (second == nullptr) {
-    std::fclose(first);
-    return 1;
-  }
-  std::FILE* difference = std::fopen(names[2].c_str(), "wb");
-  if (difference == nullptr) {
-    std::printf("Could not open %s (diff) for writing\n", names[2].c_str());
-  } else {
-    bool completed = CompareComparisonFiles(difference, first, second, names[0], names[1]);
-    if (!CloseWrittenFile(difference) && completed) {
-      std::printf("Could not write file %s\n", names[2].c_str());
-    }
-  }
-  std::fclose(first);
-  std::fclose(second);
-  return 1;
-}
-
-}  // namespace
-
-int RunVornDiff(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return ShowHelp();
-  std::string database_name;
+struct Settings {
   bool database_mode = false;
-  std::string names[3];
+  std::string database_name;
+  std::string names[3];  // the first three arguments that are no options
+};
+
+enum class Request { kRun, kHelp, kVersion };
+
+Request ParseArguments(const std::vector<std::string>& arguments, Settings& settings) {
   for (const std::string& argument : arguments) {
-    if (argument == "-?" || (argument.size() == 2 && EqualsIgnoringCase(argument, 2, "-h"))) {
-      return ShowHelp();
+    if (argument == "-?" || EqualsIgnoringCase(argument, "-h") ||
+        EqualsIgnoringCase(argument, "--help")) {
+      return Request::kHelp;
     }
-    if (EqualsIgnoringCase(argument, 8, "-dbfile=")) {
-      database_name = argument.substr(8);
-      database_mode = true;
+    if (EqualsIgnoringCase(argument, "--version")) return Request::kVersion;
+    if (StartsWithIgnoringCase(argument, "-dbfile=")) {
+      settings.database_name = argument.substr(8);
+      settings.database_mode = true;
       continue;
     }
-    for (std::string& name : names) {
+    for (std::string& name : settings.names) {
       if (name.empty()) {
         name = argument;
         break;
       }
     }
   }
-  return database_mode ? RunDatabaseMode(database_name, names) : RunTwoFileMode(names);
+  return Request::kRun;
+}
+
+OwnedFile OpenInput(const std::string& name, const char* message) {
+  OwnedFile file(std::fopen(name.c_str(), "rbe"));
+  if (!file) SayNamed(message, name);
+  return file;
+}
+
+// Refuses an output that is the same file (links and all) as an input, or as
+// a scratch file of the run, before anything is created.
+bool OutputIsSafe(const std::vector<std::string>& inputs, const std::string& output,
+                  const std::vector<std::string>& scratch_names) {
+  if (CheckOutputs(inputs, {output}).clash != OutputClash::kNone) {
+    SayNamed("Output file %s is also an input file\n", output);
+    return false;
+  }
+  std::vector<std::string> outputs = scratch_names;
+  outputs.push_back(output);
+  if (CheckOutputs({}, outputs).clash != OutputClash::kNone) {
+    SayNamed("Output file %s is also a temp file\n", output);
+    return false;
+  }
+  return true;
+}
+
+int RunDatabaseMode(const Settings& settings) {
+  OwnedFile database = OpenInput(settings.database_name, "Could not open database file %s for reading\n");
+  if (!database) return 1;
+  const std::string& output_name = settings.names[1];  // the third name is not used
+  OwnedFile output;
+  if (!output_name.empty()) {
+    if (!OutputIsSafe({settings.database_name, settings.names[0]}, output_name, kDatabaseScratch)) {
+      return 1;
+    }
+    output = OwnedFile(std::fopen(output_name.c_str(), "wbe"));
+    if (!output) {
+      SayNamed("Could not open output file %s for writing\n", output_name);
+      return 1;
+    }
+  }
+  if (settings.names[0].empty()) {
+    std::printf("You must specify an input file along with the database file\n");
+    return 1;
+  }
+  OwnedFile comparison = OpenInput(settings.names[0], "Could not open %s (in1) for reading\n");
+  if (!comparison) return 1;
+  if (!CompareWithDatabase(comparison.get(), database.get(), output.get())) return 1;
+  return CloseWrittenAndReport(output, output_name) ? 0 : 1;
+}
+
+int RunTwoFileMode(const Settings& settings) {
+  const std::string(&names)[3] = settings.names;
+  if (names[0].empty() || names[1].empty() || names[2].empty()) {
+    std::printf("You must specify the two input files and an output file\n");
+    return 1;
+  }
+  OwnedFile first = OpenInput(names[0], "Could not open %s (in1) for reading\n");
+  if (!first) return 1;
+  OwnedFile second = OpenInput(names[1], "Could not open %s (in2) for reading\n");
+  if (!second) return 1;
+  // The heads name the listings, which are inputs too.
+  const Collection one{first.get(), names[0], ListingBaseName(ReadComparisonHead(first.get()))};
+  const Collection two{second.get(), names[1], ListingBaseName(ReadComparisonHead(second.get()))};
+  if (!OutputIsSafe({names[0], names[1], one.listing_name, two.listing_name}, names[2],
+                    kCollectionScratch)) {
+    return 1;
+  }
+  OwnedFile difference(std::fopen(names[2].c_str(), "wbe"));
+  if (!difference) {
+    SayNamed("Could not open %s (diff) for writing\n", names[2]);
+    return 1;
+  }
+  std::setvbuf(difference.get(), nullptr, _IOFBF, kOutputBuffer);
+  if (!CompareComparisonFiles(difference.get(), one, two)) return 1;
+  return CloseWrittenAndReport(difference, names[2]) ? 0 : 1;
+}
+
+}  // namespace
+
+int RunVornDiff(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    std::fputs(kHelpScreen, stdout);
+    return 1;
+  }
+  Settings settings;
+  switch (ParseArguments(arguments, settings)) {
+    case Request::kHelp:
+      std::fputs(kHelpScreen, stdout);
+      return 0;
+    case Request::kVersion:
+      std::printf("%s\n", VersionLine("vorndiff").c_str());
+      return 0;
+    case Request::kRun:
+      break;
+  }
+  return settings.database_mode ? RunDatabaseMode(settings) : RunTwoFileMode(settings);
 }
 
 }  // namespace vorn

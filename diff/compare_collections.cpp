@@ -1,144 +1,118 @@
 #include "diff/compare_collections.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "diff/messages.h"
 #include "diff/scratch_file.h"
-#include "refdata/comparison_record.h"
+#include "platform/owned_file.h"
+#include "platform/platform.h"
+#include "platform/positioned_read.h"
 
 namespace vorn {
 namespace {
 
 const char kFirstScratch[] = "VORNDAT1.TMP";
 const char kSecondScratch[] = "VORNDAT2.TMP";
+const char kReopenFailed[] = "Could not re-open temp file %s for reading\n";
+
+constexpr size_t kCopyPiece = size_t{64} << 10;
 
 // Copies the listing bytes of `record`: exactly entry_length bytes from
-// entry_start, or as many of them as the listing holds.
+// entry_start, or as many of them as the listing holds. Only those bytes are
+// read.
 void CopyEntry(std::FILE* listing, const ScratchRecord& record, std::FILE* difference,
                std::vector<char>& buffer) {
-  if (std::fseek(listing, static_cast<long>(record.entry_start), SEEK_SET) != 0) return;
-  size_t got = std::fread(buffer.data(), 1, record.entry_length, listing);
-  std::fwrite(buffer.data(), 1, got, difference);
-  std::clearerr(listing);
+  uint64_t at = record.entry_start;
+  size_t left = record.entry_length;
+  while (left > 0) {
+    const size_t want = std::min(left, buffer.size());
+    const size_t got = ReadAt(listing, at, buffer.data(), want);
+    std::fwrite(buffer.data(), 1, got, difference);
+    if (got < want) return;
+    at += got;
+    left -= got;
+  }
 }
 
 // Copies every entry of X whose checksum no record of Y has. Both scratch files
-// are sorted by checksum.
-void MergeSection(std::FILE* x_file, std::FILE* listing, std::FILE* y_file, std::FILE* difference) {
-  std::vector<char> buffer(65536);
+// are sorted by checksum and at their first record.
+void MergeSection(ScratchFile& x_file, std::FILE* listing, ScratchFile& y_file,
+                  std::FILE* difference) {
+  std::vector<char> buffer(kCopyPiece);
   ScratchRecord x, y;
-  bool have_x = ReadScratchRecord(x_file, x);
-  bool have_y = ReadScratchRecord(y_file, y);
+  bool have_x = x_file.Next(x);
+  bool have_y = y_file.Next(y);
   while (have_x) {
     if (!have_y) {
       do CopyEntry(listing, x, difference, buffer);
-      while (ReadScratchRecord(x_file, x));
+      while (x_file.Next(x));
       return;
     }
     if (x.checksum < y.checksum) {
       while (have_x && x.checksum < y.checksum) {
         CopyEntry(listing, x, difference, buffer);
-        have_x = ReadScratchRecord(x_file, x);
+        have_x = x_file.Next(x);
       }
     } else if (x.checksum > y.checksum) {
-      have_y = ReadScratchRecord(y_file, y);
+      have_y = y_file.Next(y);
     } else {
-      uint32_t value = x.checksum;
-      while (have_x && x.checksum == value) have_x = ReadScratchRecord(x_file, x);
+      const uint32_t value = x.checksum;
+      while (have_x && x.checksum == value) have_x = x_file.Next(x);
       if (!have_x) return;
-      while (have_y && y.checksum == value) have_y = ReadScratchRecord(y_file, y);
+      while (have_y && y.checksum == value) have_y = y_file.Next(y);
     }
   }
 }
 
-// The name as a message shows it: a head is read from a file that may be no
-// comparison file at all, and its bytes must not reach the terminal as line
-// ends or control sequences.
-std::string Shown(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return text;
-}
-
-std::FILE* OpenListing(const std::string& head, const std::string& comparison_name) {
-  std::string name = ListingBaseName(head);
-  std::FILE* listing = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
-  if (listing == nullptr) {
-    std::printf("Could not open file %s specified in %s for reading\n", Shown(name).c_str(),
-                comparison_name.c_str());
+// The listing that a head names, opened only if it is a regular file: a FIFO
+// of that name must not hang the run, nor a folder end it without a word.
+OwnedFile OpenListing(const Collection& collection) {
+  OwnedFile listing;
+  if (!collection.listing_name.empty()) listing = OwnedFile(OpenRegularFile(collection.listing_name));
+  if (!listing) {
+    SayNamed("Could not open file %s specified in %s for reading\n", collection.listing_name,
+             collection.name);
   }
   return listing;
 }
 
-std::FILE* CreateScratch(const char* name) {
-  std::FILE* scratch = std::fopen(name, "wb");
-  if (scratch == nullptr) std::printf("Could not open temp file %s for writing\n", name);
-  return scratch;
-}
-
-void ReportUnwritten(const char* name) { std::printf("Could not write file %s\n", name); }
-
-std::FILE* ReopenScratch(const char* name) {
-  std::FILE* scratch = std::fopen(name, "rb");
-  if (scratch == nullptr) std::printf("Could not re-open temp file %s for reading\n", name);
-  return scratch;
+void WriteHeading(std::FILE* difference, const char* format, const std::string& first,
+                  const std::string& second) {
+  std::fprintf(difference, format, first.c_str(), second.c_str());
 }
 
 }  // namespace
 
-bool CompareComparisonFiles(std::FILE* difference, std::FILE* first, std::FILE* second,
-                            const std::string& first_name, const std::string& second_name) {
-  std::string first_head = ReadComparisonHead(first);
-  std::string second_head = ReadComparisonHead(second);
-  std::string first_listing_name = ListingBaseName(first_head);
-  std::string second_listing_name = ListingBaseName(second_head);
+bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
+                            const Collection& second) {
+  OwnedFile first_listing = OpenListing(first);
+  if (!first_listing) return false;
+  OwnedFile second_listing = OpenListing(second);
+  if (!second_listing) return false;
 
-  std::FILE* first_listing = OpenListing(first_head, first_name);
-  if (first_listing == nullptr) return false;
-  std::FILE* second_listing = OpenListing(second_head, second_name);
-  if (second_listing == nullptr) {
-    std::fclose(first_listing);
+  ScratchFile first_scratch(kFirstScratch);
+  ScratchFile second_scratch(kSecondScratch);
+  // A scratch file that did not get every record would make the comparison
+  // miss entries: the run stops instead.
+  if (!first_scratch.Create() || !second_scratch.Create()) return false;
+  if (!first_scratch.Fill(first.comparison) || !second_scratch.Fill(second.comparison)) {
     return false;
   }
-  bool ok = false;
-  std::FILE* first_scratch = CreateScratch(kFirstScratch);
-  std::FILE* second_scratch = first_scratch ? CreateScratch(kSecondScratch) : nullptr;
-  if (second_scratch != nullptr) {
-    // A scratch file that did not get every record would make the comparison
-    // miss entries: the run stops instead.
-    bool first_written = SortIntoScratchFile(first, first_scratch);
-    first_written = CloseWrittenFile(first_scratch) && first_written;
-    bool second_written = SortIntoScratchFile(second, second_scratch);
-    second_written = CloseWrittenFile(second_scratch) && second_written;
-    first_scratch = second_scratch = nullptr;
-    if (!first_written) ReportUnwritten(kFirstScratch);
-    if (first_written && !second_written) ReportUnwritten(kSecondScratch);
-    if (first_written && second_written) {
-      first_scratch = ReopenScratch(kFirstScratch);
-      second_scratch = first_scratch ? ReopenScratch(kSecondScratch) : nullptr;
-    }
-    if (second_scratch != nullptr) {
-      std::fprintf(difference, "Files in %s that aren't in %s :\r\n", first_listing_name.c_str(),
-                   second_listing_name.c_str());
-      MergeSection(first_scratch, first_listing, second_scratch, difference);
-      std::fprintf(difference, "\r\nFiles in %s that aren't in %s :\r\n",
-                   second_listing_name.c_str(), first_listing_name.c_str());
-      std::rewind(first_scratch);
-      std::rewind(second_scratch);
-      MergeSection(second_scratch, second_listing, first_scratch, difference);
-      ok = true;
-    }
+  if (!first_scratch.StartReading(kReopenFailed) || !second_scratch.StartReading(kReopenFailed)) {
+    return false;
   }
-  if (first_scratch) std::fclose(first_scratch);
-  if (second_scratch) std::fclose(second_scratch);
-  std::fclose(first_listing);
-  std::fclose(second_listing);
-  if (ok) {
-    std::remove(kFirstScratch);
-    std::remove(kSecondScratch);
+  WriteHeading(difference, "Files in %s that aren't in %s :\r\n", first.listing_name,
+               second.listing_name);
+  MergeSection(first_scratch, first_listing.get(), second_scratch, difference);
+  WriteHeading(difference, "\r\nFiles in %s that aren't in %s :\r\n", second.listing_name,
+               first.listing_name);
+  if (!first_scratch.StartReading(kReopenFailed) || !second_scratch.StartReading(kReopenFailed)) {
+    return false;
   }
-  return ok;
+  MergeSection(second_scratch, second_listing.get(), first_scratch, difference);
+  return true;
 }
 
 }  // namespace vorn

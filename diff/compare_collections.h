@@ -8,14 +8,19 @@
 
 namespace vorn {
 
-// Writes both sections to `difference`. `first` and `second` are comparison
-// data files open at their start; their names are used in messages. Each
-// head names its listing file, opened by its base name in the current
-// directory. The sorted scratch files "VORNDAT1.TMP" and "VORNDAT2.TMP" are
-// made in the current directory and deleted after a completed comparison.
-// Returns false after printing the message of an error (the scratch files
-// then stay).
-bool CompareComparisonFiles(std::FILE* difference, std::FILE* first, std::FILE* second,
-                            const std::string& first_name, const std::string& second_name);
+// One side of the comparison.
+struct Collection {
+  std::FILE* comparison = nullptr;  // the comparison data file, after its head
+  std::string name;                 // as given, for messages
+  std::string listing_name;         // ListingBaseName of its head
+};
+
+// Writes both sections to `difference`. Each listing is opened by its name in
+// the current directory, as a regular file only. The sorted scratch files
+// "VORNDAT1.TMP" and "VORNDAT2.TMP" are made in the current directory and
+// removed before the function returns. Returns false after printing the
+// message of an error.
+bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
+                            const Collection& second);
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "refdata/comparison_record.h"
 #include "refdata/console_type.h"
 #include "refdata/database_record.h"
+#include "refdata/text_clean.h"
 
 namespace vorn {
 namespace {
@@ -14,15 +15,11 @@ namespace {
 const char kScratch[] = "VORNSCAN.TMP";
 
 // "<type name>%-30.30s|0x%-8.8lX|" and the line end; the title ends early at a
-// zero byte.
+// zero byte, and a line end or a terminal control sequence in it must neither
+// break the report's line nor reach the terminal.
 void PrintRecord(const DatabaseRecord& record, std::FILE* output) {
-  std::string title(record.title.data(), record.title.size());
-  title = title.substr(0, title.find('\0'));
-  // A line end or a terminal control sequence in a title must neither break
-  // the report's line nor reach the terminal.
-  for (char& c : title) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
+  const std::string title =
+      Printable(UpToNul(std::string_view(record.title.data(), record.title.size())));
   std::string_view name = FindConsoleType(static_cast<int8_t>(record.console_type)).diff_name;
   std::FILE* stream = output ? output : stdout;
   std::fprintf(stream, "%.*s%-30.30s|0x%-8.8lX|%s", static_cast<int>(name.size()), name.data(),
@@ -32,35 +29,24 @@ void PrintRecord(const DatabaseRecord& record, std::FILE* output) {
 }  // namespace
 
 bool CompareWithDatabase(std::FILE* comparison_file, std::FILE* database, std::FILE* output) {
-  std::FILE* scratch = std::fopen(kScratch, "wb");
-  if (scratch == nullptr) {
-    std::printf("Could not open temp file %s for writing\n", kScratch);
-    return false;
-  }
+  ScratchFile scratch(kScratch);
+  if (!scratch.Create()) return false;
   ReadComparisonHead(comparison_file);
-  bool written = SortIntoScratchFile(comparison_file, scratch);
-  if (!CloseWrittenFile(scratch) || !written) {
-    std::printf("Could not write file %s\n", kScratch);
-    return false;
-  }
-  scratch = std::fopen(kScratch, "rb");
-  if (scratch == nullptr) {
-    std::printf("Could not reopen temp file %s for reading\n", kScratch);
-    return false;
-  }
+  if (!scratch.Fill(comparison_file)) return false;
+  if (!scratch.StartReading("Could not reopen temp file %s for reading\n")) return false;
 
   DatabaseRecord d;
   ScratchRecord t;
   bool have_d = ReadDatabaseRecord(database, d);
-  bool have_t = have_d && ReadScratchRecord(scratch, t);
+  bool have_t = have_d && scratch.Next(t);
   if (have_d && have_t) {
     while (true) {
       if (t.checksum == d.checksum) {
-        while (have_t && t.checksum == d.checksum) have_t = ReadScratchRecord(scratch, t);
+        while (have_t && t.checksum == d.checksum) have_t = scratch.Next(t);
         have_d = ReadDatabaseRecord(database, d);
         if (!have_d || !have_t) break;
       } else if (t.checksum < d.checksum) {
-        if (!(have_t = ReadScratchRecord(scratch, t))) break;
+        if (!(have_t = scratch.Next(t))) break;
       } else {
         PrintRecord(d, output);
         if (!(have_d = ReadDatabaseRecord(database, d))) break;
@@ -72,8 +58,6 @@ bool CompareWithDatabase(std::FILE* comparison_file, std::FILE* database, std::F
     do PrintRecord(d, output);
     while (ReadDatabaseRecord(database, d));
   }
-  std::fclose(scratch);
-  std::remove(kScratch);
   return true;
 }
 

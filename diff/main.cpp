@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "diff/command_line.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  int status = vorn::RunVornDiff(arguments);
-  std::fflush(stdout);
+  vorn::GuardStandardStreams();
+  int status = vorn::RunVornDiff(std::vector<std::string>(argv + 1, argv + argc));
+  if (!vorn::FinishStandardOutput()) {
+    // Standard output is what failed, so this one line goes where it can be seen.
+    std::fputs("Could not write standard output\n", stderr);
+    status = 1;
+  }
   return status;
 }

@@ -4,10 +4,20 @@
 //   offset 0, 4 bytes  entry_start   where the entry starts in the listing file
 //   offset 4, 2 bytes  entry_length  entry_end - entry_start, taken to 16 bits
 //   offset 6, 4 bytes  checksum
+//
+// They lie in the current directory under fixed names. Each is created new
+// (never over an existing entry or through a link) and removed on every way
+// out of the run, so an entry of that name in the way means another run, live
+// or killed.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/owned_file.h"
 
 namespace vorn {
 
@@ -15,27 +25,50 @@ inline constexpr int kScratchRecordSize = 10;
 
 struct ScratchRecord {
   uint32_t entry_start = 0;
-  uint16_t entry_length = 0;
+  uint32_t entry_length = 0;  // whole; the file keeps its low 16 bits
   uint32_t checksum = 0;
 };
 
 // Writes `record` as its 10 bytes. REQUIRES: dst has room for 10 bytes.
 void EncodeScratchRecord(const ScratchRecord& record, unsigned char* dst);
 
-// Reads the record stored in src[0..9].
+// Reads the record stored in src[0..9]; entry_length is the stored 16 bits.
 ScratchRecord DecodeScratchRecord(const unsigned char* src);
 
-// Reads the records of `comparison_file` (positioned after its head) up to the
-// last whole one and writes them to `scratch` in ascending order of checksum,
-// equal checksums in the reverse of their order in the file. False when not
-// every record could be written.
-bool SortIntoScratchFile(std::FILE* comparison_file, std::FILE* scratch);
+// One scratch file of this run.
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::string name) : name_(std::move(name)) {}
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
 
-// Closes a file the run wrote; false when a write or the final flush failed
-// (the file is then incomplete and must not be read as the whole output).
-bool CloseWrittenFile(std::FILE* file);
+  // Creates the file. False after "Could not open temp file %s for writing"
+  // when an entry of the name exists or the file cannot be made.
+  bool Create();
 
-// Reads the next record of a scratch file; false when no whole record is left.
-bool ReadScratchRecord(std::FILE* scratch, ScratchRecord& record);
+  // Reads the records of `comparison_file` (positioned after its head) up to
+  // the last whole one and writes them in ascending order of checksum, equal
+  // checksums in the reverse of their order in the file. False after "Could
+  // not write file %s" when not every record reached the file.
+  bool Fill(std::FILE* comparison_file);
+
+  // Goes back to the first record. False after `message` (a format with one
+  // "%s" for the name) when that fails.
+  bool StartReading(const char* message);
+
+  // Reads the next record, its entry_length whole; false when none is left.
+  bool Next(ScratchRecord& record);
+
+ private:
+  std::string name_;
+  OwnedFile file_;
+  bool created_ = false;
+  // Entries of 64 KiB or more, whose length the 16-bit field cannot hold:
+  // their place in the sorted file and their whole length.
+  std::vector<std::pair<uint64_t, uint32_t>> long_entries_;
+  uint64_t next_index_ = 0;
+  size_t next_long_ = 0;
+};
 
 }  // namespace vorn

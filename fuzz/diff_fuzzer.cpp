@@ -63,7 +63,7 @@ std::string Section(std::vector<Record> mine, const std::vector<Record>& theirs,
   std::string section;
   for (const Record& r : mine) {
     if (lacking.count(r.checksum) != 0) continue;
-    uint16_t length = static_cast<uint16_t>(r.end - r.start);  // as the scratch file keeps it
+    uint32_t length = r.end - r.start;  // whole, however long
     if (r.start >= listing.size()) continue;
     section.append(listing.substr(r.start, length));
   }
@@ -95,7 +95,9 @@ void FuzzCollections(int heads, std::string_view records1, std::string_view reco
   std::FILE* first = vorn::fuzz::FileWith(std::string(head1) + '\0' + std::string(records1));
   std::FILE* second = vorn::fuzz::FileWith(std::string(head2) + '\0' + std::string(records2));
   std::FILE* difference = vorn::fuzz::AnonymousFile();
-  bool ok = vorn::CompareComparisonFiles(difference, first, second, "C1.CMP", "C2.CMP");
+  const vorn::Collection one{first, "C1.CMP", vorn::ListingBaseName(vorn::ReadComparisonHead(first))};
+  const vorn::Collection two{second, "C2.CMP", vorn::ListingBaseName(vorn::ReadComparisonHead(second))};
+  bool ok = vorn::CompareComparisonFiles(difference, one, two);
   std::string written = vorn::fuzz::ContentsOf(difference);
   std::fclose(first);
   std::fclose(second);

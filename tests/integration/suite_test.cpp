@@ -103,7 +103,7 @@ TEST_F(Suite, ScanListsEveryFamilyOnScreenInTheListingAndInTheComparisonFile) {
 
 TEST_F(Suite, DiffOfTwoScansHoldsWhatEachTreeLacks) {
   RunResult diff = Run(VORNDIFF_PROGRAM, {"A.CMP", "B.CMP", "D.TXT"});
-  EXPECT_EQ(diff.status, 1);
+  EXPECT_EQ(diff.status, 0);
   EXPECT_EQ(diff.output, "");
   // The three Genesis files share one checksum: they come in the reverse of
   // their listing order.

@@ -86,7 +86,7 @@ TEST(MillionEqualKeys, VorndiffComparesAMillionRecordsOfOneChecksum) {
   WriteFile(dir / "TWO.CMP",
             test::ComparisonFile("TWO.TXT", {}) + same + test::ComparisonRecordBytes(21, 43, 9));
   RunResult result = RunProgram(VORNDIFF_PROGRAM, {"ONE.CMP", "TWO.CMP", "DIFF.TXT"}, dir.path());
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(ReadFile(dir / "DIFF.TXT"),
             "Files in ONE.TXT that aren't in TWO.TXT :\r\n"

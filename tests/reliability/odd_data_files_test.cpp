@@ -72,7 +72,7 @@ TEST(OddDatabaseSizes, EveryReaderTakesTheWholeRecordsAndIgnoresTheRest) {
 
     // The collection holds only the first record's checksum.
     RunResult diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP", "R.TXT"}, dir.path());
-    EXPECT_EQ(diff.status, 1);
+    EXPECT_EQ(diff.status, 0);
     EXPECT_EQ(diff.output, "");
     const std::string report = ReadFile(dir / "R.TXT");
     EXPECT_EQ(report.size(), 55 * (c.whole_records > 0 ? c.whole_records - 1 : 0)) << report;
@@ -117,10 +117,10 @@ TEST(ComparisonRecordsPastTheListing, EntriesAreCopiedAsFarAsTheyExistAndTheRunG
                                                 {11, 22, 7},          // whole, after them all
                                             }));
   RunResult result = RunProgram(VORNDIFF_PROGRAM, {"ONE.CMP", "TWO.CMP", "D.TXT"}, dir.path());
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "");
-  // An end before the start is a length of 65526 in the scratch file's 16
-  // bits: the two bytes that exist from position 20 on.
+  // An end before the start is a length past the end of the listing: the two
+  // bytes that exist from position 20 on.
   EXPECT_EQ(ReadFile(dir / "D.TXT"), "Files in ONE.TXT that aren't in TWO.TXT :\r\n"
                                      "ENTRY ONE\r\n" "ENTRY TWO\r\n" "\r\n" "ENTRY TWO\r\n"
                                      "\r\nFiles in TWO.TXT that aren't in ONE.TXT :\r\n");
