@@ -1,5 +1,5 @@
 // Reading archives through the platform's readers, with archives made by the
-// real tools (zip, arj).
+// real tools (zip, arj) and by the stored-method builders (LHA, RAR).
 #include "platform/extractor.h"
 
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "tests/support/archive_builders.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -55,11 +56,18 @@ TEST_F(Extract, OnlyWantedMembersLandFlatAndAMemberPastTheBudgetIsNamed) {
   Make("/usr/bin/zip", {"-qr", "../a.zip", "sub", "SMALL.BIN", "OTHER.TXT", "LAST.BIN"});
   Make("/usr/bin/arj", {"a", "-y", "-r", "../a.arj", "sub/BIG.BIN", "SMALL.BIN", "OTHER.TXT",
                         "LAST.BIN"});
+  const std::vector<test::Member> members = {{"sub/BIG.BIN", std::string(5000, 'b')},
+                                             {"SMALL.BIN", std::string(100, 's')},
+                                             {"OTHER.TXT", "other"},
+                                             {"LAST.BIN", std::string(200, 'l')}};
+  WriteFile(dir / "a.lzh", test::StoredLha(members));
+  WriteFile(dir / "a.rar", test::StoredRar(members));
   struct Case {
     ArchiveKind kind;
     std::string archive;
   };
-  for (const Case& c : {Case{kZip, dir / "a.zip"}, Case{kArj, dir / "a.arj"}}) {
+  for (const Case& c : {Case{kZip, dir / "a.zip"}, Case{kLzh, dir / "a.lzh"},
+                        Case{kRar, dir / "a.rar"}, Case{kArj, dir / "a.arj"}}) {
     SCOPED_TRACE(c.archive);
     // Everything fits.
     ArchiveOutcome all = Read(c.kind, c.archive, UINT64_MAX);
@@ -78,9 +86,7 @@ TEST_F(Extract, OnlyWantedMembersLandFlatAndAMemberPastTheBudgetIsNamed) {
     // (200 bytes) no longer fits beside it.
     ArchiveOutcome tight = Read(c.kind, c.archive, 250);
     EXPECT_EQ(tight.status, ArchiveStatus::kRead);
-    std::vector<std::string> failed = tight.failed_members;
-    std::sort(failed.begin(), failed.end());
-    EXPECT_EQ(failed, (std::vector<std::string>{"BIG.BIN", "LAST.BIN"}));
+    EXPECT_EQ(tight.failed_members, (std::vector<std::string>{"BIG.BIN", "LAST.BIN"}));
     EXPECT_EQ(Names(dir / "files"), std::vector<std::string>{"SMALL.BIN"});
     std::filesystem::remove_all(dir / "files");
     std::filesystem::create_directory(dir / "files");

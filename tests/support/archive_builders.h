@@ -1,0 +1,148 @@
+// Archives for the tests, built byte by byte: stored-method ZIP (also hostile
+// ones that no well-behaved tool writes), LHA and RAR 4 archives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+
+inline void Put16(std::string& out, uint32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+inline void Put32(std::string& out, uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+inline uint32_t Crc32(const std::string& data) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+inline uint16_t Crc16(const std::string& data) {  // the LHA checksum: reflected 0x8005
+  uint16_t crc = 0;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>((crc >> 1) ^ (0xA001 & (0u - (crc & 1))));
+  }
+  return crc;
+}
+
+inline constexpr uint32_t kDosTime = (12u << 11);                        // 12:00:00
+inline constexpr uint32_t kDosDate = ((2001u - 1980u) << 9) | (6u << 5) | 15u;  // 15 June 2001
+
+struct Member {
+  std::string name;
+  std::string data;          // for a link: its target
+  bool link = false;
+};
+
+// A ZIP archive of stored members, made by Unix (so that a link member keeps
+// its link mode).
+inline std::string StoredZip(const std::vector<Member>& members) {
+  std::string out, central;
+  for (const Member& m : members) {
+    uint32_t offset = static_cast<uint32_t>(out.size());
+    uint32_t crc = Crc32(m.data);
+    auto common = [&](std::string& s) {
+      Put16(s, 10);  // version needed
+      Put16(s, 0);   // flags
+      Put16(s, 0);   // stored
+      Put16(s, kDosTime);
+      Put16(s, kDosDate);
+      Put32(s, crc);
+      Put32(s, static_cast<uint32_t>(m.data.size()));
+      Put32(s, static_cast<uint32_t>(m.data.size()));
+      Put16(s, static_cast<uint32_t>(m.name.size()));
+      Put16(s, 0);   // extra length
+    };
+    Put32(out, 0x04034B50);
+    common(out);
+    out += m.name + m.data;
+    Put32(central, 0x02014B50);
+    Put16(central, 0x0314);  // made by Unix
+    common(central);
+    Put16(central, 0);       // comment length
+    Put16(central, 0);       // disk
+    Put16(central, 0);       // internal attributes
+    Put32(central, (m.link ? 0120777u : 0100644u) << 16);
+    Put32(central, offset);
+    central += m.name;
+  }
+  uint32_t central_offset = static_cast<uint32_t>(out.size());
+  out += central;
+  Put32(out, 0x06054B50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(members.size()));
+  Put16(out, static_cast<uint32_t>(members.size()));
+  Put32(out, static_cast<uint32_t>(central.size()));
+  Put32(out, central_offset);
+  Put16(out, 0);
+  return out;
+}
+
+// An LHA archive of level-0 headers with stored (-lh0-) members.
+inline std::string StoredLha(const std::vector<Member>& members) {
+  std::string out;
+  for (const Member& m : members) {
+    std::string header = "-lh0-";
+    Put32(header, static_cast<uint32_t>(m.data.size()));
+    Put32(header, static_cast<uint32_t>(m.data.size()));
+    Put16(header, kDosTime);
+    Put16(header, kDosDate);
+    header += '\x20';  // archive attribute
+    header += '\0';    // level 0
+    header += static_cast<char>(m.name.size());
+    header += m.name;
+    Put16(header, Crc16(m.data));
+    unsigned sum = 0;
+    for (unsigned char c : header) sum += c;
+    out += static_cast<char>(header.size());
+    out += static_cast<char>(sum & 0xFF);
+    out += header + m.data;
+  }
+  out += '\0';
+  return out;
+}
+
+// A RAR (version 1.5 to 4) archive with stored members.
+inline std::string StoredRar(const std::vector<Member>& members) {
+  auto block = [](uint32_t type, uint32_t flags, const std::string& fields) {
+    std::string body;
+    body += static_cast<char>(type);
+    Put16(body, flags);
+    Put16(body, static_cast<uint32_t>(body.size() + 2 + 2 + fields.size()));
+    body += fields;
+    std::string out;
+    Put16(out, Crc32(body) & 0xFFFF);
+    return out + body;
+  };
+  std::string out = std::string("Rar!\x1A\x07\x00", 7);
+  out += block(0x73, 0, std::string(6, '\0'));
+  for (const Member& m : members) {
+    std::string fields;
+    Put32(fields, static_cast<uint32_t>(m.data.size()));  // packed size
+    Put32(fields, static_cast<uint32_t>(m.data.size()));  // unpacked size
+    fields += '\0';                                       // made on MS-DOS
+    Put32(fields, Crc32(m.data));
+    Put32(fields, (kDosDate << 16) | kDosTime);
+    fields += '\x14';                                     // version 2.0 unpacks it
+    fields += '\x30';                                     // stored
+    Put16(fields, static_cast<uint32_t>(m.name.size()));
+    Put32(fields, 0x20);                                  // archive attribute
+    fields += m.name;
+    out += block(0x74, 0x8000, fields) + m.data;
+  }
+  out += block(0x7B, 0x4000, "");
+  return out;
+}
+
+}  // namespace vorn::test
