@@ -114,7 +114,7 @@ class DeepFolders {
   DeepFolders(const std::string& top, int levels, const std::string& name_stem) {
     folders_.push_back(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (int level = 0; level < levels && folders_.back() >= 0; ++level) {
-      char suffix[8];
+      char suffix[16];
       std::snprintf(suffix, sizeof suffix, "%03d", level);
       names_.push_back(name_stem + suffix);
       folders_.push_back(MakeFolderAt(folders_.back(), names_.back()));
