@@ -121,6 +121,86 @@ std::vector<std::string> ExampleCommands(const ManualPage& page) {
   return commands;
 }
 
+// The lines of the no-fill blocks of `section`; with `subsection`, only those
+// under that ".SS" heading, else only those under none or another.
+std::vector<std::string> NoFillLines(const ManualPage& page, const std::string& section,
+                                     const std::string& subsection, bool inside_subsection) {
+  std::vector<std::string> lines;
+  bool no_fill = false;
+  std::string heading;
+  for (const std::string& line : Section(page, section)) {
+    if (line.rfind(".SS", 0) == 0) {
+      heading = SectionName(line);
+    } else if (line == ".nf") {
+      no_fill = true;
+    } else if (line == ".fi") {
+      no_fill = false;
+    } else if (no_fill && !line.empty() && line[0] != '.' &&
+               (heading == subsection) == inside_subsection) {
+      lines.push_back(Unescaped(line));
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+constexpr ManualPage kFormatsPage = {"doc/vorn.5", "vorn", 5};
+
+// The listing lines and the bytes that vorn(5) shows are what vornscan writes
+// for the sample collection.
+TEST(ManualPages, FormatsPageShowsWhatVornscanWrites) {
+  TempDir dir;
+  ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {dir / "roms"}).status, 0);
+  RunResult scan = RunProgram(VORNSCAN_PROGRAM,
+                              {"-l", "-f", "-r", "-dir=roms", "-out=list.txt", "-compfile=list.cmp"},
+                              dir.path(), {"VORNSCAN="});
+  ASSERT_EQ(scan.status, 0) << scan.output;
+  std::vector<std::string> listing = SplitLines(scan.output);
+
+  std::vector<std::string> shown = NoFillLines(kFormatsPage, "LISTING", "Whole names", false);
+  EXPECT_GE(shown.size(), 6u);
+  for (const std::string& line : shown) {
+    EXPECT_NE(std::find(listing.begin(), listing.end(), line), listing.end())
+        << "vornscan wrote no line\n" << line << "\n" << scan.output;
+  }
+
+  // The bytes shown in pairs of hexadecimal digits at the start of a line.
+  std::string bytes;
+  const std::regex pair("^([0-9A-F]{2})( |$)");
+  for (const std::string& line : NoFillLines(kFormatsPage, "COMPARISON DATA FILE", "", true)) {
+    std::smatch match;
+    for (std::string rest = line; std::regex_search(rest, match, pair); rest = match.suffix()) {
+      bytes += static_cast<char>(std::stoi(match[1].str(), nullptr, 16));
+    }
+  }
+  EXPECT_EQ(bytes.size(), 21u);
+  EXPECT_EQ(ReadFile(dir / "list.cmp").substr(0, bytes.size()), bytes);
+}
+
+// Disabled until vornscan has -fullnames.
+TEST(ManualPages, DISABLED_FormatsPageShowsAWholeName) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {dir / "roms"}).status, 0);
+  const std::string image = dir / "tree/snes/Vorn Sample (USA) [b1].smc";
+  fs::create_directories(dir / "tree/snes");
+  fs::copy_file(dir / "roms/snes/LOROM.SMC", image);
+  fs::last_write_time(image, fs::last_write_time(dir / "roms/snes/LOROM.SMC"));
+  RunResult scan = RunProgram(VORNSCAN_PROGRAM, {"-fullnames", "-r", "-dir=tree"}, dir.path(),
+                              {"VORNSCAN="});
+  ASSERT_EQ(scan.status, 0) << scan.output;
+  std::vector<std::string> listing = SplitLines(scan.output);
+  std::vector<std::string> shown = NoFillLines(kFormatsPage, "LISTING", "Whole names", true);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(listing.at(0), shown[0]) << scan.output;
+}
+
 TEST(ManualPages, ShareOneHeaderWithTheVersionAndItsDate) {
   for (const ManualPage& page : kPages) {
     SCOPED_TRACE(page.path);
