@@ -326,8 +326,7 @@ TEST_F(ManualExamples, Vornscan) {
   EXPECT_NE(ReadFile(work + "/list.txt").find("LOROM.SMC "), std::string::npos);
 }
 
-// Disabled until vorndiff and vornsift end with status 0 after a completed run
-// and vornscan takes a folder given as a bare argument (/roms).
+// Disabled until vornscan takes a folder given as a bare argument (/roms).
 TEST_F(ManualExamples, DISABLED_Vorndiff) {
   RunExamples("diff/vorndiff.1");
   for (const char* made : {"mine.txt", "friend.txt", "changes.txt"}) ExpectMade(made);
