@@ -216,6 +216,20 @@ TEST(ManualPages, ShareOneHeaderWithTheVersionAndItsDate) {
   }
 }
 
+// groff reads every page without a warning (as lintian runs it).
+TEST(ManualPages, RenderWithoutWarnings) {
+  if (RunProgram("/bin/sh", {"-c", "command -v man"}).status != 0) GTEST_SKIP() << "no man";
+  for (const ManualPage& page : kPages) {
+    SCOPED_TRACE(page.path);
+    RunResult run = RunProgram(
+        "/bin/sh",
+        {"-c", std::string("LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "
+                           "-Tutf8 -Z '") + VORN_SOURCE_DIR + "/" + page.path + "' >/dev/null"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
 TEST(ManualPages, ProgramPagesPointToTheFormatsPage) {
   for (const ManualPage& page : kPages) {
     if (page.section != 1) continue;
