@@ -75,7 +75,7 @@ struct Outcome {
   std::string listing;
   std::string comparison;
   uint32_t last_checksum = 0;
-  int kind = vorn::kUnrecognised;
+  vorn::DetectedKind kind = vorn::DetectedKind::kUnrecognised;
 };
 
 Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* database,
@@ -127,7 +127,7 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   }
   const size_t entry_lines = context.two_line ? 2 : 1;
   if (lines == 0) {
-    VORN_FUZZ_CHECK(options.ignore_unknown && outcome.kind == vorn::kUnrecognised);
+    VORN_FUZZ_CHECK(options.ignore_unknown && outcome.kind == vorn::DetectedKind::kUnrecognised);
   } else {
     VORN_FUZZ_CHECK(lines == entry_lines);
     VORN_FUZZ_CHECK(listing.compare(0, context.listing_prefix.size(), context.listing_prefix) == 0);
@@ -148,7 +148,7 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
           r * vorn::kComparisonRecordSize);
       VORN_FUZZ_CHECK(record.entry_start == position);
       VORN_FUZZ_CHECK(record.entry_end > record.entry_start);
-      VORN_FUZZ_CHECK(record.checksum == context.last_checksum || outcome.kind == vorn::kUnrecognised);
+      VORN_FUZZ_CHECK(record.checksum == context.last_checksum || outcome.kind == vorn::DetectedKind::kUnrecognised);
       position = record.entry_end;
     }
     VORN_FUZZ_CHECK(position == listing.size());

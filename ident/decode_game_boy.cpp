@@ -75,7 +75,7 @@ void DecodeGameBoy(ScanContext& context, uint64_t file_size) {
   std::string_view header_mark = file_size % 32768 != 0 ? "HDR" : "   ";
   const GameBoyHeader header =
       ReadGameBoyHeader(entry->image, static_cast<uint64_t>(context.detected.copier_header_size));
-  StartImageChecksum(context, kLayoutGameBoy, file_size);
+  StartImageChecksum(context, ChecksumLayout::kGameBoy, file_size);
 
   char banks[16];
   std::snprintf(banks, sizeof banks, "%2.2d", BankCount(header.rom_size));

@@ -54,7 +54,7 @@ std::string GameBoyImage(size_t size, size_t copier, const GameBoyFields& fields
 
 DetectedFormat GameBoy(int copier_header_size) {
   DetectedFormat format;
-  format.kind = kGameBoyImage;
+  format.kind = DetectedKind::kGameBoy;
   format.copier_header_size = copier_header_size;
   return format;
 }

@@ -23,9 +23,23 @@
 namespace vorn {
 namespace {
 
-enum GenesisLayout : int { kSmd = 0, kMgd = 1, kBin = 2 };
+std::string_view FormatName(GenesisLayout layout) {
+  switch (layout) {
+    case GenesisLayout::kSmd: return "SMD";
+    case GenesisLayout::kMgd: return "MGD";
+    case GenesisLayout::kBin: return "BIN";
+  }
+  return "";
+}
 
-constexpr std::string_view kFormatNames[] = {"SMD", "MGD", "BIN"};
+ChecksumLayout ChecksumLayoutOf(GenesisLayout layout) {
+  switch (layout) {
+    case GenesisLayout::kSmd: return ChecksumLayout::kGenesisSmd;
+    case GenesisLayout::kMgd: return ChecksumLayout::kGenesisMgd;
+    case GenesisLayout::kBin: return ChecksumLayout::kGenesisBin;
+  }
+  return ChecksumLayout::kUnknown;
+}
 
 // An MGD file holds whole 128 KiB units of ROM.
 constexpr uint64_t kMgdUnit = 131072;
@@ -57,11 +71,13 @@ bool BytesAre(std::FILE* image, uint64_t offset, std::string_view expected) {
 // An interleaved image is MGD when its size is whole 128 KiB units (whatever
 // it holds), or when its halves begin with the odd bytes "EA" and the even
 // bytes "SG" of "SEGA"; otherwise it is SMD.
-int SettleLayout(std::FILE* image, uint64_t file_size, int layout_hint) {
-  if (layout_hint == kBin) return kBin;
-  if (file_size % kMgdUnit == 0) return kMgd;
-  if (BytesAre(image, 0x80, "EA") && BytesAre(image, file_size / 2 + 0x80, "SG")) return kMgd;
-  return kSmd;
+GenesisLayout SettleLayout(std::FILE* image, uint64_t file_size, GenesisLayout layout_hint) {
+  if (layout_hint == GenesisLayout::kBin) return GenesisLayout::kBin;
+  if (file_size % kMgdUnit == 0) return GenesisLayout::kMgd;
+  if (BytesAre(image, 0x80, "EA") && BytesAre(image, file_size / 2 + 0x80, "SG")) {
+    return GenesisLayout::kMgd;
+  }
+  return GenesisLayout::kSmd;
 }
 
 // Interleaves the odd-addressed bytes (ROM 0x101, 0x103, ...) and the
@@ -74,17 +90,17 @@ void Interleave(const std::vector<unsigned char>& odd, const std::vector<unsigne
   }
 }
 
-GenesisHeader ReadGenesisHeader(std::FILE* image, int layout, uint64_t file_size,
+GenesisHeader ReadGenesisHeader(std::FILE* image, GenesisLayout layout, uint64_t file_size,
                                 uint64_t copier_header_size) {
   GenesisHeader header;
   switch (layout) {
-    case kSmd:
+    case GenesisLayout::kSmd:
       // ROM 0x100 lies 0x80 bytes into the odd and the even half of the
       // first 16 KiB block.
       Interleave(ReadImageBytes(image, copier_header_size + 0x80, 128),
                  ReadImageBytes(image, copier_header_size + 0x2080, 128), header.block);
       break;
-    case kMgd:
+    case GenesisLayout::kMgd:
       Interleave(ReadImageBytes(image, 0x80, 128),
                  ReadImageBytes(image, file_size / 2 + 0x80, 128), header.block);
       break;
@@ -120,12 +136,12 @@ std::string CompanyName(std::string_view code) {
 
 }  // namespace
 
-void DecodeGenesis(ScanContext& context, uint64_t file_size, int layout_hint) {
+void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layout_hint) {
   std::optional<ImageEntry> entry = BeginImageEntry(context, kGenesis);
   if (!entry) return;
   const uint64_t copier_header_size = static_cast<uint64_t>(context.detected.copier_header_size);
 
-  const int layout = SettleLayout(entry->image, file_size, layout_hint);
+  const GenesisLayout layout = SettleLayout(entry->image, file_size, layout_hint);
   const GenesisHeader header = ReadGenesisHeader(entry->image, layout, file_size, copier_header_size);
 
   std::string japanese_title =
@@ -134,14 +150,13 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, int layout_hint) {
   std::string country(UpToNul(header.Field(GenesisHeader::kCountry, 3)));
   std::string company = CompanyName(header.Field(GenesisHeader::kCompanyCode, 5));
 
-  // The checksum layouts of SMD, MGD and BIN follow one another.
-  StartImageChecksum(context, kLayoutGenesisSmd + layout, file_size);
+  StartImageChecksum(context, ChecksumLayoutOf(layout), file_size);
 
   // Further part files are only measured (and, for SMD, checksummed on).
   uint64_t total_size = file_size;
   auto take_part = [&](const std::string& name, uint64_t length) {
-    if (context.want_checksum && layout == kSmd) {
-      RomChecksum(name, kLayoutPartFile, length, context.detected, context.last_checksum);
+    if (context.want_checksum && layout == GenesisLayout::kSmd) {
+      RomChecksum(name, ChecksumLayout::kPartFile, length, context.detected, context.last_checksum);
     }
   };
   if (std::optional<size_t> position = NumberedSeriesPosition(context.current_path)) {
@@ -168,7 +183,7 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, int layout_hint) {
     std::string third_field = ChecksumField(context, japanese_title);
     PrintSecondLine(context, std::string("[") + PadField(company, 20) + "] [ROM/" + ram + "/" +
                                  PadField(controllers, 3) + "/" + header_mark + "/" +
-                                 std::string(kFormatNames[layout]) + "]   [" +
+                                 std::string(FormatName(layout)) + "]   [" +
                                  PadField(third_field, 30) + "]");
   }
 

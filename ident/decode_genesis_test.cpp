@@ -99,13 +99,15 @@ std::string Pad(std::string text, size_t width, char fill = ' ') {
   return text;
 }
 
-DecodedEntry Decode(DecoderRun& run, const std::string& path, int kind, int copier_header_size) {
+DecodedEntry Decode(DecoderRun& run, const std::string& path, DetectedKind kind,
+                    int copier_header_size) {
   DetectedFormat format;
   format.kind = kind;
   format.copier_header_size = copier_header_size;
   const uint64_t size = test::FileExists(path) ? test::ReadFile(path).size() : 0;
   return run.Run(path, format, [&](ScanContext& context) {
-    DecodeGenesis(context, size, kind == kGenesisPlain ? 2 : 0);
+    DecodeGenesis(context, size,
+                  kind == DetectedKind::kGenesisPlain ? GenesisLayout::kBin : GenesisLayout::kSmd);
   });
 }
 
@@ -134,7 +136,7 @@ const Cartridge kForestRunner = {
 struct ListingCase {
   const char* what;
   std::string bytes;
-  int kind;
+  DetectedKind kind;
   int copier_header_size;
   std::string first_line;   // after the prefix
   std::string second_line;
@@ -166,23 +168,23 @@ std::vector<ListingCase> ListingCases() {
   odd.country = "UE\x01";
 
   return {
-      {"SMD with copier header", ToSmd(rom, true), kGenesisInterleaved, 512, forest_first,
+      {"SMD with copier header", ToSmd(rom, true), DetectedKind::kGenesisInterleaved, 512, forest_first,
        forest("HDR/SMD")},
-      {"MGD of whole 128 KiB units", ToMgd(rom), kGenesisInterleaved, 0, forest_first,
+      {"MGD of whole 128 KiB units", ToMgd(rom), DetectedKind::kGenesisInterleaved, 0, forest_first,
        forest("   /MGD")},
-      {"BIN", rom, kGenesisPlain, 0, forest_first, forest("   /BIN")},
+      {"BIN", rom, DetectedKind::kGenesisPlain, 0, forest_first, forest("   /BIN")},
       {"BIN with copier header, blank overseas title, short fields",
-       WithCopierHeader(MakeRom(256 * 1024, harbor)), kGenesisPlain, 512,
+       WithCopierHeader(MakeRom(256 * 1024, harbor)), DetectedKind::kGenesisPlain, 512,
        "[SGEN/02/J  ] [ SKY HARBOR                   ]",
        "[Infogrames          ] [ROM/   /4  /HDR/BIN]   [ SKY HARBOR                   ]"},
       {"MGD of 192 KiB found by the EA/SG probe, unknown company, control bytes",
-       ToMgd(MakeRom(192 * 1024, odd)), kGenesisInterleaved, 0,
+       ToMgd(MakeRom(192 * 1024, odd)), DetectedKind::kGenesisInterleaved, 0,
        "[SGEN/01/UE?] [LINE?BREAK?[2J                ]",
        "[XYZ12               ] [ROM/   /J6M/   /MGD]   [ABCDEFGHIJKLMNOPQRSTUVWXYZ0123]"},
       // A size of whole 128 KiB units decides MGD whatever the bytes hold:
       // the even bytes then come from the wrong place and read as zeros.
       {"SMD order without copier header, 1 MiB", ToSmd(MakeRom(1024 * 1024, kForestRunner, false), false),
-       kGenesisInterleaved, 0, "[SGEN/08/   ] [                              ]",
+       DetectedKind::kGenesisInterleaved, 0, "[SGEN/08/   ] [                              ]",
        "[T                   ] [ROM/   /   /   /MGD]   [                              ]"},
   };
 }
@@ -200,16 +202,16 @@ std::vector<ListingCase> DamagedCases() {
   Put(mgd_probe_cut, 0x80, "EA");
   const std::string ff30(30, '\xFF');
   return {
-      {"BIN cut inside the domestic title", rom.substr(0, 0x130), kGenesisPlain, 0,
+      {"BIN cut inside the domestic title", rom.substr(0, 0x130), DetectedKind::kGenesisPlain, 0,
        "[SGEN/00/   ] [FOREST RUNNE                  ]",
        "[Electronic Arts     ] [ROM/   /   /   /BIN]   [FOREST RUNNE                  ]"},
-      {"SMD cut right after the probe bytes", probe_only, kGenesisInterleaved, 512, blank_first,
+      {"SMD cut right after the probe bytes", probe_only, DetectedKind::kGenesisInterleaved, 512, blank_first,
        "[                    ] [ROM/   /   /HDR/SMD]   [                              ]"},
-      {"EA at 0x80 but the file ends before the SG half", mgd_probe_cut, kGenesisInterleaved, 0,
+      {"EA at 0x80 but the file ends before the SG half", mgd_probe_cut, DetectedKind::kGenesisInterleaved, 0,
        blank_first, "[                    ] [ROM/   /   /   /SMD]   [                              ]"},
-      {"every header byte 0x00", std::string(16384, '\0'), kGenesisInterleaved, 0, blank_first,
+      {"every header byte 0x00", std::string(16384, '\0'), DetectedKind::kGenesisInterleaved, 0, blank_first,
        "[                    ] [ROM/   /   /   /SMD]   [                              ]"},
-      {"every header byte 0xFF", std::string(0x100, '\0') + all_ff, kGenesisPlain, 0,
+      {"every header byte 0xFF", std::string(0x100, '\0') + all_ff, DetectedKind::kGenesisPlain, 0,
        "[SGEN/00/\xFF\xFF\xFF] [" + ff30 + "]",
        "[\xFF\xFF\xFF\xFF\xFF               ] [ROM/   /\xFF\xFF\xFF/   /BIN]   [" + ff30 + "]"},
   };
@@ -242,7 +244,7 @@ TEST(DecodeGenesis, OneLineFormPrintsOnlyTheFirstLine) {
   DecoderRun run(dir);
   run.context.two_line = false;
   WriteFile(dir / "GAME.BIN", MakeRom(512 * 1024, kForestRunner));
-  EXPECT_EQ(Decode(run, dir / "GAME.BIN", kGenesisPlain, 0).screen,
+  EXPECT_EQ(Decode(run, dir / "GAME.BIN", DetectedKind::kGenesisPlain, 0).screen,
             std::string(kPrefix) + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n");
 }
 
@@ -258,15 +260,15 @@ TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
   const std::string first_line =
       std::string(kPrefix) + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n";
 
-  DecodedEntry smd = Decode(run, dir / "GAME.SMD", kGenesisInterleaved, 512);
+  DecodedEntry smd = Decode(run, dir / "GAME.SMD", DetectedKind::kGenesisInterleaved, 512);
   EXPECT_EQ(smd.screen, first_line + "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" +
                             ChecksumField(checksum) + "]\n");
   EXPECT_EQ(smd.comparison, ComparisonBytes(0, 162, checksum));
 
   // On a database hit the record's title takes the checksum's place.
   std::FILE* database = OpenDatabase(run.context, dir / "GAMES.DB", checksum, "FOREST RUNNER (EUROPE)");
-  DecodedEntry mgd = Decode(run, dir / "GAME.MGD", kGenesisInterleaved, 0);
-  DecodedEntry bin = Decode(run, dir / "GAME.BIN", kGenesisPlain, 0);
+  DecodedEntry mgd = Decode(run, dir / "GAME.MGD", DetectedKind::kGenesisInterleaved, 0);
+  DecodedEntry bin = Decode(run, dir / "GAME.BIN", DetectedKind::kGenesisPlain, 0);
   std::fclose(database);
   EXPECT_EQ(mgd.screen, first_line +
                             "[Electronic Arts     ] [ROM/RAM/J6 /   /MGD]   [FOREST RUNNER (EUROPE)        ]\n");
@@ -290,13 +292,13 @@ TEST(DecodeGenesis, NumberedPartsAddToTheSizeAndTheSmdChecksum) {
   WriteFile(dir / "GAME.3", smd.substr(512 * 1024));
   WriteFile(dir / "GAME.5", smd);  // beyond the missing GAME.4
 
-  DecodedEntry entry = Decode(run, dir / "GAME.1", kGenesisInterleaved, 512);
+  DecodedEntry entry = Decode(run, dir / "GAME.1", DetectedKind::kGenesisInterleaved, 512);
   EXPECT_EQ(entry.screen.substr(kPrefix.size(), 13), "[SGEN/05/JUE]") << entry.screen;
   EXPECT_NE(entry.screen.find(test::ChecksumText(CartridgeChecksum(rom))), std::string::npos)
       << entry.screen;
 
   // A later part by itself forms no series.
-  DecodedEntry alone = Decode(run, dir / "GAME.2", kGenesisInterleaved, 0);
+  DecodedEntry alone = Decode(run, dir / "GAME.2", DetectedKind::kGenesisInterleaved, 0);
   EXPECT_EQ(alone.screen.substr(kPrefix.size(), 9), "[SGEN/02/") << alone.screen;
 }
 
@@ -310,7 +312,7 @@ TEST(DecodeGenesis, LetteredPartsKeepTheCaseOfTheirLetter) {
   WriteFile(dir / "forest.a/namec.bin", std::string(128 * 1024, 'x'));
   WriteFile(dir / "forest.a/nameB.bin", std::string(512 * 1024, 'x'));
 
-  DecodedEntry entry = Decode(run, dir / "forest.a/namea.bin", kGenesisPlain, 0);
+  DecodedEntry entry = Decode(run, dir / "forest.a/namea.bin", DetectedKind::kGenesisPlain, 0);
   EXPECT_EQ(entry.screen.substr(kPrefix.size(), 13), "[SGEN/05/JUE]") << entry.screen;
   // Parts of a BIN image are measured, not checksummed.
   EXPECT_NE(entry.screen.find(test::ChecksumText(CartridgeChecksum(rom))), std::string::npos)
@@ -319,7 +321,7 @@ TEST(DecodeGenesis, LetteredPartsKeepTheCaseOfTheirLetter) {
   // The dot of a folder's name does not make a series.
   WriteFile(dir / "gamea.x/rom", rom);
   WriteFile(dir / "gameb.x/rom", rom);
-  DecodedEntry folder = Decode(run, dir / "gamea.x/rom", kGenesisPlain, 0);
+  DecodedEntry folder = Decode(run, dir / "gamea.x/rom", DetectedKind::kGenesisPlain, 0);
   EXPECT_EQ(folder.screen.substr(kPrefix.size(), 13), "[SGEN/02/JUE]") << folder.screen;
 }
 

@@ -78,7 +78,7 @@ void DecodeNintendo64(ScanContext& context, uint64_t file_size) {
                                  : Nintendo64MemoryText(header.At(Nintendo64Header::kGameType));
   const std::string maker = std::string(Nintendo64MakerName(prefix)) + prefix;
 
-  StartImageChecksum(context, kLayoutNintendo64, file_size);
+  StartImageChecksum(context, ChecksumLayout::kNintendo64, file_size);
 
   char size_field[24];
   std::snprintf(size_field, sizeof size_field, "%3.3llu",

@@ -49,7 +49,7 @@ std::string MakeImage(size_t size, const Cartridge& cartridge) {
 
 DecodedEntry Decode(DecoderRun& run, const std::string& path) {
   DetectedFormat format;
-  format.kind = kNintendo64Image;
+  format.kind = DetectedKind::kNintendo64;
   format.copier_header_size = 1536;
   const uint64_t size = test::FileExists(path) ? test::ReadFile(path).size() : 0;
   return run.Run(path, format, [&](ScanContext& context) { DecodeNintendo64(context, size); });

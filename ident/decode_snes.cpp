@@ -85,7 +85,7 @@ void GatherSplitParts(ScanContext& context, bool lorom, uint64_t& total) {
   if (!position) return;
   total += ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
     if (context.want_checksum && lorom) {
-      RomChecksum(part, kLayoutPartFile, size, context.detected, context.last_checksum);
+      RomChecksum(part, ChecksumLayout::kPartFile, size, context.detected, context.last_checksum);
     }
   });
 }
@@ -102,7 +102,7 @@ void DecodeSnes(ScanContext& context, uint64_t file_size) {
   if (licensee == 0x33) licensee = MakerCode(entry->image, block);
 
   const bool lorom = block < kSnesHiRomThreshold;
-  StartImageChecksum(context, lorom ? kLayoutSnesLoRom : kLayoutSnesHiRom, file_size);
+  StartImageChecksum(context, lorom ? ChecksumLayout::kSnesLoRom : ChecksumLayout::kSnesHiRom, file_size);
   uint64_t total = file_size;
   GatherSplitParts(context, lorom, total);
 

@@ -52,7 +52,7 @@ std::string SnesImage(size_t size, uint32_t block, const SnesFields& fields,
 
 DetectedFormat Snes(int copier_header_size, uint32_t block) {
   DetectedFormat format;
-  format.kind = kSnes;
+  format.kind = DetectedKind::kSnes;
   format.copier_header_size = copier_header_size;
   format.snes_header_offset = block;
   return format;

@@ -34,7 +34,7 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
   return bytes;
 }
 
-void StartImageChecksum(ScanContext& context, int layout, uint64_t file_size) {
+void StartImageChecksum(ScanContext& context, ChecksumLayout layout, uint64_t file_size) {
   context.last_checksum = 0xFFFFFFFF;
   if (context.want_checksum) {
     RomChecksum(context.current_image, context.current_path, layout, file_size, context.detected,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "listing/scan_context.h"
+#include "refdata/rom_checksum.h"
 
 namespace vorn {
 
@@ -32,7 +33,7 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
 
 // Presets last_checksum to 0xFFFFFFFF and, when checksums are wanted, has
 // RomChecksum continue it over context.current_path with `layout`.
-void StartImageChecksum(ScanContext& context, int layout, uint64_t file_size);
+void StartImageChecksum(ScanContext& context, ChecksumLayout layout, uint64_t file_size);
 
 // The third field of the second line when checksums are wanted: the checksum
 // text of last_checksum, replaced by the database title when the database

@@ -10,9 +10,15 @@
 
 namespace vorn {
 
+// How a Genesis image lies in its file: SMD blocks of 16 KiB (odd ROM bytes,
+// then even ones), MGD halves (all odd bytes, then all even ones) or BIN (the
+// ROM bytes in order).
+enum class GenesisLayout : int { kSmd = 0, kMgd = 1, kBin = 2 };
+
 void DecodeSnes(ScanContext& context, uint64_t file_size);
-// layout_hint: 0 for an interleaved image, 2 for a plain one.
-void DecodeGenesis(ScanContext& context, uint64_t file_size, int layout_hint);
+// layout_hint: kSmd for any interleaved image (the decoder settles SMD or
+// MGD), kBin for a plain one.
+void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layout_hint);
 void DecodeGameBoy(ScanContext& context, uint64_t file_size);
 void DecodeNintendo64(ScanContext& context, uint64_t file_size);
 

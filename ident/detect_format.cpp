@@ -114,22 +114,22 @@ bool IsPlausibleSnesHeader(const unsigned char* block) {
   return true;
 }
 
-int DetectFormat(const std::string& path, DetectedFormat& format) {
+DetectedKind DetectFormat(const std::string& path, DetectedFormat& format) {
   std::FILE* image = nullptr;
-  const int kind = DetectFormat(path, format, image);
+  const DetectedKind kind = DetectFormat(path, format, image);
   if (image != nullptr) std::fclose(image);
   return kind;
 }
 
-int DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image) {
+DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image) {
   image = OpenRegularFile(path);
   return DetectFormat(path, image, UINT64_MAX, format);
 }
 
-int DetectFormat(const std::string& path, std::FILE* file, uint64_t size, DetectedFormat& format) {
+DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t size, DetectedFormat& format) {
   if (file == nullptr) {
     std::printf("Could not open file %s\n", MessageText(path).c_str());
-    format.kind = kUnrecognised;
+    format.kind = DetectedKind::kUnrecognised;
     return format.kind;
   }
   // Unbuffered: each read goes straight into its stretch.
@@ -141,29 +141,29 @@ int DetectFormat(const std::string& path, std::FILE* file, uint64_t size, Detect
   window.stretches[0] = {0, head, std::fread(head, 1, sizeof head, file)};
 
   format.copier_header_size = 0;
-  auto found = [&format](int kind, int copier_header_size) {
+  auto found = [&format](DetectedKind kind, int copier_header_size) {
     format.kind = kind;
     format.copier_header_size = copier_header_size;
     return kind;
   };
   auto found_snes = [&format, &found](int copier_header_size, uint32_t header_offset) {
     format.snes_header_offset = header_offset;
-    return found(kSnes, copier_header_size);
+    return found(DetectedKind::kSnes, copier_header_size);
   };
 
   // Genesis, interleaved: the odd bytes "EA" or the even bytes "SG" of "SEGA".
-  if (window.Holds(0x280, "EA", 2)) return found(kGenesisInterleaved, 512);
-  if (window.Holds(0x080, "EA", 2)) return found(kGenesisInterleaved, 0);
-  if (window.Holds(0x080, "SG", 2)) return found(kGenesisInterleaved, 0);
-  if (window.Holds(0x280, "SG", 2)) return found(kGenesisInterleaved, 512);
+  if (window.Holds(0x280, "EA", 2)) return found(DetectedKind::kGenesisInterleaved, 512);
+  if (window.Holds(0x080, "EA", 2)) return found(DetectedKind::kGenesisInterleaved, 0);
+  if (window.Holds(0x080, "SG", 2)) return found(DetectedKind::kGenesisInterleaved, 0);
+  if (window.Holds(0x280, "SG", 2)) return found(DetectedKind::kGenesisInterleaved, 512);
   // Genesis, plain: "SEGA" at 0x100 of the image.
-  if (window.Holds(0x100, "SEG", 3)) return found(kGenesisPlain, 0);
-  if (window.Holds(0x300, "SEG", 3)) return found(kGenesisPlain, 512);
+  if (window.Holds(0x100, "SEG", 3)) return found(DetectedKind::kGenesisPlain, 0);
+  if (window.Holds(0x300, "SEG", 3)) return found(DetectedKind::kGenesisPlain, 512);
   // Game Boy: the entry point (no-operation, jump), then the logo's first bytes.
-  if (window.Holds(0x100, "\x00\xC3", 2)) return found(kGameBoyImage, 0);
-  if (window.Holds(0x300, "\x00\xC3", 2)) return found(kGameBoyImage, 512);
-  if (window.Holds(0x104, "\xCE\xED", 2)) return found(kGameBoyImage, 0);
-  if (window.Holds(0x304, "\xCE\xED", 2)) return found(kGameBoyImage, 512);
+  if (window.Holds(0x100, "\x00\xC3", 2)) return found(DetectedKind::kGameBoy, 0);
+  if (window.Holds(0x300, "\x00\xC3", 2)) return found(DetectedKind::kGameBoy, 512);
+  if (window.Holds(0x104, "\xCE\xED", 2)) return found(DetectedKind::kGameBoy, 0);
+  if (window.Holds(0x304, "\xCE\xED", 2)) return found(DetectedKind::kGameBoy, 512);
   // The SNES probes come next; a file that ends before them has no header
   // block, and a stretch that starts past the file's end is not read.
   if (window.stretches[0].length == kHeadSpan) {
@@ -185,9 +185,9 @@ int DetectFormat(const std::string& path, std::FILE* file, uint64_t size, Detect
   if (IsPlausibleAt(window, 0x101C0)) return found_snes(512, 0x101C0);
   if (IsPlausibleAt(window, 0xFFC0)) return found_snes(0, 0xFFC0);
   // Nintendo 64, its 16-bit words byte-swapped; the ROM data follows 1536 bytes.
-  if (window.Holds(0x000, "\x37\x80\x40\x12", 4)) return found(kNintendo64Image, 1536);
+  if (window.Holds(0x000, "\x37\x80\x40\x12", 4)) return found(DetectedKind::kNintendo64, 1536);
 
-  format.kind = kUnrecognised;
+  format.kind = DetectedKind::kUnrecognised;
   return format.kind;
 }
 

@@ -12,16 +12,16 @@ namespace vorn {
 
 // Classifies the file `path` into `format` and returns format.kind. A file
 // that cannot be opened prints "Could not open file %s\n" and is unrecognised.
-int DetectFormat(const std::string& path, DetectedFormat& format);
+DetectedKind DetectFormat(const std::string& path, DetectedFormat& format);
 
 // As above, but the file stays open and is handed to the caller in `image`
 // (null when it could not be opened), unbuffered; the caller closes it.
-int DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image);
+DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image);
 
 // As above, for the file `path` of `size` bytes that the caller opened already
 // in `image` (null when it could not be opened; made unbuffered) and closes.
 // A probe that starts past the file's end is not read.
-int DetectFormat(const std::string& path, std::FILE* image, uint64_t size, DetectedFormat& format);
+DetectedKind DetectFormat(const std::string& path, std::FILE* image, uint64_t size, DetectedFormat& format);
 
 // Whether the 32 bytes at `block` look like an SNES header block: enough
 // title characters and accepted type, size, SRAM and country codes.

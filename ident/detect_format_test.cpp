@@ -38,7 +38,7 @@ struct ProbeCase {
   const char* what;
   size_t file_size;
   std::vector<Patch> patches;
-  int kind;
+  DetectedKind kind;
   int copier_header_size;
   uint32_t snes_header_offset;  // compared only for SNES images
 };
@@ -46,53 +46,53 @@ struct ProbeCase {
 TEST(DetectFormat, ProbesInTheirOrder) {
   const std::string title_15 = SnesBlock(15);
   const std::vector<ProbeCase> cases = {
-      {"empty file", 0, {}, kUnrecognised, 0, 0},
-      {"shorter than 0x80 bytes", 0x7F, {}, kUnrecognised, 0, 0},
-      {"zeros", 0x20000, {}, kUnrecognised, 0, 0},
-      {"EA at 0x280 and 0x80", 0x400, {{0x280, "EA"}, {0x80, "EA"}}, kGenesisInterleaved, 512, 0},
-      {"EA at 0x80", 0x400, {{0x80, "EA"}}, kGenesisInterleaved, 0, 0},
-      {"SG at 0x80", 0x400, {{0x80, "SG"}}, kGenesisInterleaved, 0, 0},
-      {"SG at 0x280", 0x400, {{0x280, "SG"}}, kGenesisInterleaved, 512, 0},
-      {"EA ending the file", 0x82, {{0x80, "EA"}}, kGenesisInterleaved, 0, 0},
-      {"SEGA at 0x100", 0x400, {{0x100, "SEGA"}}, kGenesisPlain, 0, 0},
-      {"SEGA at 0x300", 0x400, {{0x300, "SEGA"}}, kGenesisPlain, 512, 0},
-      {"Game Boy entry point", 0x400, {{0x100, std::string("\x00\xC3", 2)}}, kGameBoyImage, 0, 0},
+      {"empty file", 0, {}, DetectedKind::kUnrecognised, 0, 0},
+      {"shorter than 0x80 bytes", 0x7F, {}, DetectedKind::kUnrecognised, 0, 0},
+      {"zeros", 0x20000, {}, DetectedKind::kUnrecognised, 0, 0},
+      {"EA at 0x280 and 0x80", 0x400, {{0x280, "EA"}, {0x80, "EA"}}, DetectedKind::kGenesisInterleaved, 512, 0},
+      {"EA at 0x80", 0x400, {{0x80, "EA"}}, DetectedKind::kGenesisInterleaved, 0, 0},
+      {"SG at 0x80", 0x400, {{0x80, "SG"}}, DetectedKind::kGenesisInterleaved, 0, 0},
+      {"SG at 0x280", 0x400, {{0x280, "SG"}}, DetectedKind::kGenesisInterleaved, 512, 0},
+      {"EA ending the file", 0x82, {{0x80, "EA"}}, DetectedKind::kGenesisInterleaved, 0, 0},
+      {"SEGA at 0x100", 0x400, {{0x100, "SEGA"}}, DetectedKind::kGenesisPlain, 0, 0},
+      {"SEGA at 0x300", 0x400, {{0x300, "SEGA"}}, DetectedKind::kGenesisPlain, 512, 0},
+      {"Game Boy entry point", 0x400, {{0x100, std::string("\x00\xC3", 2)}}, DetectedKind::kGameBoy, 0, 0},
       {"Game Boy entry point behind a copier header", 0x400,
-       {{0x300, std::string("\x00\xC3", 2)}}, kGameBoyImage, 512, 0},
-      {"Game Boy logo", 0x400, {{0x100, "\xC3\x00"}, {0x104, "\xCE\xED"}}, kGameBoyImage, 0, 0},
-      {"Game Boy logo behind a copier header", 0x400, {{0x304, "\xCE\xED"}}, kGameBoyImage, 512,
+       {{0x300, std::string("\x00\xC3", 2)}}, DetectedKind::kGameBoy, 512, 0},
+      {"Game Boy logo", 0x400, {{0x100, "\xC3\x00"}, {0x104, "\xCE\xED"}}, DetectedKind::kGameBoy, 0, 0},
+      {"Game Boy logo behind a copier header", 0x400, {{0x304, "\xCE\xED"}}, DetectedKind::kGameBoy, 512,
        0},
       {"checksum pairs at 0x7FDC and 0xFFDC", 0x10000, {{0x7FDC, kChecksumPair}, {0xFFDC, kChecksumPair}},
-       kSnes, 0, 0x7FC0},
+       DetectedKind::kSnes, 0, 0x7FC0},
       {"checksum pair at 0x81DC first", 0x20000, {{0x81DC, kChecksumPair}, {0x101DC, kChecksumPair}},
-       kSnes, 512, 0x81C0},
+       DetectedKind::kSnes, 512, 0x81C0},
       {"checksum pair at 0x101DC before 0x7FDC", 0x20000,
-       {{0x101DC, kChecksumPair}, {0x7FDC, kChecksumPair}}, kSnes, 512, 0x101C0},
-      {"checksum pair at 0xFFDC", 0x10000, {{0xFFDC, kChecksumPair}}, kSnes, 0, 0xFFC0},
+       {{0x101DC, kChecksumPair}, {0x7FDC, kChecksumPair}}, DetectedKind::kSnes, 512, 0x101C0},
+      {"checksum pair at 0xFFDC", 0x10000, {{0xFFDC, kChecksumPair}}, DetectedKind::kSnes, 0, 0xFFC0},
       {"checksum pair cut by the end of the file", 0x101DE, {{0x101DC, "\xFF\xFF"}},
-       kUnrecognised, 0, 0},
-      {"15 title characters at 0x7FC0", 0x10000, {{0x7FC0, title_15}}, kSnes, 0, 0x7FC0},
-      {"14 title characters at 0x7FC0", 0x10000, {{0x7FC0, SnesBlock(14)}}, kUnrecognised, 0, 0},
-      {"ROM type 0x14", 0x10000, {{0x7FC0, SnesBlock(20, 0x14)}}, kUnrecognised, 0, 0},
+       DetectedKind::kUnrecognised, 0, 0},
+      {"15 title characters at 0x7FC0", 0x10000, {{0x7FC0, title_15}}, DetectedKind::kSnes, 0, 0x7FC0},
+      {"14 title characters at 0x7FC0", 0x10000, {{0x7FC0, SnesBlock(14)}}, DetectedKind::kUnrecognised, 0, 0},
+      {"ROM type 0x14", 0x10000, {{0x7FC0, SnesBlock(20, 0x14)}}, DetectedKind::kUnrecognised, 0, 0},
       {"plausible at 0x81C0 before 0x7FC0", 0x20000, {{0x7FC0, title_15}, {0x81C0, title_15}},
-       kSnes, 512, 0x81C0},
+       DetectedKind::kSnes, 512, 0x81C0},
       {"plausible at 0x7FC0 before 0x101C0", 0x20000, {{0x7FC0, title_15}, {0x101C0, title_15}},
-       kSnes, 0, 0x7FC0},
+       DetectedKind::kSnes, 0, 0x7FC0},
       {"plausible at 0x101C0 before 0xFFC0", 0x20000, {{0xFFC0, title_15}, {0x101C0, title_15}},
-       kSnes, 512, 0x101C0},
-      {"plausible at 0xFFC0", 0x10000, {{0xFFC0, title_15}}, kSnes, 0, 0xFFC0},
+       DetectedKind::kSnes, 512, 0x101C0},
+      {"plausible at 0xFFC0", 0x10000, {{0xFFC0, title_15}}, DetectedKind::kSnes, 0, 0xFFC0},
       {"checksum pair before a plausible block", 0x20000,
-       {{0x81C0, title_15}, {0xFFDC, kChecksumPair}}, kSnes, 0, 0xFFC0},
+       {{0x81C0, title_15}, {0xFFDC, kChecksumPair}}, DetectedKind::kSnes, 0, 0xFFC0},
       {"header block cut by the end of the file", 0xFFC0 + 31, {{0xFFC0, title_15.substr(0, 31)}},
-       kUnrecognised, 0, 0},
-      {"Nintendo 64, byte-swapped", 0x1000, {{0, "\x37\x80\x40\x12"}}, kNintendo64Image, 1536, 0},
+       DetectedKind::kUnrecognised, 0, 0},
+      {"Nintendo 64, byte-swapped", 0x1000, {{0, "\x37\x80\x40\x12"}}, DetectedKind::kNintendo64, 1536, 0},
       {"Nintendo 64 start with SEG at 0x100", 0x1000, {{0, "\x37\x80\x40\x12"}, {0x100, "SEG"}},
-       kGenesisPlain, 0, 0},
-      {"Nintendo 64 in its own byte order", 0x1000, {{0, "\x80\x37\x12\x40"}}, kUnrecognised, 0, 0},
+       DetectedKind::kGenesisPlain, 0, 0},
+      {"Nintendo 64 in its own byte order", 0x1000, {{0, "\x80\x37\x12\x40"}}, DetectedKind::kUnrecognised, 0, 0},
       {"checksum pair before the Nintendo 64 start", 0x10000,
-       {{0, "\x37\x80\x40\x12"}, {0x7FDC, kChecksumPair}}, kSnes, 0, 0x7FC0},
+       {{0, "\x37\x80\x40\x12"}, {0x7FDC, kChecksumPair}}, DetectedKind::kSnes, 0, 0x7FC0},
       {"plausible block before the Nintendo 64 start", 0x20000,
-       {{0, "\x37\x80\x40\x12"}, {0x101C0, title_15}}, kSnes, 512, 0x101C0},
+       {{0, "\x37\x80\x40\x12"}, {0x101C0, title_15}}, DetectedKind::kSnes, 512, 0x101C0},
   };
 
   test::TempDir dir;
@@ -103,13 +103,13 @@ TEST(DetectFormat, ProbesInTheirOrder) {
 
     DetectedFormat format;
     format.copier_header_size = 99;  // every detection sets it anew
-    int kind = DetectFormat(dir / "image", format);
+    DetectedKind kind = DetectFormat(dir / "image", format);
     EXPECT_EQ(kind, c.kind) << c.what;
     EXPECT_EQ(format.kind, c.kind) << c.what;
-    if (c.kind != kUnrecognised) {
+    if (c.kind != DetectedKind::kUnrecognised) {
       EXPECT_EQ(format.copier_header_size, c.copier_header_size) << c.what;
     }
-    if (c.kind == kSnes) {
+    if (c.kind == DetectedKind::kSnes) {
       EXPECT_EQ(format.snes_header_offset, c.snes_header_offset) << c.what;
     }
     // The same, with the file handed on open for the decoder.
@@ -125,16 +125,16 @@ TEST(DetectFormat, FileThatCannotBeOpened) {
   test::TempDir dir;
   DetectedFormat format;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(DetectFormat(dir / "missing.smc", format), kUnrecognised);
+  EXPECT_EQ(DetectFormat(dir / "missing.smc", format), DetectedKind::kUnrecognised);
   // A directory is no image either.
-  EXPECT_EQ(DetectFormat(dir.path(), format), kUnrecognised);
+  EXPECT_EQ(DetectFormat(dir.path(), format), DetectedKind::kUnrecognised);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Could not open file " + (dir / "missing.smc") + "\n" + "Could not open file " +
                 dir.path() + "\n");
   // Nothing is handed on.
   std::FILE* image = stdin;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(DetectFormat(dir.path(), format, image), kUnrecognised);
+  EXPECT_EQ(DetectFormat(dir.path(), format, image), DetectedKind::kUnrecognised);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(image, nullptr);
 }

@@ -7,17 +7,18 @@
 
 namespace vorn {
 
-enum DetectedKind : int {
+// Which image the detector recognised.
+enum class DetectedKind : int {
   kUnrecognised = -1,
   kSnes = 0,
-  kGenesisInterleaved = 1,
+  kGenesisInterleaved = 1,  // odd and even bytes apart: SMD blocks or MGD halves
   kGenesisPlain = 2,
-  kGameBoyImage = 3,
-  kNintendo64Image = 4,
+  kGameBoy = 3,
+  kNintendo64 = 4,
 };
 
 struct DetectedFormat {
-  int kind = kUnrecognised;
+  DetectedKind kind = DetectedKind::kUnrecognised;
   // Bytes in front of the image data proper: 0 or 512 (the copier header),
   // 1536 for Nintendo 64 images.
   int copier_header_size = 0;

@@ -151,11 +151,11 @@ PlainLayout UnknownFileLayout(const unsigned char* head, size_t head_length, uin
   return layout;
 }
 
-PlainLayout KnownPlainLayout(int layout_code, uint64_t size, const DetectedFormat& format) {
+PlainLayout KnownPlainLayout(ChecksumLayout layout_code, uint64_t size, const DetectedFormat& format) {
   const uint64_t header = format.copier_header_size > 0 ? format.copier_header_size : 0;
   PlainLayout layout;
   switch (layout_code) {
-    case kLayoutSnesLoRom:
+    case ChecksumLayout::kSnesLoRom:
       // The 64-byte SNES header block and the 64 bytes before it.
       layout.start = header;
       layout.limit = LimitAfter(size, header);
@@ -164,7 +164,7 @@ PlainLayout KnownPlainLayout(int layout_code, uint64_t size, const DetectedForma
         layout.window_length = 128;
       }
       break;
-    case kLayoutGenesisSmd:
+    case ChecksumLayout::kGenesisSmd:
       // The first 256 bytes of each half of the first block hold ROM
       // addresses 0x000 to 0x1FF.
       layout.start = header + kGenesisHeaderHalf;
@@ -172,17 +172,19 @@ PlainLayout KnownPlainLayout(int layout_code, uint64_t size, const DetectedForma
       layout.window_start = kGenesisHalf - kGenesisHeaderHalf;
       layout.window_length = kGenesisHeaderHalf;
       break;
-    case kLayoutGameBoy:
+    case ChecksumLayout::kGameBoy:
       layout.start = header + 512;
       layout.limit = LimitAfter(size, header + 512);
       break;
-    case kLayoutNintendo64:
+    case ChecksumLayout::kNintendo64:
       layout.start = 1536;  // whatever the copier header
       layout.limit = LimitAfter(size, 1536);
       break;
-    case kLayoutPartFile:
+    case ChecksumLayout::kPartFile:
       layout.start = size % 1024 != 0 ? 512 : 0;
       layout.limit = LimitAfter(size, layout.start);
+      break;
+    default:  // not plain layouts: read by their own rules
       break;
   }
   return layout;
@@ -321,7 +323,7 @@ bool FeedBin(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
   return true;
 }
 
-uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path, int layout_code,
+uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout_code,
                               uint64_t size, const DetectedFormat& format,
                               uint32_t& last_checksum) {
   const Image image = UseOrOpen(stream, path);
@@ -333,7 +335,7 @@ uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path, int la
   // No data behind the header: no block to read.
   const uint64_t data_size = size > header ? size - header : 0;
   Feed feed;
-  const bool whole = layout_code == kLayoutGenesisMgd
+  const bool whole = layout_code == ChecksumLayout::kGenesisMgd
                          ? FeedMgd(image.file, header, data_size, feed)
                          : FeedBin(image.file, header, data_size, feed);
   // A short block means the file changed or could not be read: there is no
@@ -457,16 +459,18 @@ uint32_t HiRomChecksum(std::FILE* stream, const std::string& path, uint32_t& las
 
 }  // namespace
 
-uint32_t RomChecksum(const std::string& path, int layout, uint64_t size,
+uint32_t RomChecksum(const std::string& path, ChecksumLayout layout, uint64_t size,
                      const DetectedFormat& format, uint32_t& last_checksum) {
   return RomChecksum(nullptr, path, layout, size, format, last_checksum);
 }
 
-uint32_t RomChecksum(std::FILE* stream, const std::string& path, int layout, uint64_t size,
+uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout, uint64_t size,
                      const DetectedFormat& format, uint32_t& last_checksum) {
-  if (layout < 1 || layout > 8) layout = kLayoutUnknown;
-  if (layout == kLayoutSnesHiRom) return HiRomChecksum(stream, path, last_checksum);
-  if (layout == kLayoutGenesisMgd || layout == kLayoutGenesisBin) {
+  // A code cast from a number outside 1 to 8 counts as 0.
+  const int code = static_cast<int>(layout);
+  if (code < 1 || code > 8) layout = ChecksumLayout::kUnknown;
+  if (layout == ChecksumLayout::kSnesHiRom) return HiRomChecksum(stream, path, last_checksum);
+  if (layout == ChecksumLayout::kGenesisMgd || layout == ChecksumLayout::kGenesisBin) {
     return GenesisBlockChecksum(stream, path, layout, size, format, last_checksum);
   }
 
@@ -476,7 +480,7 @@ uint32_t RomChecksum(std::FILE* stream, const std::string& path, int layout, uin
     return 0;
   }
   Feed feed;
-  if (layout == kLayoutUnknown) {
+  if (layout == ChecksumLayout::kUnknown) {
     FeedUnknownFile(image, size, feed);
   } else {
     const PlainLayout plain = KnownPlainLayout(layout, size, format);

@@ -11,16 +11,16 @@
 
 namespace vorn {
 
-enum ChecksumLayout : int {
-  kLayoutUnknown = 0,      // a file no decoder recognised (NES, LYNX, 512-byte rules)
-  kLayoutSnesLoRom = 1,
-  kLayoutGenesisSmd = 2,   // interleaved in 16 KiB blocks
-  kLayoutGenesisMgd = 3,   // odd bytes, then even bytes, in two halves
-  kLayoutGenesisBin = 4,   // plain
-  kLayoutGameBoy = 5,
-  kLayoutNintendo64 = 6,
-  kLayoutPartFile = 7,     // second and later part of a split SNES LoROM or SMD image
-  kLayoutSnesHiRom = 8,    // HiROM image with all its part files
+enum class ChecksumLayout : int {
+  kUnknown = 0,      // a file no decoder recognised (NES, LYNX, 512-byte rules)
+  kSnesLoRom = 1,
+  kGenesisSmd = 2,   // interleaved in 16 KiB blocks
+  kGenesisMgd = 3,   // odd bytes, then even bytes, in two halves
+  kGenesisBin = 4,   // plain
+  kGameBoy = 5,
+  kNintendo64 = 6,
+  kPartFile = 7,     // second and later part of a split SNES LoROM or SMD image
+  kSnesHiRom = 8,    // HiROM image with all its part files
 };
 
 // Checksums the file `path` by `layout` (a code outside 1 to 8 counts as 0).
@@ -38,13 +38,13 @@ enum ChecksumLayout : int {
 //
 // A size smaller than the layout's header leaves the data no limit: it runs
 // to the end of the file (and for layouts 3 and 4 there is no block).
-uint32_t RomChecksum(const std::string& path, int layout, uint64_t size,
+uint32_t RomChecksum(const std::string& path, ChecksumLayout layout, uint64_t size,
                      const DetectedFormat& format, uint32_t& last_checksum);
 
 // As above, reading from `stream`, the file `path` open for reading already
 // (at any position; it stays open), so that it need not be opened again. A
 // null `stream` opens `path`. Layout 8 opens its further parts by name.
-uint32_t RomChecksum(std::FILE* stream, const std::string& path, int layout, uint64_t size,
+uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout, uint64_t size,
                      const DetectedFormat& format, uint32_t& last_checksum);
 
 }  // namespace vorn

@@ -42,7 +42,7 @@ uint64_t SizeOf(const std::string& path) { return std::filesystem::file_size(pat
 
 // Checksums a file whose size the caller measured now, starting a fresh
 // running checksum as the decoders do; both values must agree.
-uint32_t ChecksumOfFile(const std::string& path, int layout, const DetectedFormat& format) {
+uint32_t ChecksumOfFile(const std::string& path, ChecksumLayout layout, const DetectedFormat& format) {
   uint32_t last = 0xFFFFFFFF;
   const uint32_t result = RomChecksum(path, layout, SizeOf(path), format, last);
   EXPECT_EQ(last, result) << path;
@@ -55,14 +55,14 @@ TEST(RomChecksumSnes, LoRomIgnoresCopierHeaderAndHeaderRegion) {
   const std::string expected = rom.substr(0, 0x7F80) + rom.substr(0x8000);
   WriteFile(dir / "plain.sfc", rom);
   WriteFile(dir / "copier.smc", CopierHeader() + rom);
-  EXPECT_EQ(ChecksumOfFile(dir / "plain.sfc", kLayoutSnesLoRom, Format(0, 0x7FC0)),
+  EXPECT_EQ(ChecksumOfFile(dir / "plain.sfc", ChecksumLayout::kSnesLoRom, Format(0, 0x7FC0)),
             Cksum(expected));
-  EXPECT_EQ(ChecksumOfFile(dir / "copier.smc", kLayoutSnesLoRom, Format(512, 0x81C0)),
+  EXPECT_EQ(ChecksumOfFile(dir / "copier.smc", ChecksumLayout::kSnesLoRom, Format(512, 0x81C0)),
             Cksum(expected));
   // The header block and the 64 bytes before it may say anything.
   for (size_t i = 0x7F80; i < 0x8000; ++i) rom[i] = 'X';
   WriteFile(dir / "plain.sfc", rom);
-  EXPECT_EQ(ChecksumOfFile(dir / "plain.sfc", kLayoutSnesLoRom, Format(0, 0x7FC0)),
+  EXPECT_EQ(ChecksumOfFile(dir / "plain.sfc", ChecksumLayout::kSnesLoRom, Format(0, 0x7FC0)),
             Cksum(expected));
 }
 
@@ -76,9 +76,9 @@ TEST(RomChecksumSnes, LoRomPartsContinueTheRunningChecksum) {
     WriteFile(dir / "GAME.1", CopierHeader() + rom.substr(0, 0x10000));
     WriteFile(dir / "GAME.2", second_file);
     uint32_t last = 0xFFFFFFFF;
-    RomChecksum(dir / "GAME.1", kLayoutSnesLoRom, SizeOf(dir / "GAME.1"), Format(512, 0x81C0),
+    RomChecksum(dir / "GAME.1", ChecksumLayout::kSnesLoRom, SizeOf(dir / "GAME.1"), Format(512, 0x81C0),
                 last);
-    const uint32_t part = RomChecksum(dir / "GAME.2", kLayoutPartFile, SizeOf(dir / "GAME.2"),
+    const uint32_t part = RomChecksum(dir / "GAME.2", ChecksumLayout::kPartFile, SizeOf(dir / "GAME.2"),
                                       Format(512, 0x81C0), last);
     EXPECT_EQ(part, Cksum(second));
     EXPECT_EQ(last, whole);
@@ -105,8 +105,8 @@ TEST(RomChecksumSnes, HiRomSinglePartReadsUpperBankFirst) {
   const uint32_t expected = Cksum(rom.substr(0x8000, 0x7F80) + rom.substr(0, 0x8000));
   WriteFile(dir / "game.sfc", rom);
   WriteFile(dir / "copier.smc", CopierHeader() + rom);
-  EXPECT_EQ(ChecksumOfFile(dir / "game.sfc", kLayoutSnesHiRom, Format(0, 0xFFC0)), expected);
-  EXPECT_EQ(ChecksumOfFile(dir / "copier.smc", kLayoutSnesHiRom, Format(512, 0x101C0)),
+  EXPECT_EQ(ChecksumOfFile(dir / "game.sfc", ChecksumLayout::kSnesHiRom, Format(0, 0xFFC0)), expected);
+  EXPECT_EQ(ChecksumOfFile(dir / "copier.smc", ChecksumLayout::kSnesHiRom, Format(512, 0x101C0)),
             expected);
 }
 
@@ -127,7 +127,7 @@ TEST(RomChecksumSnes, HiRomFindsItsPartsByName) {
     WriteFile(dir / c_.names[0], CopierHeader() + a);
     WriteFile(dir / c_.names[1], b);
     WriteFile(dir / c_.names[2], CopierHeader() + c);
-    EXPECT_EQ(ChecksumOfFile(dir / c_.names[0], kLayoutSnesHiRom, Format(512, 0x101C0)),
+    EXPECT_EQ(ChecksumOfFile(dir / c_.names[0], ChecksumLayout::kSnesHiRom, Format(512, 0x101C0)),
               Cksum(HiRomOrder({a, b, c})))
         << c_.names[0];
   }
@@ -140,9 +140,9 @@ TEST(RomChecksumSnes, HiRomFindsItsPartsByName) {
   WriteFile(dir / "LP.SMC", b);
   WriteFile(dir / "X.1", a);
   WriteFile(dir / "X.3", b);
-  EXPECT_EQ(ChecksumOfFile(dir / "HIA.SMC", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
-  EXPECT_EQ(ChecksumOfFile(dir / "LO.SMC", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
-  EXPECT_EQ(ChecksumOfFile(dir / "X.1", kLayoutSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
+  EXPECT_EQ(ChecksumOfFile(dir / "HIA.SMC", ChecksumLayout::kSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
+  EXPECT_EQ(ChecksumOfFile(dir / "LO.SMC", ChecksumLayout::kSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
+  EXPECT_EQ(ChecksumOfFile(dir / "X.1", ChecksumLayout::kSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
 }
 
 // In short images the left-out bytes (0x7F80 to 0x7FFF of both passes
@@ -169,7 +169,7 @@ TEST(RomChecksumSnes, HiRomLeavesOutTheSameBytesOfShortImages) {
         WriteFile(dir / name, (copier ? CopierHeader() : "") + parts.back());
         ++name[4];
       }
-      EXPECT_EQ(ChecksumOfFile(dir / "GAMEA.SMC", kLayoutSnesHiRom, Format(0, 0xFFC0)),
+      EXPECT_EQ(ChecksumOfFile(dir / "GAMEA.SMC", ChecksumLayout::kSnesHiRom, Format(0, 0xFFC0)),
                 Cksum(HiRomOrder(parts)))
           << c.what << (copier ? ", copier header" : "");
     }
@@ -214,9 +214,9 @@ TEST(RomChecksumGenesis, SmdMgdAndBinOfOneCartridgeAgree) {
     WriteFile(dir / "g.mgd", f.mgd);
     WriteFile(dir / "g.bin", f.bin);
     return std::vector<uint32_t>{
-        ChecksumOfFile(dir / "g.smd", kLayoutGenesisSmd, Format(512)),
-        ChecksumOfFile(dir / "g.mgd", kLayoutGenesisMgd, Format(0)),
-        ChecksumOfFile(dir / "g.bin", kLayoutGenesisBin, Format(0)),
+        ChecksumOfFile(dir / "g.smd", ChecksumLayout::kGenesisSmd, Format(512)),
+        ChecksumOfFile(dir / "g.mgd", ChecksumLayout::kGenesisMgd, Format(0)),
+        ChecksumOfFile(dir / "g.bin", ChecksumLayout::kGenesisBin, Format(0)),
     };
   };
   EXPECT_EQ(checksums(files), std::vector<uint32_t>(3, expected));
@@ -236,10 +236,10 @@ TEST(RomChecksumGenesis, BlockLayoutsTakeOnlyWholeBlocks) {
   // A trailing rest shorter than a block is not used.
   WriteFile(dir / "g.bin", CopierHeader() + rom + "rest");
   WriteFile(dir / "g.smd", files.smd);
-  EXPECT_EQ(ChecksumOfFile(dir / "g.bin", kLayoutGenesisBin, Format(512)),
-            ChecksumOfFile(dir / "g.smd", kLayoutGenesisSmd, Format(512)));
+  EXPECT_EQ(ChecksumOfFile(dir / "g.bin", ChecksumLayout::kGenesisBin, Format(512)),
+            ChecksumOfFile(dir / "g.smd", ChecksumLayout::kGenesisSmd, Format(512)));
   // Less than one block of data: nothing is read.
-  for (int layout : {kLayoutGenesisMgd, kLayoutGenesisBin}) {
+  for (ChecksumLayout layout : {ChecksumLayout::kGenesisMgd, ChecksumLayout::kGenesisBin}) {
     for (int header : {0, 512}) {
       WriteFile(dir / "small.bin", rom.substr(0, 16383 + header));
       uint32_t last = 0x12345678;
@@ -257,33 +257,33 @@ TEST(RomChecksumPlain, StartAndLengthByLayout) {
   const std::string data = RandomRom(400000, 9);
   struct Case {
     const char* what;
-    int layout;
+    ChecksumLayout layout;
     int header;
     std::string file;
     size_t start;
     size_t length;
   } cases[] = {
-      {"unknown, 32 KiB + 512", kLayoutUnknown, 0, data.substr(0, 33280), 512, 32768},
-      {"unknown, 20,000 bytes", kLayoutUnknown, 0, data.substr(0, 20000), 0, 20000},
-      {"unknown, 32 KiB", kLayoutUnknown, 0, data.substr(0, 32768), 0, 32768},
-      {"unknown, 33 KiB", kLayoutUnknown, 0, data.substr(0, 33792), 0, 33792},
-      {"unknown, 3 bytes", kLayoutUnknown, 0, "NES", 0, 3},
+      {"unknown, 32 KiB + 512", ChecksumLayout::kUnknown, 0, data.substr(0, 33280), 512, 32768},
+      {"unknown, 20,000 bytes", ChecksumLayout::kUnknown, 0, data.substr(0, 20000), 0, 20000},
+      {"unknown, 32 KiB", ChecksumLayout::kUnknown, 0, data.substr(0, 32768), 0, 32768},
+      {"unknown, 33 KiB", ChecksumLayout::kUnknown, 0, data.substr(0, 33792), 0, 33792},
+      {"unknown, 3 bytes", ChecksumLayout::kUnknown, 0, "NES", 0, 3},
       // Files read in several pieces, the first of which also gives the layout.
-      {"unknown, 128 KiB", kLayoutUnknown, 0, data.substr(0, 131072), 0, 131072},
-      {"unknown, 128 KiB + 512", kLayoutUnknown, 0, data.substr(0, 131584), 512, 131072},
-      {"unknown, 300 KiB + 512", kLayoutUnknown, 0, data.substr(0, 307712), 512, 307200},
-      {"NES, 300 KiB", kLayoutUnknown, 0, "NES\x1A" + data.substr(0, 307212), 16, 307200},
-      {"NES", kLayoutUnknown, 0, "NES\x1A" + data.substr(0, 40972), 16, 40960},
-      {"NES, header only", kLayoutUnknown, 0, std::string("NES\x1A") + "abc", 16, 0},
-      {"LYNX", kLayoutUnknown, 0, "LYNX" + data.substr(0, 60 + 2048 + 100), 64, 2048},
-      {"code 9 counts as 0", 9, 0, data.substr(0, 33280), 512, 32768},
-      {"code -1 counts as 0", -1, 0, data.substr(0, 20000), 0, 20000},
-      {"Game Boy", kLayoutGameBoy, 0, data.substr(0, 32768), 512, 32256},
-      {"Game Boy, copier", kLayoutGameBoy, 512, data.substr(0, 33280), 1024, 32256},
-      {"Nintendo 64", kLayoutNintendo64, 512, data.substr(0, 9728), 1536, 8192},
-      {"part file", kLayoutPartFile, 512, data.substr(0, 16384), 0, 16384},
-      {"part file, copier", kLayoutPartFile, 0, data.substr(0, 16896), 512, 16384},
-      {"SMD shorter than its header", kLayoutGenesisSmd, 512, data.substr(0, 600), 768, 0},
+      {"unknown, 128 KiB", ChecksumLayout::kUnknown, 0, data.substr(0, 131072), 0, 131072},
+      {"unknown, 128 KiB + 512", ChecksumLayout::kUnknown, 0, data.substr(0, 131584), 512, 131072},
+      {"unknown, 300 KiB + 512", ChecksumLayout::kUnknown, 0, data.substr(0, 307712), 512, 307200},
+      {"NES, 300 KiB", ChecksumLayout::kUnknown, 0, "NES\x1A" + data.substr(0, 307212), 16, 307200},
+      {"NES", ChecksumLayout::kUnknown, 0, "NES\x1A" + data.substr(0, 40972), 16, 40960},
+      {"NES, header only", ChecksumLayout::kUnknown, 0, std::string("NES\x1A") + "abc", 16, 0},
+      {"LYNX", ChecksumLayout::kUnknown, 0, "LYNX" + data.substr(0, 60 + 2048 + 100), 64, 2048},
+      {"code 9 counts as 0", static_cast<ChecksumLayout>(9), 0, data.substr(0, 33280), 512, 32768},
+      {"code -1 counts as 0", static_cast<ChecksumLayout>(-1), 0, data.substr(0, 20000), 0, 20000},
+      {"Game Boy", ChecksumLayout::kGameBoy, 0, data.substr(0, 32768), 512, 32256},
+      {"Game Boy, copier", ChecksumLayout::kGameBoy, 512, data.substr(0, 33280), 1024, 32256},
+      {"Nintendo 64", ChecksumLayout::kNintendo64, 512, data.substr(0, 9728), 1536, 8192},
+      {"part file", ChecksumLayout::kPartFile, 512, data.substr(0, 16384), 0, 16384},
+      {"part file, copier", ChecksumLayout::kPartFile, 0, data.substr(0, 16896), 512, 16384},
+      {"SMD shorter than its header", ChecksumLayout::kGenesisSmd, 512, data.substr(0, 600), 768, 0},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -301,28 +301,29 @@ TEST(RomChecksumPlain, SizeAsMeasuredLimitsTheData) {
   WriteFile(dir / "image", data);
   uint32_t last = 0xFFFFFFFF;
   // Measured shorter than the file now is: only that much counts.
-  EXPECT_EQ(RomChecksum(dir / "image", kLayoutGameBoy, 3000, Format(0), last),
+  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kGameBoy, 3000, Format(0), last),
             Cksum(data.substr(512, 2488)));
   // A size below the start leaves no limit: the data runs to the end.
-  EXPECT_EQ(RomChecksum(dir / "image", kLayoutNintendo64, 1000, Format(0), last),
+  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kNintendo64, 1000, Format(0), last),
             Cksum(data.substr(1536)));
-  EXPECT_EQ(RomChecksum(dir / "image", kLayoutGameBoy, 600, Format(512), last),
+  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kGameBoy, 600, Format(512), last),
             Cksum(data.substr(1024)));
-  EXPECT_EQ(RomChecksum(dir / "image", kLayoutUnknown, 3000, Format(0), last),
+  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kUnknown, 3000, Format(0), last),
             Cksum(data.substr(0, 3000)));
   // An unknown file's layout comes from its first four bytes whatever its size.
   const std::string nes = "NES\x1A" + data;
   WriteFile(dir / "nes", nes);
-  EXPECT_EQ(RomChecksum(dir / "nes", kLayoutUnknown, 2, Format(0), last), Cksum(nes.substr(16)));
+  EXPECT_EQ(RomChecksum(dir / "nes", ChecksumLayout::kUnknown, 2, Format(0), last), Cksum(nes.substr(16)));
   // Measured longer (the file shrank): what is there counts.
-  EXPECT_EQ(RomChecksum(dir / "image", kLayoutSnesLoRom, 1 << 20, Format(0, 0x7FC0), last),
+  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kSnesLoRom, 1 << 20, Format(0, 0x7FC0), last),
             Cksum(data));
 }
 
 TEST(RomChecksumFailure, FileThatCannotBeOpened) {
   TempDir dir;
   const std::string missing = dir / "missing.smc";
-  for (int layout = 0; layout <= 7; ++layout) {
+  for (int code = 0; code <= 7; ++code) {
+    const auto layout = static_cast<ChecksumLayout>(code);
     for (const std::string& path : {missing, dir.path()}) {
       uint32_t last = 0x0BADF00D;
       testing::internal::CaptureStdout();
@@ -330,13 +331,13 @@ TEST(RomChecksumFailure, FileThatCannotBeOpened) {
       std::fflush(stdout);
       EXPECT_EQ(testing::internal::GetCapturedStdout(),
                 "Could not open " + path + " for reading\n");
-      EXPECT_EQ(result, 0u) << layout;
-      EXPECT_EQ(last, 0x0BADF00Du) << layout;
+      EXPECT_EQ(result, 0u) << code;
+      EXPECT_EQ(last, 0x0BADF00Du) << code;
     }
   }
   uint32_t last = 0x0BADF00D;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(RomChecksum(missing, kLayoutSnesHiRom, 0, Format(0), last), 0xFFFFFFFFu);
+  EXPECT_EQ(RomChecksum(missing, ChecksumLayout::kSnesHiRom, 0, Format(0), last), 0xFFFFFFFFu);
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(last, 0x0BADF00Du);
@@ -349,7 +350,7 @@ TEST(RomChecksumFailure, ShortBlockGivesOneAndLeavesTheRunningChecksum) {
   WriteFile(dir / "g.bin", files.bin);
   // The file is shorter now than when it was measured.
   for (const char* name : {"g.mgd", "g.bin"}) {
-    const int layout = std::string(name) == "g.mgd" ? kLayoutGenesisMgd : kLayoutGenesisBin;
+    const ChecksumLayout layout = std::string(name) == "g.mgd" ? ChecksumLayout::kGenesisMgd : ChecksumLayout::kGenesisBin;
     for (uint64_t size : {SizeOf(dir / name) + 16384, SizeOf(dir / name) * 2 + 512}) {
       uint32_t last = 0x600DCAFE;
       EXPECT_EQ(RomChecksum(dir / name, layout, size, Format(0), last), 1u) << name << size;
@@ -370,14 +371,14 @@ TEST(RomChecksumStream, OpenStreamGivesWhatTheNameGives) {
   const std::string split = dir / "GAMEA.SMC";
   struct Case {
     std::string path;
-    int layout;
+    ChecksumLayout layout;
     DetectedFormat format;
   } cases[] = {
-      {image, kLayoutUnknown, Format(0)},         {image, kLayoutSnesLoRom, Format(512, 0x81C0)},
-      {image, kLayoutGenesisSmd, Format(512)},    {image, kLayoutGenesisMgd, Format(512)},
-      {image, kLayoutGenesisBin, Format(512)},    {image, kLayoutGameBoy, Format(512)},
-      {image, kLayoutNintendo64, Format(1536)},   {image, kLayoutPartFile, Format(512)},
-      {split, kLayoutSnesHiRom, Format(0, 0xFFC0)},
+      {image, ChecksumLayout::kUnknown, Format(0)},         {image, ChecksumLayout::kSnesLoRom, Format(512, 0x81C0)},
+      {image, ChecksumLayout::kGenesisSmd, Format(512)},    {image, ChecksumLayout::kGenesisMgd, Format(512)},
+      {image, ChecksumLayout::kGenesisBin, Format(512)},    {image, ChecksumLayout::kGameBoy, Format(512)},
+      {image, ChecksumLayout::kNintendo64, Format(1536)},   {image, ChecksumLayout::kPartFile, Format(512)},
+      {split, ChecksumLayout::kSnesHiRom, Format(0, 0xFFC0)},
   };
   for (const Case& c : cases) {
     uint32_t by_name = 0x13579BDF;
@@ -391,8 +392,8 @@ TEST(RomChecksumStream, OpenStreamGivesWhatTheNameGives) {
     uint32_t by_stream = 0x13579BDF;
     EXPECT_EQ(RomChecksum(stream, c.path, c.layout, SizeOf(c.path), c.format, by_stream),
               expected)
-        << c.layout;
-    EXPECT_EQ(by_stream, by_name) << c.layout;
+        << static_cast<int>(c.layout);
+    EXPECT_EQ(by_stream, by_name) << static_cast<int>(c.layout);
     EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0) << "still open";
     std::fclose(stream);
   }
@@ -405,9 +406,9 @@ TEST(RomChecksumPlain, SizeBeyondFourGiB) {
   WriteFile(dir / "image", data);
   const uint64_t four_gib = uint64_t{4} << 30;
   uint32_t last = 0xFFFFFFFF;
-  EXPECT_EQ(RomChecksum(dir / "image", kLayoutUnknown, four_gib + 1024, Format(0), last),
+  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kUnknown, four_gib + 1024, Format(0), last),
             Cksum(data));
-  EXPECT_EQ(RomChecksum(dir / "image", kLayoutSnesLoRom, four_gib + 100, Format(0, 0x7FC0), last),
+  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kSnesLoRom, four_gib + 100, Format(0, 0x7FC0), last),
             Cksum(data.substr(0, 0x7F80) + data.substr(0x8000)));
 }
 

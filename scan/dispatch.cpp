@@ -24,7 +24,7 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
   std::string checksum_text;
   uint32_t checksum = 0;
   if (context.want_checksum) {
-    checksum = RomChecksum(context.current_image, context.current_path, kLayoutUnknown,
+    checksum = RomChecksum(context.current_image, context.current_path, ChecksumLayout::kUnknown,
                            file_size, context.detected, context.last_checksum);
     // 0 and 1 are what the checksum gives for a file it could not read.
     if (checksum > 1) {
@@ -73,23 +73,23 @@ void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file
   if (context.current_image == nullptr) {
     context.current_image = OpenRegularFile(context.current_path);
   }
-  const int kind =
+  const DetectedKind kind =
       DetectFormat(context.current_path, context.current_image, file_size, context.detected);
   CurrentImageCloser closer{context};
   switch (kind) {
-    case kSnes:
+    case DetectedKind::kSnes:
       DecodeSnes(context, file_size);
       return;
-    case kGenesisInterleaved:
-      DecodeGenesis(context, file_size, 0);
+    case DetectedKind::kGenesisInterleaved:
+      DecodeGenesis(context, file_size, GenesisLayout::kSmd);
       return;
-    case kGenesisPlain:
-      DecodeGenesis(context, file_size, 2);
+    case DetectedKind::kGenesisPlain:
+      DecodeGenesis(context, file_size, GenesisLayout::kBin);
       return;
-    case kGameBoyImage:
+    case DetectedKind::kGameBoy:
       DecodeGameBoy(context, file_size);
       return;
-    case kNintendo64Image:
+    case DetectedKind::kNintendo64:
       DecodeNintendo64(context, file_size);
       return;
     default:

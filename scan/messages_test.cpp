@@ -110,7 +110,7 @@ TEST(Messages, ImageThatCannotBeOpenedIsNamedWithItsControlBytesShown) {
        [&] {
          DetectedFormat format;
          uint32_t last = 0xFFFFFFFF;
-         RomChecksum(path, kLayoutUnknown, 100, format, last);
+         RomChecksum(path, ChecksumLayout::kUnknown, 100, format, last);
        },
        "Could not open " + shown + " for reading\n"},
   };

@@ -70,10 +70,10 @@ void BM_Hardware512(benchmark::State& state) {
   BM_Kernel<&Crc32Hardware512>(state);
 }
 
-void BM_RomChecksum(benchmark::State& state, int layout) {
+void BM_RomChecksum(benchmark::State& state, ChecksumLayout layout) {
   const std::string& path = ImagePath();
   DetectedFormat format;
-  format.kind = layout == kLayoutSnesLoRom ? kSnes : kGenesisPlain;
+  format.kind = layout == ChecksumLayout::kSnesLoRom ? DetectedKind::kSnes : DetectedKind::kGenesisPlain;
   format.snes_header_offset = 0x7FC0;
   uint32_t last = 0xFFFFFFFF;
   benchmark::DoNotOptimize(RomChecksum(path, layout, kImageSize, format, last));  // warm
@@ -85,9 +85,9 @@ void BM_RomChecksum(benchmark::State& state, int layout) {
                           static_cast<int64_t>(kImageSize));
 }
 
-void BM_RomChecksumLayout1(benchmark::State& state) { BM_RomChecksum(state, kLayoutSnesLoRom); }
+void BM_RomChecksumLayout1(benchmark::State& state) { BM_RomChecksum(state, ChecksumLayout::kSnesLoRom); }
 void BM_RomChecksumLayout4(benchmark::State& state) {
-  BM_RomChecksum(state, kLayoutGenesisBin);
+  BM_RomChecksum(state, ChecksumLayout::kGenesisBin);
 }
 
 // The hardware kernel over one piece of the size the ROM checksum reads at a

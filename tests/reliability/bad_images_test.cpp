@@ -108,11 +108,11 @@ TEST(TruncatedImages, EveryCutImageGetsOneWholeEntryAndOneChainedRecord) {
 // calls it.
 void Decode(ScanContext& context, uint64_t size) {
   switch (context.detected.kind) {
-    case kSnes: DecodeSnes(context, size); break;
-    case kGenesisInterleaved: DecodeGenesis(context, size, 0); break;
-    case kGenesisPlain: DecodeGenesis(context, size, 2); break;
-    case kGameBoyImage: DecodeGameBoy(context, size); break;
-    case kNintendo64Image: DecodeNintendo64(context, size); break;
+    case DetectedKind::kSnes: DecodeSnes(context, size); break;
+    case DetectedKind::kGenesisInterleaved: DecodeGenesis(context, size, GenesisLayout::kSmd); break;
+    case DetectedKind::kGenesisPlain: DecodeGenesis(context, size, GenesisLayout::kBin); break;
+    case DetectedKind::kGameBoy: DecodeGameBoy(context, size); break;
+    case DetectedKind::kNintendo64: DecodeNintendo64(context, size); break;
     default: FAIL() << "not detected";
   }
 }
@@ -139,9 +139,9 @@ TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing)
         WriteOutput(context.comparison_file, ComparisonHead("L.TXT"));
         context.current_path = path;
         context.listing_prefix = PlainFilePrefix(name, bytes.size(), FileDate{5, 3, 97});
-        int kind = handed_on ? DetectFormat(path, context.detected, context.current_image)
+        DetectedKind kind = handed_on ? DetectFormat(path, context.detected, context.current_image)
                              : DetectFormat(path, context.detected);
-        if (kind == kUnrecognised) {  // SPLIT.2
+        if (kind == DetectedKind::kUnrecognised) {  // SPLIT.2
           if (context.current_image != nullptr) std::fclose(context.current_image);
           std::string ignored;
           CloseScanFiles(context, ignored);
