@@ -80,8 +80,7 @@ std::string_view CopierFormat(std::FILE* image, uint64_t file_size) {
 // checksum has taken its parts already.
 void GatherSplitParts(ScanContext& context, bool lorom, uint64_t& total) {
   const std::string& path = context.current_path;
-  std::optional<size_t> position = NumberedSeriesPosition(path);
-  if (!position) position = LetteredSeriesPosition(path);
+  std::optional<size_t> position = SeriesPosition(path);
   if (!position) return;
   total += ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
     if (context.want_checksum && lorom) {

@@ -67,29 +67,11 @@ void FinishImageEntry(ScanContext& context, ImageEntry& entry) {
   entry.image = nullptr;
 }
 
-std::optional<size_t> NumberedSeriesPosition(const std::string& path) {
-  if (path.size() >= 2 && path.compare(path.size() - 2, 2, ".1") == 0) return path.size() - 1;
-  return std::nullopt;
-}
-
-std::optional<size_t> LetteredSeriesPosition(const std::string& path) {
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot == 0) return std::nullopt;
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos && dot < slash) return std::nullopt;
-  if (path[dot - 1] != 'A' && path[dot - 1] != 'a') return std::nullopt;
-  return dot - 1;
-}
-
 uint64_t ForEachFurtherPart(const std::string& path, size_t position,
                             const std::function<void(const std::string&, uint64_t)>& visit) {
   uint64_t total = 0;
   std::string name = path;
-  // The series character only rises: it stops at the last byte value rather
-  // than wrap round to a zero byte.
-  for (unsigned character = static_cast<unsigned char>(path[position]) + 1; character <= 0xFF;
-       ++character) {
-    name[position] = static_cast<char>(character);
+  while (StepToNextPart(name, position)) {
     std::FILE* part = OpenRegularFile(name);
     if (part == nullptr) break;
     const uint64_t length = StreamLength(part);

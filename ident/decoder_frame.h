@@ -14,6 +14,7 @@
 
 #include "listing/scan_context.h"
 #include "refdata/rom_checksum.h"
+#include "refdata/split_image.h"
 
 namespace vorn {
 
@@ -50,15 +51,6 @@ void PrintSecondLine(ScanContext& context, const std::string& line);
 // Writes the image's comparison record (its entry's start and end and
 // last_checksum) and closes the image.
 void FinishImageEntry(ScanContext& context, ImageEntry& entry);
-
-// Split images: an image stored as several part files, found by name. The
-// series character is the final "1" of a name ending in ".1" (numbered
-// series), or the "A" or "a" just before the last dot of the file name
-// (lettered series; the dot must come after the last "/"). The further parts
-// carry that character raised by one, two, ... ("GAME.2", "GAMEB.BIN",
-// "gameb.bin": the letter keeps its case).
-std::optional<size_t> NumberedSeriesPosition(const std::string& path);
-std::optional<size_t> LetteredSeriesPosition(const std::string& path);
 
 // Calls `visit` with the name and length of each further part of the series
 // whose character lies at `position` in `path`, in order, until a name does not

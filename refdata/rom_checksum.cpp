@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
 #include "refdata/crc32.h"
+#include "refdata/split_image.h"
 #include "refdata/text_clean.h"
 
 #if defined(__SSE2__)
@@ -344,19 +346,6 @@ uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path, Checks
   return Finish(feed, last_checksum);
 }
 
-// The position of the character that numbers the parts of a split image
-// ("GAME.1", "GAMEA.SMC"), or npos when the image is a single part.
-size_t SeriesCharacter(const std::string& path) {
-  const size_t n = path.size();
-  if (n >= 2 && path[n - 2] == '.' && path[n - 1] == '1') return n - 1;
-  const size_t dot = path.rfind('.');
-  const size_t slash = path.rfind('/');
-  if (dot == std::string::npos || dot == 0) return std::string::npos;
-  if (slash != std::string::npos && dot < slash) return std::string::npos;
-  const char before = path[dot - 1];
-  return before == 'A' || before == 'a' ? dot - 1 : std::string::npos;
-}
-
 struct HiRomPart {
   Image image;
   uint64_t length = 0;
@@ -367,7 +356,7 @@ struct HiRomPart {
 // is not null) up to the first name that does not open.
 std::vector<HiRomPart> OpenHiRomParts(std::FILE* stream, const std::string& path) {
   std::vector<HiRomPart> parts;
-  const size_t series = SeriesCharacter(path);
+  const std::optional<size_t> series = SeriesPosition(path);
   std::string name = path;
   for (;;) {
     HiRomPart part;
@@ -379,10 +368,7 @@ std::vector<HiRomPart> OpenHiRomParts(std::FILE* stream, const std::string& path
     part.length = length > 0 ? static_cast<uint64_t>(length) : 0;
     part.header = length > 0 && length % 1024 != 0 ? 512 : 0;
     parts.push_back(std::move(part));
-    if (series == std::string::npos) break;
-    const auto code = static_cast<unsigned char>(name[series]);
-    if (code == 0xFF) break;  // no next character
-    name[series] = static_cast<char>(code + 1);
+    if (!series || !StepToNextPart(name, *series)) break;
   }
   return parts;
 }

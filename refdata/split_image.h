@@ -1,0 +1,27 @@
+// Split images: an image stored as several part files, found by name. The
+// series character is the final "1" of a name ending in ".1" (numbered
+// series), or the "A" or "a" just before the last dot of the file name
+// (lettered series; the dot must come after the last "/"). The further parts
+// carry that character raised by one, two, ... ("GAME.2", "GAMEB.BIN",
+// "gameb.bin": the letter keeps its case), up to the byte value 0xFF.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+std::optional<size_t> NumberedSeriesPosition(const std::string& path);
+std::optional<size_t> LetteredSeriesPosition(const std::string& path);
+
+// The series character of `path`: numbered if it ends in ".1", else lettered;
+// none when the image is a single part.
+std::optional<size_t> SeriesPosition(const std::string& path);
+
+// Turns `name` into the name of the next part, raising its series character
+// at `position` by one. False (and `name` unchanged) when the character is
+// 0xFF already: a series never wraps round to a zero byte.
+bool StepToNextPart(std::string& name, size_t position);
+
+}  // namespace vorn
