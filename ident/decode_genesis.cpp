@@ -6,8 +6,6 @@
 //   BIN  the ROM bytes in order after the copier header.
 // The cartridge header is the 256 ROM bytes at 0x100, rebuilt in ROM order
 // from whichever layout the file has.
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -17,6 +15,7 @@
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
 #include "ident/genesis_tables.h"
+#include "ident/rom_reader.h"
 #include "refdata/rom_checksum.h"
 #include "listing/listing_text.h"
 
@@ -43,25 +42,17 @@ ChecksumLayout ChecksumLayoutOf(GenesisLayout layout) {
 
 // An MGD file holds whole 128 KiB units of ROM.
 constexpr uint64_t kMgdUnit = 131072;
+constexpr uint64_t kGenesisBlock = 16384;
 constexpr uint64_t kMegabit = 131072;
 
-// The header block: ROM bytes 0x100 to 0x1FF, indexed from 0x100.
-using HeaderBlock = std::array<unsigned char, 256>;
-
-struct GenesisHeader {
-  static constexpr size_t kCompanyCode = 0x13;    // ROM 0x113, 5 bytes: "(C)XXXXX"
-  static constexpr size_t kDomesticTitle = 0x20;  // ROM 0x120, 48 bytes
-  static constexpr size_t kOverseasTitle = 0x50;  // ROM 0x150, 48 bytes
-  static constexpr size_t kControllers = 0x90;    // ROM 0x190, first 3 of the I/O field
-  static constexpr size_t kBackupRam = 0xB0;      // ROM 0x1B0, "R" when there is one
-  static constexpr size_t kCountry = 0xF0;        // ROM 0x1F0, 3 letters
-
-  HeaderBlock block{};
-
-  std::string_view Field(size_t index, size_t length) const {
-    return std::string_view(reinterpret_cast<const char*>(block.data()) + index, length);
-  }
-};
+// The cartridge header fields, by ROM address.
+constexpr uint64_t kHeaderStart = 0x100;    // the 256-byte header block
+constexpr uint64_t kCompanyCode = 0x113;    // 5 bytes: characters 3 to 7 of "(C)XXXXX"
+constexpr uint64_t kDomesticTitle = 0x120;  // 48 bytes
+constexpr uint64_t kOverseasTitle = 0x150;  // 48 bytes
+constexpr uint64_t kControllers = 0x190;    // first 3 of the I/O field
+constexpr uint64_t kBackupRam = 0x1B0;      // "R" when there is one
+constexpr uint64_t kCountry = 0x1F0;        // 3 letters
 
 bool BytesAre(std::FILE* image, uint64_t offset, std::string_view expected) {
   std::vector<unsigned char> bytes = ReadImageBytes(image, offset, expected.size());
@@ -80,37 +71,30 @@ GenesisLayout SettleLayout(std::FILE* image, uint64_t file_size, GenesisLayout l
   return GenesisLayout::kSmd;
 }
 
-// Interleaves the odd-addressed bytes (ROM 0x101, 0x103, ...) and the
-// even-addressed ones (ROM 0x100, 0x102, ...) back into ROM order.
-void Interleave(const std::vector<unsigned char>& odd, const std::vector<unsigned char>& even,
-                HeaderBlock& block) {
-  for (size_t k = 0; k < 128; ++k) {
-    block[2 * k + 1] = odd[k];
-    block[2 * k] = even[k];
+// Where ROM address `address` lies in the file. SMD: in its 16 KiB block, the
+// odd byte in the first 8 KiB and the even byte in the second. MGD: the odd
+// byte in the first half of the file, the even one in the second; no copier
+// header is assumed. BIN: in order.
+uint64_t GenesisFileOffset(GenesisLayout layout, uint64_t copier_header_size, uint64_t file_size,
+                           uint64_t address) {
+  const bool odd = address % 2 == 1;
+  switch (layout) {
+    case GenesisLayout::kSmd: {
+      const uint64_t in_block = address % kGenesisBlock;
+      return copier_header_size + (address - in_block) + (odd ? 0 : kGenesisBlock / 2) +
+             in_block / 2;
+    }
+    case GenesisLayout::kMgd: return (odd ? 0 : file_size / 2) + address / 2;
+    case GenesisLayout::kBin: return copier_header_size + address;
   }
+  return copier_header_size + address;
 }
 
-GenesisHeader ReadGenesisHeader(std::FILE* image, GenesisLayout layout, uint64_t file_size,
-                                uint64_t copier_header_size) {
-  GenesisHeader header;
-  switch (layout) {
-    case GenesisLayout::kSmd:
-      // ROM 0x100 lies 0x80 bytes into the odd and the even half of the
-      // first 16 KiB block.
-      Interleave(ReadImageBytes(image, copier_header_size + 0x80, 128),
-                 ReadImageBytes(image, copier_header_size + 0x2080, 128), header.block);
-      break;
-    case GenesisLayout::kMgd:
-      Interleave(ReadImageBytes(image, 0x80, 128),
-                 ReadImageBytes(image, file_size / 2 + 0x80, 128), header.block);
-      break;
-    default: {
-      std::vector<unsigned char> bytes = ReadImageBytes(image, copier_header_size + 0x100, 256);
-      std::copy(bytes.begin(), bytes.end(), header.block.begin());
-      break;
-    }
-  }
-  return header;
+RomBytes ReadGenesisHeader(std::FILE* image, GenesisLayout layout, uint64_t file_size,
+                           uint64_t copier_header_size) {
+  return ReadRomBytes(image, kHeaderStart, 256, [&](uint64_t address) {
+    return GenesisFileOffset(layout, copier_header_size, file_size, address);
+  });
 }
 
 // A title as shown: runs of spaces become one space, at most 30 characters,
@@ -142,13 +126,13 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layou
   const uint64_t copier_header_size = static_cast<uint64_t>(context.detected.copier_header_size);
 
   const GenesisLayout layout = SettleLayout(entry->image, file_size, layout_hint);
-  const GenesisHeader header = ReadGenesisHeader(entry->image, layout, file_size, copier_header_size);
+  const RomBytes header = ReadGenesisHeader(entry->image, layout, file_size, copier_header_size);
 
   std::string japanese_title =
-      ShortenedTitle(header.Field(GenesisHeader::kDomesticTitle, 48));
-  std::string us_title = ShortenedTitle(header.Field(GenesisHeader::kOverseasTitle, 48));
-  std::string country(UpToNul(header.Field(GenesisHeader::kCountry, 3)));
-  std::string company = CompanyName(header.Field(GenesisHeader::kCompanyCode, 5));
+      ShortenedTitle(header.Text(kDomesticTitle, 48));
+  std::string us_title = ShortenedTitle(header.Text(kOverseasTitle, 48));
+  std::string country(UpToNul(header.Text(kCountry, 3)));
+  std::string company = CompanyName(header.Text(kCompanyCode, 5));
 
   StartImageChecksum(context, ChecksumLayoutOf(layout), file_size);
 
@@ -176,8 +160,8 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layou
   PrintFirstLine(context, "[SGEN/" + std::string(size_field) + "/" + PadField(country, 3) + "] [" +
                               PadField(us_title, 30) + "]");
 
-  std::string controllers(UpToNul(header.Field(GenesisHeader::kControllers, 3)));
-  std::string ram = header.block[GenesisHeader::kBackupRam] == 'R' ? "RAM" : "   ";
+  std::string controllers(UpToNul(header.Text(kControllers, 3)));
+  std::string ram = header.At(kBackupRam) == 'R' ? "RAM" : "   ";
   std::string header_mark = copier_header_size != 0 ? "HDR" : "   ";
   if (context.two_line) {
     std::string third_field = ChecksumField(context, japanese_title);

@@ -1,16 +1,16 @@
-// Nintendo 64 images stored byte-swapped: every 16-bit word of the ROM has
-// its two bytes exchanged (the file begins 37 80 40 12). All header offsets
-// count from the start of the file, not from the 1536 bytes of boot code
-// that the checksum skips.
+// Nintendo 64 images in any of their three byte orders (see
+// Nintendo64ByteOrder). Every header field is read by its ROM address through
+// the order the detector found; the 1536 bytes of boot code that the checksum
+// skips play no part here.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
 #include "ident/nintendo64_tables.h"
+#include "ident/rom_reader.h"
 #include "refdata/rom_checksum.h"
 #include "listing/listing_text.h"
 
@@ -19,37 +19,28 @@ namespace {
 
 constexpr uint64_t kMegabit = 131072;
 
-// The first 64 bytes of the file, as stored (byte-swapped).
-struct Nintendo64Header {
-  static constexpr size_t kGameType = 0x0E;     // ROM 0x0F: ident character 5
-  static constexpr size_t kTitle = 0x20;        // ROM 0x20-0x33, 20 bytes
-  static constexpr size_t kMediaFormat = 0x3A;  // ROM 0x3B: ident character 1
-  static constexpr size_t kGameCode1 = 0x3D;    // ROM 0x3C: ident character 2
-  static constexpr size_t kGameCode2 = 0x3C;    // ROM 0x3D: ident character 3
-  static constexpr size_t kCountry = 0x3F;      // ROM 0x3E: ident character 4
+// The cartridge header fields, by ROM address.
+constexpr uint64_t kHeaderSize = 0x40;
+constexpr uint64_t kGameType = 0x0F;     // ident character 5
+constexpr uint64_t kTitle = 0x20;        // 20 bytes, to 0x33
+constexpr uint64_t kMediaFormat = 0x3B;  // ident character 1
+constexpr uint64_t kGameCode = 0x3C;     // ident characters 2 and 3
+constexpr uint64_t kCountry = 0x3E;      // ident character 4
 
-  std::vector<unsigned char> bytes;
+// The ROM header of an image stored in `order`.
+RomBytes ReadNintendo64Header(std::FILE* image, Nintendo64ByteOrder order) {
+  return ReadRomBytes(image, 0, kHeaderSize,
+                      [order](uint64_t address) { return Nintendo64FileOffset(order, address); });
+}
 
-  char At(size_t offset) const { return static_cast<char>(bytes[offset]); }
-
-  // The title with each byte pair put back in ROM order; a zero byte ends it.
-  std::string Title() const {
-    std::string title(20, '\0');
-    for (size_t k = 0; k < 10; ++k) {
-      title[2 * k] = At(kTitle + 2 * k + 1);
-      title[2 * k + 1] = At(kTitle + 2 * k);
-    }
-    return std::string(UpToNul(title));
-  }
-
-  // Media format, two-character game code, country letter, game type; a zero
-  // byte ends it.
-  std::string Ident() const {
-    const char ident[5] = {At(kMediaFormat), At(kGameCode1), At(kGameCode2), At(kCountry),
-                           At(kGameType)};
-    return std::string(UpToNul(std::string_view(ident, 5)));
-  }
-};
+// Media format, two-character game code, country letter, game type; a zero
+// byte ends it.
+std::string Ident(const RomBytes& header) {
+  const char ident[5] = {header.CharAt(kMediaFormat), header.CharAt(kGameCode),
+                         header.CharAt(kGameCode + 1), header.CharAt(kCountry),
+                         header.CharAt(kGameType)};
+  return std::string(UpToNul(std::string_view(ident, 5)));
+}
 
 std::string CountryText(char letter) {
   switch (letter) {
@@ -68,14 +59,14 @@ void DecodeNintendo64(ScanContext& context, uint64_t file_size) {
   std::optional<ImageEntry> entry = BeginImageEntry(context, kNintendo64);
   if (!entry) return;
 
-  Nintendo64Header header{ReadImageBytes(entry->image, 0, 0x40)};
-  const std::string title = header.Title();
-  const std::string ident = header.Ident();
+  const RomBytes header = ReadNintendo64Header(entry->image, context.detected.nintendo64_order);
+  const std::string title(UpToNul(header.Text(kTitle, 20)));
+  const std::string ident = Ident(header);
   const std::string prefix = ident.substr(0, 3);
-  const std::string country = CountryText(header.At(Nintendo64Header::kCountry));
+  const std::string country = CountryText(header.CharAt(kCountry));
   const std::string memory = prefix == kNintendo64SaveRamPrefix
                                  ? std::string(kNintendo64SaveRamText)
-                                 : Nintendo64MemoryText(header.At(Nintendo64Header::kGameType));
+                                 : Nintendo64MemoryText(header.CharAt(kGameType));
   const std::string maker = std::string(Nintendo64MakerName(prefix)) + prefix;
 
   StartImageChecksum(context, ChecksumLayout::kNintendo64, file_size);

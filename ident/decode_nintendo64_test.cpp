@@ -29,9 +29,8 @@ struct Cartridge {
   char game_type = 'F';      // ROM 0x0F
 };
 
-// A byte-swapped image of `size` bytes (even): every 16-bit word of the ROM
-// with its two bytes exchanged.
-std::string MakeImage(size_t size, const Cartridge& cartridge) {
+// A ROM of `size` bytes in cartridge order (big-endian words).
+std::string MakeRom(size_t size, const Cartridge& cartridge) {
   std::string rom(size, '\0');
   uint32_t seed = 777;
   for (char& c : rom) {
@@ -43,14 +42,41 @@ std::string MakeImage(size_t size, const Cartridge& cartridge) {
   rom.replace(0x20, 20, std::string(20, ' '));
   rom.replace(0x20, cartridge.title.size(), cartridge.title);
   rom.replace(0x3B, cartridge.ident.size(), cartridge.ident);
-  for (size_t i = 0; i + 1 < rom.size(); i += 2) std::swap(rom[i], rom[i + 1]);
   return rom;
 }
 
-DecodedEntry Decode(DecoderRun& run, const std::string& path) {
+// The file of `rom` (a whole number of 32-bit words) stored in `order`.
+std::string Stored(const std::string& rom, Nintendo64ByteOrder order) {
+  std::string file = rom;
+  for (size_t i = 0; i + 3 < rom.size(); i += 4) {
+    switch (order) {
+      case Nintendo64ByteOrder::kBigEndian: break;
+      case Nintendo64ByteOrder::kByteSwapped:  // 37 80 40 12
+        file.replace(i, 4, {rom[i + 1], rom[i], rom[i + 3], rom[i + 2]});
+        break;
+      case Nintendo64ByteOrder::kWordReversed:  // 40 12 37 80
+        file.replace(i, 4, {rom[i + 3], rom[i + 2], rom[i + 1], rom[i]});
+        break;
+    }
+  }
+  return file;
+}
+
+// A byte-swapped image of `size` bytes (a multiple of 4).
+std::string MakeImage(size_t size, const Cartridge& cartridge) {
+  return Stored(MakeRom(size, cartridge), Nintendo64ByteOrder::kByteSwapped);
+}
+
+constexpr Nintendo64ByteOrder kOrders[] = {Nintendo64ByteOrder::kBigEndian,
+                                           Nintendo64ByteOrder::kByteSwapped,
+                                           Nintendo64ByteOrder::kWordReversed};
+
+DecodedEntry Decode(DecoderRun& run, const std::string& path,
+                    Nintendo64ByteOrder order = Nintendo64ByteOrder::kByteSwapped) {
   DetectedFormat format;
   format.kind = DetectedKind::kNintendo64;
   format.copier_header_size = 1536;
+  format.nintendo64_order = order;
   const uint64_t size = test::FileExists(path) ? test::ReadFile(path).size() : 0;
   return run.Run(path, format, [&](ScanContext& context) { DecodeNintendo64(context, size); });
 }
@@ -87,7 +113,7 @@ std::vector<ListingCase> ListingCases() {
   return {
       // The "NSM" games save to RAM whatever their game-type letter says.
       {"8 MiB and a little more, NSM prefix",
-       MakeImage(8 * mib + 131070, {"SUPER RACER 64", "NSME", 'D'}),
+       MakeImage(8 * mib + 131068, {"SUPER RACER 64", "NSME", 'D'}),
        "[N64 /064/USA][SUPER RACER 64                ]",
        "[Nintendo-NSM        ] [ROM/RAM/   /   /NSMED] " + kNoChecksum},
       {"controller pak, Europe", MakeImage(1 * mib, {"US OPEN", "NTUP", 'G'}),
@@ -101,7 +127,7 @@ std::vector<ListingCase> ListingCases() {
        MakeImage(2 * mib, {"QUAKE ZONE", std::string("N\0\0J", 4), 'H'}),
        "[N64 /016/JAP][QUAKE ZONE                    ]",
        "[Unknown-N           ] [ROM/RAM/   /RUM/N    ] " + kNoChecksum},
-      {"Germany, game-type letter zero", MakeImage(131070, {"ZWERG", "NWRD", '\0'}),
+      {"Germany, game-type letter zero", MakeImage(131068, {"ZWERG", "NWRD", '\0'}),
        "[N64 /000/GER][ZWERG                         ]",
        "[Nintendo-NWR        ] [ROM/? ?/   /   /NWRD ] " + kNoChecksum},
       // Damaged images keep one line each.
@@ -136,6 +162,44 @@ TEST(DecodeNintendo64, ListsEachField) {
   }
 }
 
+// A cartridge lists alike in every byte order: the header fields by their
+// ROM addresses, and the checksum of the byte-swapped file.
+TEST(DecodeNintendo64, EveryByteOrderListsLikeTheByteSwappedFile) {
+  struct OrderCase {
+    const char* what;
+    std::string rom;
+    std::string first_line;   // after the prefix
+    std::string second_line;  // up to the third field
+  };
+  const size_t mib = 1024 * 1024;
+  const std::vector<OrderCase> cases = {
+      {"controller pak", MakeRom(1 * mib, {"US OPEN", "NTUP", 'G'}),
+       "[N64 /008/EUR][US OPEN                       ]", "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] "},
+      {"odd-length title, every ident character",
+       MakeRom(3 * mib / 2, {"ABCDEFGHIJKLMNOPQRS", "N7IJ", 'F'}),
+       "[N64 /012/JAP][ABCDEFGHIJKLMNOPQRS           ]",
+       "[Electronic Arts-N7I ] [ROM/RAM/   /   /N7IJF] "},
+      {"ident cut short by a zero byte", MakeRom(2 * mib, {"QUAKE ZONE", std::string("N\0\0J", 4), 'H'}),
+       "[N64 /016/JAP][QUAKE ZONE                    ]", "[Unknown-N           ] [ROM/RAM/   /RUM/N    ] "},
+  };
+  for (const OrderCase& c : cases) {
+    const std::string byte_swapped = Stored(c.rom, Nintendo64ByteOrder::kByteSwapped);
+    const std::string expected = std::string(kPrefix) + c.first_line + "\n" + c.second_line + "[" +
+                                 test::ChecksumText(~test::CrcOver(0, byte_swapped.substr(1536))) +
+                                 test::Spaces(11) + "]\n";
+    for (Nintendo64ByteOrder order : kOrders) {
+      SCOPED_TRACE(std::string(c.what) + ", order " + std::to_string(static_cast<int>(order)));
+      TempDir dir;
+      DecoderRun run(dir);
+      run.context.want_checksum = true;
+      WriteFile(dir / "GAME", Stored(c.rom, order));
+      DecodedEntry entry = Decode(run, dir / "GAME", order);
+      EXPECT_EQ(entry.screen, expected);
+      EXPECT_EQ(entry.listing, WithCrLf(expected));
+    }
+  }
+}
+
 TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
   TempDir dir;
   DecoderRun run(dir);
@@ -165,6 +229,55 @@ TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
   EXPECT_EQ(found.comparison, ComparisonBytes(243, 405, checksum));
   EXPECT_EQ(run.context.family_counts[kNintendo64], 3);
 }
+
+#if defined(VORNSCAN_PROGRAM) && defined(VORNKEEP_PROGRAM)
+// The .z64, .v64 and .n64 file of one cartridge list alike but for their
+// names, with one checksum; a database made from the listing of the .v64
+// file names all three.
+TEST(DecodeNintendo64, DatabaseOfOneByteOrderIdentifiesAllThree) {
+  TempDir dir;
+  const std::string rom = MakeRom(1024 * 1024, {"US OPEN", "NTUP", 'G'});
+  WriteFile(dir / "roms/OPEN.Z64", Stored(rom, Nintendo64ByteOrder::kBigEndian));
+  WriteFile(dir / "roms/OPEN.V64", Stored(rom, Nintendo64ByteOrder::kByteSwapped));
+  WriteFile(dir / "roms/OPEN.N64", Stored(rom, Nintendo64ByteOrder::kWordReversed));
+  WriteFile(dir / "known/OPEN.V64", Stored(rom, Nintendo64ByteOrder::kByteSwapped));
+  for (const char* name : {"roms/OPEN.Z64", "roms/OPEN.V64", "roms/OPEN.N64", "known/OPEN.V64"}) {
+    test::SetListingDate(dir / name);
+  }
+  const std::string checksum =
+      test::ChecksumText(~test::CrcOver(0, Stored(rom, Nintendo64ByteOrder::kByteSwapped).substr(1536)));
+  const std::string first = "1048576 05-03-97  [N64 /008/EUR][US OPEN                       ]\n";
+  const std::string second = "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [";
+  auto summary = [](int files) {
+    return "\nExamined " + std::to_string(files) +
+           " files along with 0 files in 0 archives\n"
+           "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 000" + std::to_string(files) + "\n"
+           "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
+           "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
+  };
+  // Sorted by name: N64, V64, Z64.
+  test::RunResult scan = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms"}, dir.path(),
+                                          {"VORNSCAN="});
+  EXPECT_EQ(scan.status, 0);
+  EXPECT_EQ(scan.output, "OPEN.N64       " + first + second + checksum + test::Spaces(11) + "]\n" +
+                             "OPEN.V64       " + first + second + checksum + test::Spaces(11) + "]\n" +
+                             "OPEN.Z64       " + first + second + checksum + test::Spaces(11) + "]\n" +
+                             summary(3));
+
+  test::RunResult known = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=known", "-out=KNOWN.TXT"},
+                                           dir.path(), {"VORNSCAN="});
+  EXPECT_EQ(known.status, 0);
+  test::RunResult keep = test::RunProgram(VORNKEEP_PROGRAM, {"KNOWN.TXT", "N64.DB"}, dir.path());
+  EXPECT_EQ(keep.status, 0) << keep.output;
+  const std::string title = "US OPEN                       ]\n";
+  test::RunResult named = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-db=N64.DB"},
+                                           dir.path(), {"VORNSCAN="});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.output, "OPEN.N64       " + first + second + title + "OPEN.V64       " + first +
+                              second + title + "OPEN.Z64       " + first + second + title +
+                              summary(3));
+}
+#endif
 
 }  // namespace
 }  // namespace vorn

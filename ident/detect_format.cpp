@@ -98,6 +98,18 @@ constexpr std::array<unsigned char, 7> kAcceptedRomSizes = {
     0x00, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
 };
 
+// The first word of a Nintendo 64 image, 80 37 12 40 on the cartridge, as
+// each byte order stores it.
+struct Nintendo64Start {
+  const char* bytes;
+  Nintendo64ByteOrder order;
+};
+constexpr Nintendo64Start kNintendo64Starts[] = {
+    {"\x37\x80\x40\x12", Nintendo64ByteOrder::kByteSwapped},
+    {"\x80\x37\x12\x40", Nintendo64ByteOrder::kBigEndian},
+    {"\x40\x12\x37\x80", Nintendo64ByteOrder::kWordReversed},
+};
+
 }  // namespace
 
 bool IsPlausibleSnesHeader(const unsigned char* block) {
@@ -184,8 +196,14 @@ DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t siz
   if (IsPlausibleAt(window, 0x7FC0)) return found_snes(0, 0x7FC0);
   if (IsPlausibleAt(window, 0x101C0)) return found_snes(512, 0x101C0);
   if (IsPlausibleAt(window, 0xFFC0)) return found_snes(0, 0xFFC0);
-  // Nintendo 64, its 16-bit words byte-swapped; the ROM data follows 1536 bytes.
-  if (window.Holds(0x000, "\x37\x80\x40\x12", 4)) return found(DetectedKind::kNintendo64, 1536);
+  // Nintendo 64, by its first word in each of the three byte orders; the ROM
+  // data follows 1536 bytes.
+  for (const Nintendo64Start& start : kNintendo64Starts) {
+    if (window.Holds(0x000, start.bytes, 4)) {
+      format.nintendo64_order = start.order;
+      return found(DetectedKind::kNintendo64, 1536);
+    }
+  }
 
   format.kind = DetectedKind::kUnrecognised;
   return format.kind;

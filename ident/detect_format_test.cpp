@@ -41,6 +41,8 @@ struct ProbeCase {
   DetectedKind kind;
   int copier_header_size;
   uint32_t snes_header_offset;  // compared only for SNES images
+  // compared only for Nintendo 64 images
+  Nintendo64ByteOrder order = Nintendo64ByteOrder::kByteSwapped;
 };
 
 TEST(DetectFormat, ProbesInTheirOrder) {
@@ -88,7 +90,16 @@ TEST(DetectFormat, ProbesInTheirOrder) {
       {"Nintendo 64, byte-swapped", 0x1000, {{0, "\x37\x80\x40\x12"}}, DetectedKind::kNintendo64, 1536, 0},
       {"Nintendo 64 start with SEG at 0x100", 0x1000, {{0, "\x37\x80\x40\x12"}, {0x100, "SEG"}},
        DetectedKind::kGenesisPlain, 0, 0},
-      {"Nintendo 64 in its own byte order", 0x1000, {{0, "\x80\x37\x12\x40"}}, DetectedKind::kUnrecognised, 0, 0},
+      {"Nintendo 64, big-endian", 0x1000, {{0, "\x80\x37\x12\x40"}}, DetectedKind::kNintendo64,
+       1536, 0, Nintendo64ByteOrder::kBigEndian},
+      {"Nintendo 64, words reversed", 0x1000, {{0, "\x40\x12\x37\x80"}},
+       DetectedKind::kNintendo64, 1536, 0, Nintendo64ByteOrder::kWordReversed},
+      {"Nintendo 64, big-endian, with SEG at 0x100", 0x1000,
+       {{0, "\x80\x37\x12\x40"}, {0x100, "SEG"}}, DetectedKind::kGenesisPlain, 0, 0},
+      {"Nintendo 64 start cut by the end of the file", 3, {{0, "\x80\x37\x12"}},
+       DetectedKind::kUnrecognised, 0, 0},
+      {"Nintendo 64 start in no known order", 0x1000, {{0, "\x80\x37\x40\x12"}},
+       DetectedKind::kUnrecognised, 0, 0},
       {"checksum pair before the Nintendo 64 start", 0x10000,
        {{0, "\x37\x80\x40\x12"}, {0x7FDC, kChecksumPair}}, DetectedKind::kSnes, 0, 0x7FC0},
       {"plausible block before the Nintendo 64 start", 0x20000,
@@ -103,6 +114,7 @@ TEST(DetectFormat, ProbesInTheirOrder) {
 
     DetectedFormat format;
     format.copier_header_size = 99;  // every detection sets it anew
+    format.nintendo64_order = static_cast<Nintendo64ByteOrder>(99);  // and this one for N64
     DetectedKind kind = DetectFormat(dir / "image", format);
     EXPECT_EQ(kind, c.kind) << c.what;
     EXPECT_EQ(format.kind, c.kind) << c.what;
@@ -111,6 +123,9 @@ TEST(DetectFormat, ProbesInTheirOrder) {
     }
     if (c.kind == DetectedKind::kSnes) {
       EXPECT_EQ(format.snes_header_offset, c.snes_header_offset) << c.what;
+    }
+    if (c.kind == DetectedKind::kNintendo64) {
+      EXPECT_EQ(format.nintendo64_order, c.order) << c.what;
     }
     // The same, with the file handed on open for the decoder.
     std::FILE* image = nullptr;

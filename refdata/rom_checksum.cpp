@@ -11,9 +11,11 @@
 #include "refdata/rom_checksum.h"
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -130,6 +132,10 @@ struct PlainLayout {
   uint64_t limit = kNoLimit;
   uint64_t window_start = 0;
   uint64_t window_length = 0;
+  // Nintendo 64 data is fed in the byte-swapped order, whichever order the
+  // file holds: the byte at position p (from the start) is fed at p XOR this
+  // (0: as it lies).
+  unsigned regroup = 0;
 };
 
 // `head` holds the file's first bytes (all four, or as many as the file has).
@@ -179,8 +185,11 @@ PlainLayout KnownPlainLayout(ChecksumLayout layout_code, uint64_t size, const De
       layout.limit = LimitAfter(size, header + 512);
       break;
     case ChecksumLayout::kNintendo64:
-      layout.start = 1536;  // whatever the copier header
+      layout.start = 1536;  // whatever the copier header; a whole number of words
       layout.limit = LimitAfter(size, 1536);
+      // The byte-swapped position of ROM address a is a XOR 1, its file
+      // offset a XOR the order's mask.
+      layout.regroup = static_cast<unsigned>(Nintendo64AddressMask(format.nintendo64_order) ^ 1);
       break;
     case ChecksumLayout::kPartFile:
       layout.start = size % 1024 != 0 ? 512 : 0;
@@ -207,6 +216,42 @@ void FeedPiece(const PlainLayout& layout, const unsigned char* piece, size_t got
   if (end > window_end) feed.Take(piece + (window_end - j), end - window_end);
 }
 
+// Brings Nintendo 64 data into the byte-swapped order in place: the byte at
+// position p goes to p XOR `exchange` (1: the two bytes of every 16-bit word
+// are exchanged; 2: the two 16-bit halves of every 32-bit word). `data`
+// starts a group of four bytes. A byte whose partner lies past the end of the
+// data stays where it is.
+void RegroupNintendo64(unsigned char* data, size_t length, unsigned exchange) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (exchange == 1) {
+    for (; i + 16 <= length; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i),
+                       _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+  } else if (exchange == 2) {
+    for (; i + 16 <= length; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i),
+                       _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16)));
+    }
+  }
+#endif
+  // Whole words; the same in either byte order of the processor.
+  for (; i + 4 <= length; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, data + i, 4);
+    word = exchange == 1 ? ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu)
+                         : (word << 16) | (word >> 16);
+    std::memcpy(data + i, &word, 4);
+  }
+  for (; i < length; ++i) {
+    const size_t partner = i ^ exchange;
+    if (partner > i && partner < length) std::swap(data[i], data[partner]);
+  }
+}
+
 // Reads on from the current position, where `j` bytes from the start have
 // been read already, to the limit (or the end of the file).
 void FeedPlain(std::FILE* file, const PlainLayout& layout, uint64_t j, Feed& feed) {
@@ -215,6 +260,8 @@ void FeedPlain(std::FILE* file, const PlainLayout& layout, uint64_t j, Feed& fee
     const size_t want = layout.limit - j < kReadSize ? layout.limit - j : kReadSize;
     const size_t got = std::fread(buffer, 1, want, file);
     if (got == 0) break;
+    // Pieces are whole words, but for the last.
+    if (layout.regroup != 0) RegroupNintendo64(buffer, got, layout.regroup);
     FeedPiece(layout, buffer, got, j, feed);
     j += got;
   }

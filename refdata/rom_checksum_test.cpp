@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "refdata/crc32.h"
@@ -249,6 +250,83 @@ TEST(RomChecksumGenesis, BlockLayoutsTakeOnlyWholeBlocks) {
       EXPECT_EQ(last, 0x12345678u);
     }
   }
+}
+
+// The three files of one Nintendo 64 cartridge, from its ROM in cartridge
+// order (big-endian words).
+struct Nintendo64Files {
+  std::string big_endian;
+  std::string byte_swapped;
+  std::string word_reversed;
+};
+
+Nintendo64Files Nintendo64FromRom(const std::string& rom) {
+  Nintendo64Files files{rom, rom, rom};
+  for (size_t i = 0; i + 1 < rom.size(); i += 2) std::swap(files.byte_swapped[i], files.byte_swapped[i + 1]);
+  for (size_t i = 0; i + 3 < rom.size(); i += 4) {
+    std::swap(files.word_reversed[i], files.word_reversed[i + 3]);
+    std::swap(files.word_reversed[i + 1], files.word_reversed[i + 2]);
+  }
+  return files;
+}
+
+DetectedFormat Nintendo64Format(Nintendo64ByteOrder order) {
+  DetectedFormat format = Format(1536);
+  format.nintendo64_order = order;
+  return format;
+}
+
+// Every byte order gives the checksum of the byte-swapped file, the one that
+// databases have always been made from.
+TEST(RomChecksumNintendo64, EveryByteOrderGivesTheByteSwappedChecksum) {
+  TempDir dir;
+  // Whole pieces and a rest, one piece exactly, a few words past the boot
+  // code, and no data behind it.
+  for (size_t size : {size_t{1536 + 3 * 131072 + 4096}, size_t{1536 + 131072}, size_t{1536 + 8},
+                      size_t{1536}}) {
+    const Nintendo64Files files = Nintendo64FromRom(RandomRom(size, 21));
+    const uint32_t expected = Cksum(files.byte_swapped.substr(1536));
+    WriteFile(dir / "game.z64", files.big_endian);
+    WriteFile(dir / "game.v64", files.byte_swapped);
+    WriteFile(dir / "game.n64", files.word_reversed);
+    EXPECT_EQ(ChecksumOfFile(dir / "game.z64", ChecksumLayout::kNintendo64,
+                             Nintendo64Format(Nintendo64ByteOrder::kBigEndian)),
+              expected)
+        << size;
+    EXPECT_EQ(ChecksumOfFile(dir / "game.v64", ChecksumLayout::kNintendo64,
+                             Nintendo64Format(Nintendo64ByteOrder::kByteSwapped)),
+              expected)
+        << size;
+    EXPECT_EQ(ChecksumOfFile(dir / "game.n64", ChecksumLayout::kNintendo64,
+                             Nintendo64Format(Nintendo64ByteOrder::kWordReversed)),
+              expected)
+        << size;
+    // Read as it lies, a big-endian file gives another checksum.
+    if (size > 1536) {
+      EXPECT_NE(ChecksumOfFile(dir / "game.z64", ChecksumLayout::kNintendo64,
+                               Nintendo64Format(Nintendo64ByteOrder::kByteSwapped)),
+                expected);
+    }
+  }
+}
+
+// A file that ends inside a word: whole 16-bit words of a big-endian file are
+// still exchanged; a byte without its partner is taken as it lies.
+TEST(RomChecksumNintendo64, DataEndingInsideAWord) {
+  TempDir dir;
+  const std::string rom = RandomRom(1536 + 64 + 3, 22);
+  std::string expected_z64 = rom.substr(1536);
+  for (size_t i = 0; i + 1 < expected_z64.size(); i += 2) std::swap(expected_z64[i], expected_z64[i + 1]);
+  std::string expected_n64 = rom.substr(1536);  // 40 12 37 80 groups to 37 80 40 12
+  for (size_t i = 0; i + 2 < expected_n64.size(); i += 4) std::swap(expected_n64[i], expected_n64[i + 2]);
+  for (size_t i = 1; i + 2 < expected_n64.size(); i += 4) std::swap(expected_n64[i], expected_n64[i + 2]);
+  WriteFile(dir / "game", rom);
+  EXPECT_EQ(ChecksumOfFile(dir / "game", ChecksumLayout::kNintendo64,
+                           Nintendo64Format(Nintendo64ByteOrder::kBigEndian)),
+            Cksum(expected_z64));
+  EXPECT_EQ(ChecksumOfFile(dir / "game", ChecksumLayout::kNintendo64,
+                           Nintendo64Format(Nintendo64ByteOrder::kWordReversed)),
+            Cksum(expected_n64));
 }
 
 // Where a plain layout reads, as (start, length) in the file, for files of the
