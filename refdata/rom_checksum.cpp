@@ -26,6 +26,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vorn {
 namespace {
@@ -216,6 +219,40 @@ void FeedPiece(const PlainLayout& layout, const unsigned char* piece, size_t got
   if (end > window_end) feed.Take(piece + (window_end - j), end - window_end);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VORN_REGROUP_AVX2 1
+// 32 bytes at a time, each moved within its group of four by one shuffle.
+__attribute__((target("avx2"))) size_t RegroupAvx2(unsigned char* data, size_t length,
+                                                   unsigned exchange) {
+  const __m256i order =
+      exchange == 1 ? _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0,
+                                       3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14)
+                    : _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3,
+                                       0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  size_t i = 0;
+  // Two at a time: the loads of the second do not wait for the first's store.
+  for (; i + 64 <= length; i += 64) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_shuffle_epi8(v, order));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i + 32), _mm256_shuffle_epi8(w, order));
+  }
+  for (; i + 32 <= length; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_shuffle_epi8(v, order));
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 // Brings Nintendo 64 data into the byte-swapped order in place: the byte at
 // position p goes to p XOR `exchange` (1: the two bytes of every 16-bit word
 // are exchanged; 2: the two 16-bit halves of every 32-bit word). `data`
@@ -223,6 +260,9 @@ void FeedPiece(const PlainLayout& layout, const unsigned char* piece, size_t got
 // data stays where it is.
 void RegroupNintendo64(unsigned char* data, size_t length, unsigned exchange) {
   size_t i = 0;
+#if defined(VORN_REGROUP_AVX2)
+  if (HasAvx2()) i = RegroupAvx2(data, length, exchange);
+#endif
 #if defined(__SSE2__)
   if (exchange == 1) {
     for (; i + 16 <= length; i += 16) {
@@ -230,7 +270,7 @@ void RegroupNintendo64(unsigned char* data, size_t length, unsigned exchange) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i),
                        _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
     }
-  } else if (exchange == 2) {
+  } else {
     for (; i + 16 <= length; i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i),

@@ -1,7 +1,9 @@
 // Bytes per second of the CRC kernels over 4 MiB in memory (the hardware ones
 // also over one 128 KiB read piece), and of the ROM
 // checksum over a 4 MiB image file that the page cache holds: layout 1 (read
-// straight through) beside layout 4 (every 16 KiB regrouped in memory).
+// straight through) beside layout 4 (every 16 KiB regrouped in memory), and
+// layout 6 in each Nintendo 64 byte order (byte-swapped read as it lies, the
+// other two regrouped piece by piece).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -70,11 +72,17 @@ void BM_Hardware512(benchmark::State& state) {
   BM_Kernel<&Crc32Hardware512>(state);
 }
 
-void BM_RomChecksum(benchmark::State& state, ChecksumLayout layout) {
+void BM_RomChecksum(benchmark::State& state, ChecksumLayout layout,
+                    Nintendo64ByteOrder order = Nintendo64ByteOrder::kByteSwapped) {
   const std::string& path = ImagePath();
   DetectedFormat format;
   format.kind = layout == ChecksumLayout::kSnesLoRom ? DetectedKind::kSnes : DetectedKind::kGenesisPlain;
   format.snes_header_offset = 0x7FC0;
+  if (layout == ChecksumLayout::kNintendo64) {
+    format.kind = DetectedKind::kNintendo64;
+    format.copier_header_size = 1536;
+    format.nintendo64_order = order;
+  }
   uint32_t last = 0xFFFFFFFF;
   benchmark::DoNotOptimize(RomChecksum(path, layout, kImageSize, format, last));  // warm
   for (auto _ : state) {
@@ -88,6 +96,15 @@ void BM_RomChecksum(benchmark::State& state, ChecksumLayout layout) {
 void BM_RomChecksumLayout1(benchmark::State& state) { BM_RomChecksum(state, ChecksumLayout::kSnesLoRom); }
 void BM_RomChecksumLayout4(benchmark::State& state) {
   BM_RomChecksum(state, ChecksumLayout::kGenesisBin);
+}
+void BM_RomChecksumN64ByteSwapped(benchmark::State& state) {
+  BM_RomChecksum(state, ChecksumLayout::kNintendo64, Nintendo64ByteOrder::kByteSwapped);
+}
+void BM_RomChecksumN64BigEndian(benchmark::State& state) {
+  BM_RomChecksum(state, ChecksumLayout::kNintendo64, Nintendo64ByteOrder::kBigEndian);
+}
+void BM_RomChecksumN64WordReversed(benchmark::State& state) {
+  BM_RomChecksum(state, ChecksumLayout::kNintendo64, Nintendo64ByteOrder::kWordReversed);
 }
 
 // The hardware kernel over one piece of the size the ROM checksum reads at a
@@ -130,6 +147,9 @@ BENCHMARK(BM_HardwareReadPiece)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hardware512ReadPiece)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumLayout1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumLayout4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RomChecksumN64ByteSwapped)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RomChecksumN64BigEndian)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RomChecksumN64WordReversed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorn
