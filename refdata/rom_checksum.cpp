@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/processor.h"
 #include "refdata/crc32.h"
 #include "refdata/split_image.h"
 #include "refdata/text_clean.h"
@@ -220,36 +221,44 @@ void FeedPiece(const PlainLayout& layout, const unsigned char* piece, size_t got
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VORN_REGROUP_AVX2 1
-// 32 bytes at a time, each moved within its group of four by one shuffle.
-__attribute__((target("avx2"))) size_t RegroupAvx2(unsigned char* data, size_t length,
-                                                   unsigned exchange) {
-  const __m256i order =
-      exchange == 1 ? _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0,
-                                       3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14)
-                    : _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3,
-                                       0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+#define VORN_REGROUP_SHUFFLE 1
+// The byte shuffle that takes each byte k from k XOR `exchange` (within each
+// 16-byte lane, as the shuffles read only the low four bits).
+struct alignas(64) RegroupOrder {
+  unsigned char from[64];
+};
+RegroupOrder OrderOf(unsigned exchange) {
+  RegroupOrder order;
+  for (unsigned k = 0; k < 64; ++k) order.from[k] = static_cast<unsigned char>(k ^ exchange);
+  return order;
+}
+
+// 128 bytes at a time, two 512-bit shuffles. Returns the bytes done.
+__attribute__((target("avx512f,avx512bw"))) size_t RegroupBy512(unsigned char* data, size_t length,
+                                                                unsigned exchange) {
+  const RegroupOrder lanes = OrderOf(exchange);
+  const __m512i order = _mm512_load_si512(lanes.from);
   size_t i = 0;
-  // Two at a time: the loads of the second do not wait for the first's store.
-  for (; i + 64 <= length; i += 64) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_shuffle_epi8(v, order));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i + 32), _mm256_shuffle_epi8(w, order));
-  }
-  for (; i + 32 <= length; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + i), _mm256_shuffle_epi8(v, order));
+  for (; i + 128 <= length; i += 128) {
+    const __m512i v = _mm512_loadu_si512(data + i);
+    const __m512i w = _mm512_loadu_si512(data + i + 64);
+    _mm512_storeu_si512(data + i, _mm512_shuffle_epi8(v, order));
+    _mm512_storeu_si512(data + i + 64, _mm512_shuffle_epi8(w, order));
   }
   return i;
 }
 
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
+// 16 bytes at a time, one shuffle. Returns the bytes done.
+__attribute__((target("ssse3"))) size_t RegroupBy128(unsigned char* data, size_t length,
+                                                      unsigned exchange) {
+  const RegroupOrder lane = OrderOf(exchange);
+  const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(lane.from));
+  size_t i = 0;
+  for (; i + 16 <= length; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_shuffle_epi8(v, order));
+  }
+  return i;
 }
 #endif
 
@@ -260,23 +269,12 @@ bool HasAvx2() {
 // data stays where it is.
 void RegroupNintendo64(unsigned char* data, size_t length, unsigned exchange) {
   size_t i = 0;
-#if defined(VORN_REGROUP_AVX2)
-  if (HasAvx2()) i = RegroupAvx2(data, length, exchange);
-#endif
-#if defined(__SSE2__)
-  if (exchange == 1) {
-    for (; i + 16 <= length; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i),
-                       _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
-    }
-  } else {
-    for (; i + 16 <= length; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i),
-                       _mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16)));
-    }
-  }
+#if defined(VORN_REGROUP_SHUFFLE)
+  // The processors with the carry-less multiplication kernels have the
+  // shuffles too (SSSE3; AVX-512 BW with the 512-bit kernel).
+  const ProcessorFeatures& processor = Processor();
+  if (processor.clmul_512) i = RegroupBy512(data, length, exchange);
+  if (processor.clmul) i += RegroupBy128(data + i, length - i, exchange);
 #endif
   // Whole words; the same in either byte order of the processor.
   for (; i + 4 <= length; i += 4) {
