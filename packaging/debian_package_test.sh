@@ -81,6 +81,23 @@ for program in vornscan vorndiff vornsift vornkeep; do
   fi
 done
 
+# dpkg installs it (into an empty system of its own: its dependencies are
+# not there, so they are not checked) and removes it again without a trace.
+system=$work/system
+mkdir -p "$system/var/lib/dpkg/info" "$system/var/lib/dpkg/updates"
+touch "$system/var/lib/dpkg/status" "$system/var/lib/dpkg/available"
+dpkg_in_system() {
+  dpkg --root="$system" --log=/dev/null --force-depends --force-not-root \
+       --force-script-chrootless "$@" >"$work/dpkg.log" 2>&1
+}
+if ! dpkg_in_system -i "$package"; then
+  cat "$work/dpkg.log"
+  fail "dpkg could not install the package"
+elif ! dpkg_in_system -r vorn || [ -n "$(find "$system/usr" -type f 2>/dev/null)" ]; then
+  cat "$work/dpkg.log"
+  fail "dpkg could not remove the package whole"
+fi
+
 # lintian: warnings are shown, errors fail the test.
 lintian --tag-display-limit 0 "$package" >"$work/lintian" 2>&1 || true
 cat "$work/lintian"
