@@ -191,7 +191,10 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
       const char* path = archive_entry_pathname(entry);
       std::string name = MemberBaseName(path != nullptr ? path : "");
       if (name.empty() || archive_entry_filetype(entry) != AE_IFREG || !wanted(name)) continue;
-      if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
+      // A hard link's bytes are those of an earlier member; it carries none
+      // of its own, and an empty file in its place would be listed wrongly.
+      if ((result != ARCHIVE_OK && result != ARCHIVE_WARN) ||
+          archive_entry_hardlink(entry) != nullptr) {
         outcome.failed_members.push_back(name);
         continue;
       }

@@ -365,6 +365,19 @@ TEST_F(ArchiveScan, OnlySelectedMembersAreReadAndNamesInMessagesAreCleaned) {
   EXPECT_EQ(r.output, "Could not extract BAD?[2J.SMC from roms/?]0;t?.zip\n") << r.output;
 }
 
+TEST_F(ArchiveScan, AMemberLargerThanTheTempDirectoryCanHoldIsNamedAndNotExtracted) {
+  // The member says it unpacks to 2^62 bytes: no temp directory holds that.
+  test::Member huge{"HUGE.BIN", std::string(1000, 'h')};
+  huge.declared_size = uint64_t{1} << 62;
+  WriteFile(dir / "roms/huge.rar", StoredRar({huge, {"SMALL.BIN", "small"}}));
+  RunResult r = Scan(dir.path(), {"-rar", "-ns", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output.rfind("Could not extract HUGE.BIN from roms/huge.rar\n", 0), 0u) << r.output;
+  EXPECT_EQ(r.output.find("File=HUGE.BIN"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(Unknown("huge.rar", "SMALL.BIN")), std::string::npos) << r.output;
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+}
+
 TEST_F(ArchiveScan, MemberNamesMarkedAsUtf8AreKept) {
   // The language-encoding flag (bit 11) in the local and the central header.
   std::string archive = StoredZip({{"Pok\xC3\xA9mon.gb", "poke"}});

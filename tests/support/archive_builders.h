@@ -42,6 +42,7 @@ struct Member {
   std::string name;
   std::string data;          // for a link: its target
   bool link = false;
+  uint64_t declared_size = 0; // RAR: an unpacked size other than the data's (64 bits)
 };
 
 // A ZIP archive of stored members, made by Unix (so that a link member keeps
@@ -130,7 +131,8 @@ inline std::string StoredRar(const std::vector<Member>& members) {
   for (const Member& m : members) {
     std::string fields;
     Put32(fields, static_cast<uint32_t>(m.data.size()));  // packed size
-    Put32(fields, static_cast<uint32_t>(m.data.size()));  // unpacked size
+    const uint64_t size = m.declared_size != 0 ? m.declared_size : m.data.size();
+    Put32(fields, static_cast<uint32_t>(size));           // unpacked size
     fields += '\0';                                       // made on MS-DOS
     Put32(fields, Crc32(m.data));
     Put32(fields, (kDosDate << 16) | kDosTime);
@@ -138,8 +140,14 @@ inline std::string StoredRar(const std::vector<Member>& members) {
     fields += '\x30';                                     // stored
     Put16(fields, static_cast<uint32_t>(m.name.size()));
     Put32(fields, 0x20);                                  // archive attribute
+    uint32_t flags = 0x8000;
+    if (size > 0xFFFFFFFFu) {                             // the high halves of the sizes
+      flags |= 0x100;
+      Put32(fields, 0);
+      Put32(fields, static_cast<uint32_t>(size >> 32));
+    }
     fields += m.name;
-    out += block(0x74, 0x8000, fields) + m.data;
+    out += block(0x74, flags, fields) + m.data;
   }
   out += block(0x7B, 0x4000, "");
   return out;
