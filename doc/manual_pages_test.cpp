@@ -340,8 +340,7 @@ TEST_F(ManualExamples, Vornscan) {
   EXPECT_NE(ReadFile(work + "/list.txt").find("LOROM.SMC "), std::string::npos);
 }
 
-// Disabled until vornscan takes a folder given as a bare argument (/roms).
-TEST_F(ManualExamples, DISABLED_Vorndiff) {
+TEST_F(ManualExamples, Vorndiff) {
   RunExamples("diff/vorndiff.1");
   for (const char* made : {"mine.txt", "friend.txt", "changes.txt"}) ExpectMade(made);
   std::string changes = ReadFile(work + "/changes.txt");

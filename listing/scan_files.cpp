@@ -25,7 +25,9 @@ bool CloseOutputFile(OutputFile& file) {
 }  // namespace
 
 bool OpenListingFile(ScanContext& context, const std::string& name) {
-  std::FILE* stream = std::fopen(name.c_str(), "wb");
+  // "e": closed on exec, so that an extractor the scan starts inherits none
+  // of the run's files.
+  std::FILE* stream = std::fopen(name.c_str(), "wbe");
   if (stream == nullptr) return false;
   std::setvbuf(stream, listing_buffer, _IOFBF, kListingBufferSize);
   context.listing_file = OutputFile{OwnedFile(stream), name};
@@ -38,7 +40,7 @@ bool OpenDatabaseFile(ScanContext& context, const std::string& name) {
 }
 
 bool OpenComparisonFile(ScanContext& context, const std::string& name) {
-  std::FILE* stream = std::fopen(name.c_str(), "wb");
+  std::FILE* stream = std::fopen(name.c_str(), "wbe");  // closed on exec
   if (stream == nullptr) return false;
   context.comparison_file = OutputFile{OwnedFile(stream), name};
   return true;

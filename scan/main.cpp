@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/standard_streams.h"
 #include "platform/stop_signal.h"
 #include "listing/scan_context.h"
 #include "listing/scan_files.h"
@@ -40,7 +41,7 @@ int RunScan(const std::vector<std::string>& arguments) {
       ProcessOptionList(AssembleOptionList(EnvironmentEntries(), arguments), context, options);
   if (!outcome.end_run) outcome = FinishOptionList(context, options);
   if (outcome.end_run) {
-    ShowScreen(outcome.screen);
+    ShowScreen(outcome.screen, outcome.wait_for_key);
     Print(outcome.message);
     return CloseFilesAndEnd(context, outcome.exit_status);
   }
@@ -68,6 +69,9 @@ int RunScan(const std::vector<std::string>& arguments) {
 }  // namespace vorn
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard stream gets /dev/null, so no
+  // file of the run can take its place.
+  vorn::GuardStandardStreams();
   vorn::StopOnSignals();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   int exit_status = 1;
@@ -81,6 +85,11 @@ int main(int argc, char** argv) {
   if (vorn::StopRequested()) {
     std::fflush(stdout);
     vorn::EndByStopSignal();
+  }
+  if (!vorn::FinishStandardOutput()) {
+    // Standard output is what failed, so this one line goes where it can be seen.
+    std::fputs("Could not write standard output\n", stderr);
+    exit_status = 1;
   }
   return exit_status;
 }

@@ -1,14 +1,18 @@
 #include "scan/options.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "listing/scan_files.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 #include "refdata/text_clean.h"
+#include "refdata/version.h"
 
 namespace vorn {
 namespace {
@@ -37,6 +41,8 @@ enum class Action {
   kChecksum,
   kNoSummary,
   kComparisonFile,
+  kHelp,
+  kVersion,
 };
 
 // An item fits a row when it equals `text` (or, for a prefix row, begins with
@@ -73,6 +79,9 @@ constexpr OptionRow kOptionRows[] = {
     {"-f", false, Action::kChecksum},
     {"-ns", false, Action::kNoSummary},
     {"-compfile=", true, Action::kComparisonFile},
+    // The conventions every command-line program keeps.
+    {"--help", false, Action::kHelp},
+    {"--version", false, Action::kVersion},
 };
 
 bool Fits(const OptionRow& row, std::string_view item) {
@@ -93,12 +102,81 @@ OptionOutcome EndWithScreen(Screen screen) {
   return outcome;
 }
 
+// Whether reading the list stops at an item of this row (a screen, the
+// version line, an option that is refused).
+bool EndsTheRun(Action action) {
+  switch (action) {
+    case Action::kUsage:
+    case Action::kSnesScreen:
+    case Action::kGenesisScreen:
+    case Action::kGameBoyScreen:
+    case Action::kNintendo64Screen:
+    case Action::kDiz:
+    case Action::kHelp:
+    case Action::kVersion:
+      return true;
+    default:
+      return false;
+  }
+}
+
 OptionOutcome EndWithError(std::string message) {
   OptionOutcome outcome;
   outcome.end_run = true;
   outcome.exit_status = 1;
   outcome.message = std::move(message);
   return outcome;
+}
+
+// The files the option list would create (the first -out=, every -compfile=)
+// against the database it would read (the first -db=) and against each other,
+// up to the item that ends the run. Only -compfile= may name one file twice:
+// each replaces the one before.
+OptionOutcome CheckOutputFiles(const std::vector<std::string>& option_list) {
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  bool listing_named = false;
+  std::vector<std::string> comparisons;
+  for (const std::string& item : option_list) {
+    const OptionRow* row = FindRow(item);
+    if (row == nullptr) continue;
+    if (EndsTheRun(row->action)) break;
+    const std::string value = row->prefix ? item.substr(row->text.size()) : std::string();
+    if (row->action == Action::kListingFile && !listing_named) {
+      listing_named = true;
+      outputs.push_back(value);
+    } else if (row->action == Action::kDatabaseFile && inputs.empty()) {
+      inputs.push_back(value);
+    } else if (row->action == Action::kComparisonFile) {
+      comparisons.push_back(value);
+    }
+  }
+  std::vector<FileIdentity> comparison_files;
+  for (const std::string& name : comparisons) {
+    std::optional<FileIdentity> id = IdentifyFile(name);
+    if (id && std::find(comparison_files.begin(), comparison_files.end(), *id) !=
+                  comparison_files.end()) {
+      continue;
+    }
+    if (id) comparison_files.push_back(*id);
+    outputs.push_back(name);
+  }
+  const OutputCheck check = CheckOutputs(inputs, outputs);
+  switch (check.clash) {
+    case OutputClash::kNone: return OptionOutcome{};
+    case OutputClash::kInput:
+      return EndWithError("Output file " + MessageText(check.output) + " is also an input file\n");
+    case OutputClash::kOtherOutput:
+      return EndWithError("Output file " + MessageText(check.output) +
+                          " is also another output file\n");
+  }
+  return OptionOutcome{};
+}
+
+// Remembers a file the run created, so that the walk does not list it.
+void NoteRunOutput(ScanOptions& options, const std::string& name) {
+  std::optional<FileIdentity> id = IdentifyFile(name);
+  if (id && id->new_name.empty()) options.run_outputs.emplace_back(id->device, id->inode);
 }
 
 void TurnOnArchive(ScanOptions& options, ArchiveKind kind) {
@@ -135,6 +213,7 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
 
 OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
                                 ScanContext& context, ScanOptions& options) {
+  if (OptionOutcome refused = CheckOutputFiles(option_list); refused.end_run) return refused;
   for (const std::string& item : option_list) {
     const OptionRow* row = FindRow(item);
     if (row == nullptr) {
@@ -171,6 +250,7 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
           if (!OpenListingFile(context, value)) {
             return EndWithError("Could not open " + MessageText(value) + " for output\n");
           }
+          NoteRunOutput(options, value);
         }
         break;
       case Action::kRecursive: options.recursive = true; break;
@@ -194,7 +274,20 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
           return EndWithError("Could not open file " + MessageText(value) +
                               " (comparison file) for writing\n");
         }
+        NoteRunOutput(options, value);
         break;
+      case Action::kHelp: {
+        // The help screen whole, as a program's --help gives it: no key wait.
+        OptionOutcome help = EndWithScreen(Screen::kUsage);
+        help.wait_for_key = false;
+        return help;
+      }
+      case Action::kVersion: {
+        OptionOutcome version;
+        version.end_run = true;
+        version.message = VersionLine("vornscan") + "\n";
+        return version;
+      }
     }
   }
   return OptionOutcome{};
@@ -220,6 +313,13 @@ void SetScanDirectory(ScanOptions& options, const std::string& value) {
 }
 
 void AddPatternArgument(ScanOptions& options, const std::string& argument) {
+  // "vornscan roms", "roms/", "/abs/roms": a folder is scanned, not taken as a
+  // pattern that no file matches.
+  DirectoryEntry named;
+  if (GetAttributes(argument, named) && named.directory) {
+    options.scan_directory = argument.back() == '/' ? argument : argument + "/";
+    return;
+  }
   size_t slash = argument.rfind('/');
   if (slash == std::string::npos) {
     options.include_patterns.push_back(argument);

@@ -24,6 +24,7 @@ struct OptionOutcome {
   bool end_run = false;
   int exit_status = 0;
   Screen screen = Screen::kNone;
+  bool wait_for_key = true;  // between the screen's pages (not for --help)
   std::string message;
 };
 
@@ -35,8 +36,12 @@ struct OptionOutcome {
 std::vector<std::string> AssembleOptionList(const std::vector<std::string>& environment,
                                             const std::vector<std::string>& arguments);
 
-// Processes every item of `option_list` in order. Stops at the first item that
-// shows a screen or fails; the items before it have taken effect (files they
+// Processes every item of `option_list` in order. First, before any file is
+// created, the files the list would create are checked against the database
+// it would read and against each other (the same file by device and inode,
+// links followed): a clash ends the run with status 1 and nothing written.
+// Stops at the first item that shows a screen or fails; the items before it
+// have taken effect (files they
 // opened stay open in `context` for CloseScanFiles in listing/scan_files.h).
 // Close them before processing another list: the listing file's buffer is
 // shared.
@@ -51,8 +56,10 @@ OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options);
 // -dir=V: the scan directory becomes V followed by "/".
 void SetScanDirectory(ScanOptions& options, const std::string& value);
 
-// A bare argument of the option list: adds its file part as an include pattern
-// and, when it has a directory part, makes that the scan directory.
+// A bare argument of the option list. One that names an existing folder is
+// taken as -dir= of it (a "/" already at its end is not doubled). Any other
+// adds its file part as an include pattern and, when it has a directory part,
+// makes that the scan directory.
 void AddPatternArgument(ScanOptions& options, const std::string& argument);
 
 }  // namespace vorn

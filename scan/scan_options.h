@@ -2,7 +2,9 @@
 // the archive expansion.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/archive_kinds.h"
@@ -20,6 +22,9 @@ struct ScanOptions {
   bool recursive = false;                     // -r
   bool ignore_unknown = false;                // -i
   bool print_summary = true;                  // -ns turns it off
+  // Device and inode of each file the run created (-out=, -compfile=): the
+  // walk never lists the run's own outputs.
+  std::vector<std::pair<uint64_t, uint64_t>> run_outputs;
 };
 
 }  // namespace vorn

@@ -188,30 +188,43 @@ constexpr const char* kSnesPage2[] = {
     "         IC2 = Super Magicom IC2",
 };
 
-template <size_t N>
-void PrintPage(const char* const (&page)[N]) {
-  for (const char* piece : page) std::fwrite(piece, 1, std::strlen(piece), stdout);
+// Prints the first `count` pieces of `page`.
+void PrintPieces(const char* const* page, size_t count) {
+  for (size_t i = 0; i < count; ++i) std::fwrite(page[i], 1, std::strlen(page[i]), stdout);
   std::fflush(stdout);
 }
 
+template <size_t N>
+void PrintPage(const char* const (&page)[N]) {
+  PrintPieces(page, N);
+}
+
 // The first page ends with its prompt; the reader sees it before the wait.
+// Without the wait there is no prompt: the second page follows at once.
 template <size_t N, size_t M>
-void PrintTwoPages(const char* const (&first)[N], const char* const (&second)[M]) {
-  PrintPage(first);
-  WaitForKey();
+void PrintTwoPages(const char* const (&first)[N], const char* const (&second)[M],
+                   bool wait_for_key) {
+  if (wait_for_key) {
+    PrintPage(first);
+    WaitForKey();
+  } else {
+    PrintPieces(first, N - 1);
+  }
   PrintPage(second);
 }
 
 }  // namespace
 
-void ShowScreen(Screen screen) {
+void ShowScreen(Screen screen, bool wait_for_key) {
   switch (screen) {
     case Screen::kNone: break;
-    case Screen::kUsage: PrintTwoPages(kUsagePage1, kUsagePage2); break;
-    case Screen::kSnes: PrintTwoPages(kSnesPage1, kSnesPage2); break;
-    case Screen::kGenesis: PrintTwoPages(kGenesisPage1, kGenesisPage2); break;
+    case Screen::kUsage: PrintTwoPages(kUsagePage1, kUsagePage2, wait_for_key); break;
+    case Screen::kSnes: PrintTwoPages(kSnesPage1, kSnesPage2, wait_for_key); break;
+    case Screen::kGenesis: PrintTwoPages(kGenesisPage1, kGenesisPage2, wait_for_key); break;
     case Screen::kGameBoy: PrintPage(kGameBoyPage); break;
-    case Screen::kNintendo64: PrintTwoPages(kNintendo64Page1, kNintendo64Page2); break;
+    case Screen::kNintendo64:
+      PrintTwoPages(kNintendo64Page1, kNintendo64Page2, wait_for_key);
+      break;
   }
 }
 

@@ -7,7 +7,8 @@
 namespace vorn {
 
 // Prints `screen` to standard output (waiting for a key between pages when
-// standard input is a terminal). Screen::kNone prints nothing.
-void ShowScreen(Screen screen);
+// `wait_for_key` and standard input is a terminal). Screen::kNone prints
+// nothing.
+void ShowScreen(Screen screen, bool wait_for_key = true);
 
 }  // namespace vorn

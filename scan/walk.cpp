@@ -1,5 +1,6 @@
 #include "scan/walk.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -34,6 +35,14 @@ bool IsExpandedArchive(const ScanOptions& options, const std::string& name) {
 }
 
 using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
+
+// The listing and comparison files of this very run, when they lie in the
+// scanned tree, are not entries of their own listing.
+bool IsRunOutput(const ScanOptions& options, const DirectoryEntry& entry) {
+  const DirectoryIdentity identity{entry.device, entry.inode};
+  return std::find(options.run_outputs.begin(), options.run_outputs.end(), identity) !=
+         options.run_outputs.end();
+}
 
 }  // namespace
 
@@ -89,7 +98,10 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
       // it cannot be opened (the dispatch tries its path and says so); a file
       // that is gone, or no longer a file, is passed over.
       std::FILE* image = OpenFileInFolder(folder, entry);
-      if (!entry.measured || entry.directory) continue;
+      if (!entry.measured || entry.directory || IsRunOutput(options, entry)) {
+        if (image != nullptr) std::fclose(image);
+        continue;
+      }
       context.current_path = directory + entry.name;
       context.listing_prefix = PlainFilePrefix(entry.name, entry.size, entry.date);
       context.current_image = image;
