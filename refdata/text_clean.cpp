@@ -1,5 +1,7 @@
 #include "refdata/text_clean.h"
 
+#include <algorithm>
+
 namespace vorn {
 
 namespace {
@@ -66,6 +68,17 @@ std::string MessageText(std::string_view text) {
     }
   }
   return shown;
+}
+
+size_t CharacterBoundary(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t end = 0;
+  while (end < limit) {
+    const size_t length = std::max<size_t>(Utf8Length(text, end), 1);
+    if (end + length > limit) break;
+    end += length;
+  }
+  return end;
 }
 
 std::string_view UpToNul(std::string_view text) {

@@ -17,6 +17,11 @@ std::string Printable(std::string_view text);
 // characters U+0080 to U+009F), which a terminal takes as controls as well.
 std::string MessageText(std::string_view text);
 
+// The length of the longest start of `text` that holds at most `limit` bytes
+// and ends between characters: a UTF-8 character is never cut; a byte that is
+// not part of one counts as a character of its own.
+size_t CharacterBoundary(std::string_view text, size_t limit);
+
 // The bytes of `text` before its first zero byte.
 std::string_view UpToNul(std::string_view text);
 

@@ -26,6 +26,26 @@ TEST(TextClean, MessageTextAlsoReplacesC1ControlsButKeepsUtf8) {
   for (const Case& c : cases) EXPECT_EQ(MessageText(c.in), c.out) << c.in;
 }
 
+TEST(TextClean, CharacterBoundaryNeverCutsAUtf8Character) {
+  struct Case {
+    std::string text;
+    size_t limit, boundary;
+  } cases[] = {
+      {"short", 12, 5},
+      {"exactly 12 b", 12, 12},
+      {"Pok\xc3\xa9mon Red.gb", 4, 3},     // "é" would be cut after its first byte
+      {"Pok\xc3\xa9mon Red.gb", 5, 5},
+      {"\xe3\x83\x9d\xe3\x82\xb1", 5, 3},  // two katakana of three bytes each
+      {"\xf0\x9f\x8e\xae.sfc", 3, 0},       // a four-byte character longer than the limit
+      {"Latin \xe9t\xe9 1", 8, 8},          // bytes that are no UTF-8 stand alone
+      {"ab\xc3", 2, 2},
+      {"abc\xc3\xa9", 4, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CharacterBoundary(c.text, c.limit), c.boundary) << c.text << " " << c.limit;
+  }
+}
+
 TEST(TextClean, CutAtNulAndAsciiCase) {
   EXPECT_EQ(UpToNul(std::string_view("ab\0cd", 5)), "ab");
   EXPECT_EQ(UpToNul("abc"), "abc");
