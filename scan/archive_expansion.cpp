@@ -12,6 +12,7 @@
 #include "platform/stop_signal.h"
 #include "refdata/text_clean.h"
 #include "scan/dispatch.h"
+#include "scan/options.h"
 #include "scan/pattern_match.h"
 
 namespace vorn {
@@ -97,7 +98,8 @@ bool ListMembers(ScanContext& context, const ScanOptions& options, const std::st
     if (StopRequested()) break;
     if (member.directory) continue;
     ++context.archive_files_examined;
-    context.listing_prefix = ArchiveMemberPrefix(archive_name, member.name);
+    context.listing_prefix =
+        ArchiveMemberPrefix(archive_name, member.name, ListedNameLength(options));
     context.current_path = folders.files + "/" + member.name;
     ExamineFile(context, options, member.size, true);
   }
@@ -161,7 +163,7 @@ bool ExpandArchives(ScanContext& context, const ScanOptions& options, const std:
     ArchiveOutcome outcome = ExtractMembers(kind, archive_path, folders.staging, folders.files,
                                             wanted, SpaceBudget(folders.files));
     ReportArchive(outcome, archive_path);
-    if (!ListMembers(context, options, archive.name)) return false;
+    if (!ListMembers(context, options, ListedName(options, directory, archive.name))) return false;
   }
   return true;
 }

@@ -101,6 +101,17 @@ class ArchiveScan : public ::testing::Test {
 
 // ---- tests -------------------------------------------------------------------
 
+TEST_F(ArchiveScan, FullNamesHoldTheArchivePathAndTheMemberNameWhole) {
+  WriteFile(dir / "roms/sets/Street Fighter II [Collection].zip",
+            StoredZip({{"Street Fighter II Turbo (USA).sfc", "x"}, {"A.SMC", "y"}}));
+  RunResult r = Scan(dir.path(), {"-zip", "-r", "-ns", "-fullnames", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
+  const std::string archive = "sets/Street Fighter II (Collection).zip";
+  const std::string rest = "  [UNKN/  /   ] [                              ]\n";
+  EXPECT_EQ(r.output, archive + "  File=A.SMC       " + rest + archive +
+                          "  File=Street Fighter II Turbo (USA).sfc" + rest);
+}
+
 TEST_F(ArchiveScan, EveryKindListedInKindOrderBeforePlainFiles) {
   WriteFile(dir / "src/GAME.SMC", std::string(1000, 'g'));
   WriteFile(dir / "src/NOTES.TXT", "notes");

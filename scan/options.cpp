@@ -43,6 +43,7 @@ enum class Action {
   kComparisonFile,
   kHelp,
   kVersion,
+  kFullNames,
 };
 
 // An item fits a row when it equals `text` (or, for a prefix row, begins with
@@ -82,6 +83,7 @@ constexpr OptionRow kOptionRows[] = {
     // The conventions every command-line program keeps.
     {"--help", false, Action::kHelp},
     {"--version", false, Action::kVersion},
+    {"-fullnames", false, Action::kFullNames},
 };
 
 bool Fits(const OptionRow& row, std::string_view item) {
@@ -267,6 +269,7 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
       case Action::kExclude: options.exclude_patterns.push_back(value); break;
       case Action::kChecksum: context.want_checksum = true; break;
       case Action::kNoSummary: options.print_summary = false; break;
+      case Action::kFullNames: options.full_names = true; break;
       case Action::kComparisonFile:
         context.want_checksum = true;
         context.two_line = true;
@@ -306,6 +309,18 @@ OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options) {
   if (options.include_patterns.empty()) options.include_patterns.push_back("*.*");
   if (options.scan_directory.empty()) options.scan_directory = "./";
   return OptionOutcome{};
+}
+
+std::string ListedName(const ScanOptions& options, const std::string& directory,
+                       const std::string& name) {
+  if (!options.full_names) return name;
+  const std::string& top = options.scan_directory;
+  const bool below_top = directory.compare(0, top.size(), top) == 0;
+  return (below_top ? directory.substr(top.size()) : directory) + name;
+}
+
+NameLength ListedNameLength(const ScanOptions& options) {
+  return options.full_names ? NameLength::kWhole : NameLength::kCut;
 }
 
 void SetScanDirectory(ScanOptions& options, const std::string& value) {

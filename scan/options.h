@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "listing/scan_context.h"
+#include "listing/listing_prefix.h"
 #include "listing/scan_files.h"
 #include "scan/scan_options.h"
 
@@ -52,6 +53,13 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
 // file (else every file is closed and the run ends with status 1); the
 // comparison file's head; the default pattern "*.*" and directory "./".
 OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options);
+
+// The name column of a file `name` found in `directory` (a folder of the walk,
+// which begins with the scan directory): the name, cut to the column; with
+// -fullnames the path from the scan directory, whole ("snes/Game (USA).sfc").
+std::string ListedName(const ScanOptions& options, const std::string& directory,
+                       const std::string& name);
+NameLength ListedNameLength(const ScanOptions& options);
 
 // -dir=V: the scan directory becomes V followed by "/".
 void SetScanDirectory(ScanOptions& options, const std::string& value);

@@ -67,6 +67,7 @@ std::string Settings(const ScanContext& context, const ScanOptions& options,
   flag(options.ignore_unknown, "ignore");
   flag(options.recursive, "recursive");
   flag(!options.print_summary, "no_summary");
+  flag(options.full_names, "full_names");
   const char* kinds[] = {"zip", "lha", "lzh", "arj", "rar"};
   for (int kind = 0; kind < kArchiveKindCount; ++kind) flag(options.archive_kinds[kind], kinds[kind]);
   flag(options.any_archive, "any_archive");
@@ -134,6 +135,8 @@ TEST(ProcessOptionList, EachRowInOrderIgnoringCase) {
       {{}, ""},
       {{"-l", "-L", "-i"}, "two_line ignore "},
       {{"-R", "-F", "-Ns", "-I"}, "checksum ignore recursive no_summary "},
+      {{"-FULLNAMES", "-fullnames"}, "full_names "},
+      {{"-fullname", "-fullnames="}, "pattern=-fullname pattern=-fullnames= "},
       {{"-zip"}, "zip any_archive "},
       {{"-RAR", "-lzh"}, "lzh rar any_archive "},
       {{"-arj", "-lha"}, "lha arj any_archive "},

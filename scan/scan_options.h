@@ -25,6 +25,7 @@ struct ScanOptions {
   // Device and inode of each file the run created (-out=, -compfile=): the
   // walk never lists the run's own outputs.
   std::vector<std::pair<uint64_t, uint64_t>> run_outputs;
+  bool full_names = false;                    // -fullnames: whole paths in the name column
 };
 
 }  // namespace vorn

@@ -52,6 +52,7 @@ constexpr const char* kUsagePage2[] = {
     "              checksum values for unknown files\n",
     " -compfile :  Generate a comparison data file used for\n",
     "              comparing lists with VORNDIFF\n",
+    "-fullnames :  Show whole file names with their path in the directory\n",
     "  pattern  :  Filename pattern to match.  (eg *.gb, *.swc, sf*.078)\n",
 };
 

@@ -15,6 +15,7 @@
 #include "refdata/text_clean.h"
 #include "scan/archive_expansion.h"
 #include "scan/dispatch.h"
+#include "scan/options.h"
 #include "listing/listing_prefix.h"
 #include "scan/pattern_match.h"
 
@@ -103,7 +104,8 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
         continue;
       }
       context.current_path = directory + entry.name;
-      context.listing_prefix = PlainFilePrefix(entry.name, entry.size, entry.date);
+      context.listing_prefix = PlainFilePrefix(ListedName(options, directory, entry.name), entry.size,
+                                               entry.date, ListedNameLength(options));
       context.current_image = image;
       ExamineFile(context, options, entry.size, false);
     }

@@ -37,8 +37,16 @@ std::string UnknownLine(const std::string& name_column, uint64_t size) {
   return line;
 }
 
-test::RunResult Scan(const std::string& directory, const std::vector<std::string>& arguments) {
-  return test::RunProgram(VORNSCAN_PROGRAM, arguments, directory, {"TZ=UTC"}, true);
+test::RunResult Scan(const std::string& directory, const std::vector<std::string>& arguments,
+                     std::vector<std::string> environment = {}) {
+  environment.push_back("TZ=UTC");
+  return test::RunProgram(VORNSCAN_PROGRAM, arguments, directory, environment, true);
+}
+
+// The line of an unknown file whose name column holds `name` whole.
+std::string WholeNameLine(std::string name, uint64_t size) {
+  if (name.size() < 12) name.resize(12, ' ');
+  return name + UnknownLine("", size).substr(12);
 }
 
 TEST(Walk, BreadthFirstWithRecursionAndNothingBelowWithout) {
@@ -107,6 +115,34 @@ TEST(Walk, NamesLinksLoopsAndSpecialFiles) {
   EXPECT_EQ(run.output, UnknownLine("Game (!).smc", 2) + UnknownLine("line?feed", 1) +
                             UnknownLine("link.bin", 1) + UnknownLine("S.BIN", 1) +
                             UnknownLine("DEEP.BIN", 4));
+}
+
+TEST(Walk, FullNamesHoldThePathFromTheScanDirectoryWhole) {
+  TempDir dir;
+  WriteDated(dir / "roms/Street Fighter II (USA).sfc", "1");
+  WriteDated(dir / "roms/snes/Street Fighter II Turbo (USA).sfc", "22");
+  WriteDated(dir / "roms/snes/beta/Street Fighter II (USA) (Beta) [b1].sfc", "333");
+  WriteDated(dir / "roms/snes/A.SMC", "4444");
+  WriteDated(dir / "roms/odd/tab\there", "55555");
+  const std::string expected =
+      WholeNameLine("Street Fighter II (USA).sfc", 1) + WholeNameLine("odd/tab?here", 5) +
+      WholeNameLine("snes/A.SMC", 4) + WholeNameLine("snes/Street Fighter II Turbo (USA).sfc", 2) +
+      WholeNameLine("snes/beta/Street Fighter II (USA) (Beta) (b1).sfc", 3);
+  struct Case {
+    std::vector<std::string> arguments, environment;
+  } cases[] = {
+      {{"-ns", "-r", "-FullNames", "-dir=roms"}, {}},
+      {{"-ns", "-r", "-dir=roms/"}, {"VORNSCAN=-fullnames"}},
+      // The directory of a pattern is the scan directory as well.
+      {{"-fullnames", "-ns", "-r", "roms/*.*"}, {}},
+  };
+  for (const Case& c : cases) {
+    test::RunResult run = Scan(dir.path(), c.arguments, c.environment);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, expected) << c.arguments.back();
+  }
+  // Without the option the names are cut to the column as before.
+  EXPECT_EQ(Scan(dir.path(), {"-ns", "-dir=roms"}).output, UnknownLine("Street Fight", 1));
 }
 
 TEST(Walk, DirectoryThatCannotBeReadIsSkipped) {
