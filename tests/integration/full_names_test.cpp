@@ -1,0 +1,121 @@
+// A listing with whole names (vornscan -fullnames) read by the companion
+// programs: long paths, spaces, brackets and unknown files in the name column
+// move every later field to the right, and vornkeep, vornsift and vorndiff
+// find the fields by their brackets all the same.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::RunProgram;
+using test::RunResult;
+using test::TempDir;
+using test::WriteFile;
+
+// The two-line entries of a listing, each with its line ends, up to the empty
+// line before the summary.
+std::vector<std::string> Entries(const std::string& listing) {
+  std::vector<std::string> entries;
+  size_t at = 0;
+  while (at < listing.size() && listing[at] != '\r') {
+    const size_t first_end = listing.find('\n', at);
+    const size_t second_end = listing.find('\n', first_end + 1);
+    if (second_end == std::string::npos) break;
+    entries.push_back(listing.substr(at, second_end + 1 - at));
+    at = second_end + 1;
+  }
+  return entries;
+}
+
+// The entry of `listing` whose name column begins with `name` and a space.
+std::string EntryOf(const std::string& listing, const std::string& name) {
+  for (const std::string& entry : Entries(listing)) {
+    if (entry.rfind(name + " ", 0) == 0) return entry;
+  }
+  ADD_FAILURE() << name << " is not listed";
+  return "";
+}
+
+class FullNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {dir / "A"}).status, 0);
+    // A second copy of a cartridge under a long name: a duplicate for vornsift.
+    fs::copy_file(dir / "A/snes/LOROM.SFC",
+                  dir / "A/snes/Vorn Sample LoROM Adventure [!] (USA) (Rev 1).sfc");
+    // Unknown files with long names, with and without spaces.
+    WriteFile(dir / "A/misc/Notes about the whole collection, long.txt", "notes");
+    WriteFile(dir / "A/misc/unknown-file-with-a-long-name-and-no-spaces.bin", "unknown");
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "A")) {
+      if (entry.is_regular_file()) test::SetFixtureDate(entry.path());
+    }
+    fs::copy(dir / "A", dir / "B", fs::copy_options::recursive);
+    fs::remove_all(dir / "B/genesis");
+    WriteFile(dir / "B/misc/An extra file that only the second tree holds.bin", "extra");
+    test::SetFixtureDate(dir / "B/misc/An extra file that only the second tree holds.bin");
+
+    for (const char* tree : {"A", "B"}) {
+      const std::string name = tree;
+      RunResult scan = Run(VORNSCAN_PROGRAM, {"-fullnames", "-l", "-f", "-r", "-dir=" + name,
+                                              "-out=" + name + ".TXT", "-compfile=" + name + ".CMP"});
+      ASSERT_EQ(scan.status, 0) << scan.output;
+    }
+    a_listing = ReadFile(dir / "A.TXT");
+  }
+
+  RunResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment = {"VORNSCAN="}) {
+    return RunProgram(program, arguments, dir.path(), environment);
+  }
+
+  TempDir dir;
+  std::string a_listing;
+};
+
+TEST_F(FullNames, TheListingHoldsWholePaths) {
+  const std::string first_line =
+      "snes/Vorn Sample LoROM Adventure (!) (USA) (Rev 1).sfc    262144 05-03-97  [SNES/02/USA] "
+      "[VORN SAMPLE LOROM             ]\r\n";
+  EXPECT_EQ(EntryOf(a_listing, "snes/Vorn Sample LoROM Adventure (!) (USA) (Rev 1).sfc")
+                .substr(0, first_line.size()),
+            first_line);
+  EXPECT_NE(EntryOf(a_listing, "misc/unknown-file-with-a-long-name-and-no-spaces.bin"), "");
+  EXPECT_NE(EntryOf(a_listing, "README.TXT  "), "");  // short names are padded to 12
+  // The default from the environment gives the same listing.
+  RunResult from_environment =
+      Run(VORNSCAN_PROGRAM, {"-l", "-f", "-r", "-dir=A"}, {"VORNSCAN=-fullnames"});
+  EXPECT_EQ(test::WithCrLf(from_environment.output), a_listing);
+}
+
+TEST_F(FullNames, VornkeepMakesTheDatabaseThatTheCutNamesGive) {
+  ASSERT_EQ(Run(VORNSCAN_PROGRAM, {"-l", "-f", "-r", "-dir=A", "-out=CUT.TXT"}).status, 0);
+  RunResult whole = Run(VORNKEEP_PROGRAM, {"A.TXT", "A.DB"});
+  ASSERT_EQ(whole.status, 0) << whole.output;
+  ASSERT_EQ(Run(VORNKEEP_PROGRAM, {"CUT.TXT", "CUT.DB"}).status, 0);
+  EXPECT_NE(ReadFile(dir / "A.DB"), "");
+  EXPECT_EQ(ReadFile(dir / "A.DB"), ReadFile(dir / "CUT.DB"));
+}
+
+TEST_F(FullNames, VorndiffCopiesTheWholeEntriesThatEachTreeLacks) {
+  RunResult diff = Run(VORNDIFF_PROGRAM, {"A.CMP", "B.CMP", "D.TXT"});
+  EXPECT_EQ(diff.output, "");
+  const std::string b_listing = ReadFile(dir / "B.TXT");
+  EXPECT_EQ(ReadFile(dir / "D.TXT"),
+            "Files in A.TXT that aren't in B.TXT :\r\n" +
+                EntryOf(a_listing, "genesis/GENSAMPL.SMD") +
+                EntryOf(a_listing, "genesis/GENSAMPL.MGD") +
+                EntryOf(a_listing, "genesis/GENSAMPL.BIN") +
+                "\r\nFiles in B.TXT that aren't in A.TXT :\r\n" +
+                EntryOf(b_listing, "misc/An extra file that only the second tree holds.bin"));
+}
+
+}  // namespace
+}  // namespace vorn
