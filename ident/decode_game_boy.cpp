@@ -6,43 +6,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
 #include "ident/game_boy_tables.h"
+#include "ident/maker_code.h"
+#include "ident/rom_reader.h"
 #include "refdata/rom_checksum.h"
 #include "listing/listing_text.h"
 
 namespace vorn {
 namespace {
 
-// The cartridge header fields the listing shows, read in one go from 0x134 to
-// 0x14B (behind the copier header, if any). Fields beyond the end of a
+// The cartridge header fields the listing shows, by ROM address (the file
+// offset behind the copier header, if any). Fields beyond the end of a
 // truncated image read as 0.
-struct GameBoyHeader {
-  std::string title;           // 0x134, 16 bytes, up to the first zero byte
-  int8_t cartridge_type = 0;   // 0x147: memory bank controller, RAM, battery
-  int8_t rom_size = 0;         // 0x148
-  uint8_t destination = 0;     // 0x14A: 0 Japan, 1 elsewhere
-  uint8_t licensee = 0;        // 0x14B
-};
+constexpr uint64_t kHeaderStart = 0x134;
+constexpr uint64_t kHeaderSize = 0x18;      // to 0x14B
+constexpr uint64_t kTitle = 0x134;          // 16 bytes, up to the first zero byte
+constexpr uint64_t kNewLicensee = 0x144;    // 2 characters, when the licensee is 0x33
+constexpr uint64_t kCartridgeType = 0x147;  // memory bank controller, RAM, battery
+constexpr uint64_t kRomSize = 0x148;
+constexpr uint64_t kDestination = 0x14A;    // 0 Japan, 1 elsewhere
+constexpr uint64_t kLicensee = 0x14B;
 
-GameBoyHeader ReadGameBoyHeader(std::FILE* image, uint64_t copier_header_size) {
-  constexpr uint64_t kFirst = 0x134;
-  std::vector<unsigned char> bytes = ReadImageBytes(image, copier_header_size + kFirst, 0x18);
-  auto at = [&](uint64_t offset) { return bytes[offset - kFirst]; };
-  GameBoyHeader header;
-  header.title.assign(UpToNul(std::string_view(reinterpret_cast<const char*>(bytes.data()), 16)));
-  header.cartridge_type = static_cast<int8_t>(at(0x147));
-  header.rom_size = static_cast<int8_t>(at(0x148));
-  header.destination = at(0x14A);
-  header.licensee = at(0x14B);
-  return header;
-}
-
-// ROM size codes 0 to 4 stand for 2 to 32 banks of 16 KiB.
-int BankCount(int rom_size) { return rom_size >= 0 && rom_size <= 4 ? 2 << rom_size : 0; }
+// This licensee code says: see the two characters of the new licensee code.
+constexpr uint8_t kSeeNewLicensee = 0x33;
 
 // "JAP", "USA", or the destination code turned into a digit-like character
 // and two spaces. The character computed for 0xD0 is a zero byte and shows as
@@ -54,14 +43,22 @@ std::string CountryText(uint8_t destination) {
   return (shown == '\0' ? std::string() : std::string(1, shown)) + "  ";
 }
 
-std::string LicenseeText(const GameBoyHeader& header) {
-  if (std::optional<std::string_view> name = GameBoyLicenseeName(header.licensee)) {
-    return std::string(*name);
+// A name from the licensee table, else "Code=" with the destination and the
+// licensee code in hexadecimal.
+std::string LicenseeText(const RomBytes& header) {
+  int code = header.At(kLicensee);
+  if (code == kSeeNewLicensee) {
+    code = TwoCharacterCode(header.At(kNewLicensee), header.At(kNewLicensee + 1));
   }
-  char code[16];
-  std::snprintf(code, sizeof code, "Code=%-2.2X %-2.2X", static_cast<unsigned>(header.destination),
-                static_cast<unsigned>(header.licensee));
-  return code;
+  if (code >= 0 && code <= 0xFF) {
+    if (std::optional<std::string_view> name = GameBoyLicenseeName(static_cast<uint8_t>(code))) {
+      return std::string(*name);
+    }
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "Code=%-2.2X %-2.2X",
+                static_cast<unsigned>(header.At(kDestination)), static_cast<unsigned>(code));
+  return text;
 }
 
 }  // namespace
@@ -73,18 +70,20 @@ void DecodeGameBoy(ScanContext& context, uint64_t file_size) {
   // A whole number of 32 KiB banks means no copier header, whatever the
   // detector found.
   std::string_view header_mark = file_size % 32768 != 0 ? "HDR" : "   ";
-  const GameBoyHeader header =
-      ReadGameBoyHeader(entry->image, static_cast<uint64_t>(context.detected.copier_header_size));
+  const uint64_t copier_header_size = static_cast<uint64_t>(context.detected.copier_header_size);
+  const RomBytes header = ReadRomBytes(entry->image, kHeaderStart, kHeaderSize,
+                                       [&](uint64_t address) { return copier_header_size + address; });
   StartImageChecksum(context, ChecksumLayout::kGameBoy, file_size);
 
   char banks[16];
-  std::snprintf(banks, sizeof banks, "%2.2d", BankCount(header.rom_size));
-  PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" + CountryText(header.destination) +
-                              "] [" + PadField(header.title, 30) + "]");
+  std::snprintf(banks, sizeof banks, "%2.2d", GameBoyBankCount(header.At(kRomSize)));
+  PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" + CountryText(header.At(kDestination)) +
+                              "] [" + PadField(std::string(UpToNul(header.Text(kTitle, 16))), 30) +
+                              "]");
 
   if (context.two_line) {
-    std::string line = "[" + PadField(LicenseeText(header), 20) + "] [" +
-                       std::string(GameBoyMemoryText(header.cartridge_type)) +
+    std::string line = std::string("[") + PadField(LicenseeText(header), 20) + "] [" +
+                       std::string(GameBoyMemoryText(header.At(kCartridgeType))) +
                        std::string(header_mark) + "]   [" +
                        PadField(ChecksumField(context, ""), 30) + "]";
     PrintSecondLine(context, line);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ident/decoder_test_harness.h"
@@ -32,6 +34,7 @@ struct GameBoyFields {
   uint8_t rom_size = 0;
   uint8_t destination = 0;
   uint8_t licensee = 0;
+  std::string new_licensee = std::string(2, '\0');  // 0x144, two characters
 };
 
 // An image of `size` bytes with the entry point and the first logo bytes and
@@ -48,6 +51,7 @@ std::string GameBoyImage(size_t size, size_t copier, const GameBoyFields& fields
   header[0x148 - 0x134] = static_cast<char>(fields.rom_size);
   header[0x14A - 0x134] = static_cast<char>(fields.destination);
   header[0x14B - 0x134] = static_cast<char>(fields.licensee);
+  header.replace(0x144 - 0x134, 2, fields.new_licensee);
   image.replace(copier + 0x134, header.size(), header);
   return image;
 }
@@ -84,12 +88,12 @@ TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
        GameBoyImage(131072 + 512, 512, {"ABCDEFGHIJKLMNOP", 4, 4, 1, 0xAC}), 131072 + 512, 512,
        "[GB  /32/USA] [ABCDEFGHIJKLMNOP" + Spaces(14) + "]",
        SecondLine("ToeiAnimation/Shouei", "ROM/MB2/-4-/-4-/HDR")},
-      {"title ends at a zero byte; type 7; size code 5; destination 2; licensee 0",
-       GameBoyImage(32768, 0, {std::string("ABCDE\0GH", 8), 7, 5, 2, 0x00}), 32768, 0,
+      {"title ends at a zero byte; type 7; size code 9; destination 2; licensee 0",
+       GameBoyImage(32768, 0, {std::string("ABCDE\0GH", 8), 7, 9, 2, 0x00}), 32768, 0,
        "[GB  /00/2  ] [ABCDE" + Spaces(25) + "]",
        SecondLine("Code=02 00          ", "   /   /   /   /   ")},
-      {"negative type and size code; destination 0xD0; control bytes in the title",
-       GameBoyImage(65536, 0, {"\x1B[2J\n", 0xFF, 0x80, 0xD0, 0x33}), 65536, 0,
+      {"type and size code above 0x7F without texts; destination 0xD0; control bytes in the title",
+       GameBoyImage(65536, 0, {"\x1B[2J\n", 0x80, 0x80, 0xD0, 0x33, "01"}), 65536, 0,
        "[GB  /00/  ] [?[2J?" + Spaces(25) + "]",
        SecondLine("Nintendo            ", "   /   /   /   /   ")},
       {"shorter than 32 KiB is marked; unnamed licensee with destination 1",
@@ -113,6 +117,82 @@ TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
     EXPECT_EQ(entry.screen, std::string(kPrefix) + c.first + "\n" + c.second);
     EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
     EXPECT_EQ(run.context.family_counts[kGameBoy], 1);
+  }
+}
+
+// The cartridge types of the later controllers, the sizes up to 8 MiB and the
+// new licensee code, as the listing shows them.
+TEST(DecodeGameBoy, LaterCartridgesAndTheNewLicenseeCode) {
+  struct LaterCase {
+    const char* name;
+    size_t size;
+    GameBoyFields fields;
+    std::string first;   // after the prefix
+    std::string second;
+  };
+  const size_t mib = 1024 * 1024;
+  const std::vector<LaterCase> cases = {
+      {"1 MiB, MBC5 with RAM and battery, new licensee A4", 1 * mib,
+       {"LATER", 0x1B, 5, 1, 0x33, "A4"}, "[GB  /64/USA] [LATER" + Spaces(25) + "]",
+       SecondLine("Konami              ", "ROM/MB5/RAM/BAT/   ")},
+      // Three-digit bank counts widen the group by one column.
+      {"2 MiB, MBC3 with clock and battery, new licensee 01", 2 * mib,
+       {"CLOCK", 0x0F, 6, 0, 0x33, "01"}, "[GB  /128/JAP] [CLOCK" + Spaces(25) + "]",
+       SecondLine("Nintendo            ", "ROM/MB3/   /BAT/   ")},
+      {"4 MiB, MBC5 rumble", 4 * mib, {"RUMBLE", 0x1C, 7, 1, 0x01},
+       "[GB  /256/USA] [RUMBLE" + Spaces(24) + "]", SecondLine("Nintendo            ", "ROM/MB5/   /   /   ")},
+      {"8 MiB, MBC5 rumble with RAM and battery, new licensee 33", 8 * mib,
+       {"LARGEST", 0x1E, 8, 1, 0x33, "33"}, "[GB  /512/USA] [LARGEST" + Spaces(23) + "]",
+       SecondLine("Nintendo            ", "ROM/MB5/RAM/BAT/   ")},
+      {"size code 0x52, MBC1 multi-game", 32768, {"SEVENTY-TWO", 0x03, 0x52, 1, 0x33, "08"},
+       "[GB  /72/USA] [SEVENTY-TWO" + Spaces(19) + "]",
+       SecondLine("Capcom              ", "ROM/MB1/RAM/BAT/   ")},
+      {"size code 0x53, camera", 32768, {"CAMERA", 0xFC, 0x53, 0, 0x33, "A4"},
+       "[GB  /80/JAP] [CAMERA" + Spaces(24) + "]", SecondLine("Konami              ", "ROM/CAM/RAM/BAT/   ")},
+      {"size code 0x54, HuC-3", 32768, {"HUC", 0xFE, 0x54, 0, 0x33, "18"},
+       "[GB  /96/JAP] [HUC" + Spaces(27) + "]", SecondLine("Hudson Soft         ", "ROM/HC3/RAM/BAT/   ")},
+      {"size code 9 has no count", 32768, {"NINE", 0x22, 9, 0, 0x33, "0A"},
+       "[GB  /00/JAP] [NINE" + Spaces(26) + "]", SecondLine("Jaleco              ", "ROM/MB7/RAM/BAT/   ")},
+      {"size code 0x55", 32768, {"FIFTY-FIVE", 0xFD, 0x55, 0, 0x01},
+       "[GB  /00/JAP] [FIFTY-FIVE" + Spaces(20) + "]", SecondLine("Nintendo            ", "ROM/TA5/   /   /   ")},
+      // A new licensee code that names no entry is shown with the destination.
+      {"new licensee code with no name", 32768, {"NONAME", 0x20, 0, 1, 0x33, "02"},
+       "[GB  /02/USA] [NONAME" + Spaces(24) + "]", SecondLine("Code=01 02          ", "ROM/MB6/   /   /   ")},
+      {"new licensee code beyond one byte", 32768, {"WIDE", 0x0B, 0, 1, 0x33, "ZZ"},
+       "[GB  /02/USA] [WIDE" + Spaces(26) + "]", SecondLine("Code=01 253         ", "ROM/MM1/   /   /   ")},
+      {"new licensee code missing", 32768, {"ZERO", 0x08, 0, 0, 0x33},
+       "[GB  /02/JAP] [ZERO" + Spaces(26) + "]", SecondLine("Code=00 FFFFFCD0    ", "ROM/   /RAM/   /   ")},
+  };
+  for (const LaterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "GAME.GB", GameBoyImage(c.size, 0, c.fields));
+    DecoderRun run(dir);
+    DecodedEntry entry = DecodeFile(run, dir / "GAME.GB", 0, c.size);
+    EXPECT_EQ(entry.screen, std::string(kPrefix) + c.first + "\n" + c.second);
+  }
+}
+
+// Every cartridge type has its memory text; the types without one keep the
+// blank fields.
+TEST(GameBoyTables, MemoryTextOfEveryType) {
+  const std::vector<std::pair<uint8_t, std::string>> texts = {
+      {0x00, "ROM/   /   /   /"}, {0x01, "ROM/MB1/   /   /"}, {0x02, "ROM/MB1/RAM/   /"},
+      {0x03, "ROM/MB1/RAM/BAT/"}, {0x04, "ROM/MB2/-4-/-4-/"}, {0x05, "ROM/MB2/   /   /"},
+      {0x06, "ROM/MB2/   /BAT/"}, {0x08, "ROM/   /RAM/   /"}, {0x09, "ROM/   /RAM/BAT/"},
+      {0x0B, "ROM/MM1/   /   /"}, {0x0C, "ROM/MM1/RAM/   /"}, {0x0D, "ROM/MM1/RAM/BAT/"},
+      {0x0F, "ROM/MB3/   /BAT/"}, {0x10, "ROM/MB3/RAM/BAT/"}, {0x11, "ROM/MB3/   /   /"},
+      {0x12, "ROM/MB3/RAM/   /"}, {0x13, "ROM/MB3/RAM/BAT/"}, {0x19, "ROM/MB5/   /   /"},
+      {0x1A, "ROM/MB5/RAM/   /"}, {0x1B, "ROM/MB5/RAM/BAT/"}, {0x1C, "ROM/MB5/   /   /"},
+      {0x1D, "ROM/MB5/RAM/   /"}, {0x1E, "ROM/MB5/RAM/BAT/"}, {0x20, "ROM/MB6/   /   /"},
+      {0x22, "ROM/MB7/RAM/BAT/"}, {0xFC, "ROM/CAM/RAM/BAT/"}, {0xFD, "ROM/TA5/   /   /"},
+      {0xFE, "ROM/HC3/RAM/BAT/"}, {0xFF, "ROM/HC1/RAM/BAT/"},
+  };
+  size_t next = 0;
+  for (unsigned type = 0; type <= 0xFF; ++type) {
+    std::string expected = "   /   /   /   /";
+    if (next < texts.size() && texts[next].first == type) expected = texts[next++].second;
+    EXPECT_EQ(GameBoyMemoryText(static_cast<uint8_t>(type)), expected) << type;
   }
 }
 
@@ -196,7 +276,7 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
        SecondLine("Code=00 00          ", "ROM/   /   /   /   ")},
       {"every header byte 0xFF", ones, 0,
        "[GB  /00//  ] [" + std::string(16, '\xFF') + Spaces(14) + "]",
-       SecondLine("Code=FF FF          ", "   /   /   /   /   ")},
+       SecondLine("Code=FF FF          ", "ROM/HC1/RAM/BAT/   ")},
   };
   for (const OddCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,6 +294,47 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
                                                 run.context.last_checksum));
   }
 }
+
+#ifdef VORNSCAN_PROGRAM
+// Headers as a real linker writes them: makebin (Debian's sdcc) sets the bank
+// count, the cartridge type, the RAM banks and the new licensee code.
+TEST(DecodeGameBoy, HeadersThatMakebinWrites) {
+  const std::string makebin = "/usr/bin/makebin";
+  if (!test::FileExists(makebin)) GTEST_SKIP() << "makebin (Debian package sdcc) is not installed";
+  struct MakebinCase {
+    std::string name;
+    std::vector<std::string> options;
+    std::string entry;  // after the file name (the cases in name order)
+  };
+  const std::vector<MakebinCase> cases = {
+      {"MB3.GB", {"-yo", "128", "-yt", "0x10", "-ya", "1", "-yk", "01"},
+       "         2097152 05-03-97  [GB  /128/JAP] [MBC FIVE" + Spaces(22) + "]\n"
+       "[Nintendo            ] [ROM/MB3/RAM/BAT/   ]   [" + Spaces(30) + "]\n"},
+      {"MB5.GB", {"-yo", "64", "-yt", "0x1B", "-ya", "4", "-yk", "A4", "-yj"},
+       "         1048576 05-03-97  [GB  /64/USA] [MBC FIVE" + Spaces(22) + "]\n"
+       "[Konami              ] [ROM/MB5/RAM/BAT/   ]   [" + Spaces(30) + "]\n"},
+      {"MB7.GB", {"-yo", "512", "-yt", "0x22", "-ya", "1", "-yk", "08", "-yj"},
+       "         8388608 05-03-97  [GB  /512/USA] [MBC FIVE" + Spaces(22) + "]\n"
+       "[Capcom              ] [ROM/MB7/RAM/BAT/   ]   [" + Spaces(30) + "]\n"},
+  };
+  TempDir dir;
+  WriteFile(dir / "empty.ihx", ":00000001FF\n");  // no code: the header alone
+  std::filesystem::create_directories(dir / "roms");
+  std::string expected;
+  for (const MakebinCase& c : cases) {
+    std::vector<std::string> arguments = {"-Z", "-yn", "MBC FIVE"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"empty.ihx", "roms/" + c.name});
+    ASSERT_EQ(test::RunProgram(makebin, arguments, dir.path()).status, 0) << c.name;
+    test::SetListingDate(dir / ("roms/" + c.name));
+    expected += c.name + c.entry;
+  }
+  test::RunResult result =
+      test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-ns", "-dir=roms"}, dir.path(), {"VORNSCAN="});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, expected);
+}
+#endif
 
 }  // namespace
 }  // namespace vorn

@@ -11,6 +11,7 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
+#include "ident/maker_code.h"
 #include "ident/snes_tables.h"
 #include "refdata/rom_checksum.h"
 #include "listing/listing_text.h"
@@ -38,13 +39,11 @@ SnesHeader ReadSnesHeader(std::FILE* image, uint64_t block) {
 }
 
 // The licensee code of the extended header: its two-character maker code,
-// 16 bytes before the header block, read as two hexadecimal digits. Characters
-// other than 0-9 and A-F give codes that may lie outside 0 to 255.
+// 16 bytes before the header block.
 int MakerCode(std::FILE* image, uint64_t block) {
   if (block < 0x10) return 0;
   std::vector<unsigned char> maker = ReadImageBytes(image, block - 0x10, 2);
-  auto digit = [](unsigned char c) { return c < 0x3A ? c - 0x30 : c - 0x37; };
-  return 16 * digit(maker[0]) + digit(maker[1]);
+  return TwoCharacterCode(maker[0], maker[1]);
 }
 
 std::string LicenseeName(int code) {

@@ -118,15 +118,40 @@ const std::array<GameBoyLicensee, 111> kGameBoyLicensees = {{
     {0xEE, "IGS"},
 }};
 
-const std::array<std::string_view, 7> kGameBoyMemoryTexts = {
-    /* 0 */ "ROM/   /   /   /",
-    /* 1 */ "ROM/MB1/   /   /",
-    /* 2 */ "ROM/MB1/RAM/   /",
-    /* 3 */ "ROM/MB1/RAM/BAT/",
-    /* 4 */ "ROM/MB2/-4-/-4-/",
-    /* 5 */ "ROM/MB2/   /   /",
-    /* 6 */ "ROM/MB2/   /BAT/",
-};
+// MB1 to MB7 are the memory bank controllers, MM1 the multi-game one, CAM the
+// camera cartridge, TA5 the TAMA5, HC1 and HC3 the HuC-1 and HuC-3
+// controllers. Type 4's text is as it has always been listed.
+const std::array<GameBoyMemory, 29> kGameBoyMemoryTexts = {{
+    {0x00, "ROM/   /   /   /"},
+    {0x01, "ROM/MB1/   /   /"},
+    {0x02, "ROM/MB1/RAM/   /"},
+    {0x03, "ROM/MB1/RAM/BAT/"},
+    {0x04, "ROM/MB2/-4-/-4-/"},
+    {0x05, "ROM/MB2/   /   /"},
+    {0x06, "ROM/MB2/   /BAT/"},
+    {0x08, "ROM/   /RAM/   /"},
+    {0x09, "ROM/   /RAM/BAT/"},
+    {0x0B, "ROM/MM1/   /   /"},
+    {0x0C, "ROM/MM1/RAM/   /"},
+    {0x0D, "ROM/MM1/RAM/BAT/"},
+    {0x0F, "ROM/MB3/   /BAT/"},
+    {0x10, "ROM/MB3/RAM/BAT/"},
+    {0x11, "ROM/MB3/   /   /"},
+    {0x12, "ROM/MB3/RAM/   /"},
+    {0x13, "ROM/MB3/RAM/BAT/"},
+    {0x19, "ROM/MB5/   /   /"},
+    {0x1A, "ROM/MB5/RAM/   /"},
+    {0x1B, "ROM/MB5/RAM/BAT/"},
+    {0x1C, "ROM/MB5/   /   /"},
+    {0x1D, "ROM/MB5/RAM/   /"},
+    {0x1E, "ROM/MB5/RAM/BAT/"},
+    {0x20, "ROM/MB6/   /   /"},
+    {0x22, "ROM/MB7/RAM/BAT/"},
+    {0xFC, "ROM/CAM/RAM/BAT/"},
+    {0xFD, "ROM/TA5/   /   /"},
+    {0xFE, "ROM/HC3/RAM/BAT/"},
+    {0xFF, "ROM/HC1/RAM/BAT/"},
+}};
 
 std::optional<std::string_view> GameBoyLicenseeName(uint8_t code) {
   auto found = std::lower_bound(
@@ -136,11 +161,24 @@ std::optional<std::string_view> GameBoyLicenseeName(uint8_t code) {
   return found->name;
 }
 
-std::string_view GameBoyMemoryText(int cartridge_type) {
-  if (cartridge_type < 0 || cartridge_type >= static_cast<int>(kGameBoyMemoryTexts.size())) {
-    return "   /   /   /   /";
+std::string_view GameBoyMemoryText(uint8_t cartridge_type) {
+  auto found = std::lower_bound(
+      kGameBoyMemoryTexts.begin(), kGameBoyMemoryTexts.end(), cartridge_type,
+      [](const GameBoyMemory& entry, uint8_t wanted) { return entry.cartridge_type < wanted; });
+  if (found == kGameBoyMemoryTexts.end() || found->cartridge_type != cartridge_type) {
+    return kGameBoyNoMemoryText;
   }
-  return kGameBoyMemoryTexts[static_cast<size_t>(cartridge_type)];
+  return found->text;
+}
+
+int GameBoyBankCount(uint8_t rom_size) {
+  if (rom_size <= 8) return 2 << rom_size;  // 32 KiB to 8 MiB
+  switch (rom_size) {
+    case 0x52: return 72;  // 1.1 MiB
+    case 0x53: return 80;  // 1.25 MiB
+    case 0x54: return 96;  // 1.5 MiB
+    default: return 0;
+  }
 }
 
 }  // namespace vorn

@@ -17,15 +17,26 @@ struct GameBoyLicensee {
 // The licensee codes that have a name, in code order.
 extern const std::array<GameBoyLicensee, 111> kGameBoyLicensees;
 
-// Memory texts of the cartridge types 0 to 6: ROM, memory bank controller,
-// RAM, battery.
-extern const std::array<std::string_view, 7> kGameBoyMemoryTexts;
+struct GameBoyMemory {
+  uint8_t cartridge_type;
+  std::string_view text;  // 16 characters: ROM, memory bank controller, RAM, battery
+};
+
+// The cartridge types that have a memory text, in type order.
+extern const std::array<GameBoyMemory, 29> kGameBoyMemoryTexts;
+
+// The memory text of a cartridge type without one.
+inline constexpr std::string_view kGameBoyNoMemoryText = "   /   /   /   /";
 
 // The name of the licensee `code`, or nothing when the code has none.
 std::optional<std::string_view> GameBoyLicenseeName(uint8_t code);
 
-// The memory text of the cartridge type (taken as signed); blank fields for a
-// type without a text.
-std::string_view GameBoyMemoryText(int cartridge_type);
+// The memory text of the cartridge type; kGameBoyNoMemoryText for a type
+// without one.
+std::string_view GameBoyMemoryText(uint8_t cartridge_type);
+
+// The number of 16 KiB banks that a ROM size code stands for: 2 shifted left
+// by codes 0 to 8, 72, 80 and 96 for 0x52 to 0x54, else 0.
+int GameBoyBankCount(uint8_t rom_size);
 
 }  // namespace vorn
