@@ -58,11 +58,9 @@ void FuzzSort(std::string_view listing, bool by_second_line, bool with_duplicate
   output.memory = &sorted;
   vorn::ListingOutput duplicates_output;
   duplicates_output.memory = &duplicates;
-  // Small copy limits, so that the batch, gap and long-entry paths all run.
+  // Small pieces, so that an entry read from a stream is copied in parts.
   vorn::CopyLimits limits;
-  limits.batch_bytes = 256;
-  limits.scratch_bytes = 64;
-  limits.gap_bytes = 32;
+  limits.piece_bytes = 64;
   vorn::ListingOutput* duplicates_target = with_duplicates ? &duplicates_output : nullptr;
   vorn::SortResult result;
   if (whole_sort) {

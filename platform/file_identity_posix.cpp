@@ -1,8 +1,33 @@
 #include "platform/file_identity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn {
+
+namespace {
+
+// The name that `path` leads to through symbolic links (itself when it is no
+// link). A chain of more links than the system follows is left where it
+// stops.
+std::string FinalLinkTarget(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return path;
+    target.resize(static_cast<size_t>(length));
+    if (target[0] != '/') {
+      const size_t slash = path.find_last_of('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return path;
+}
+
+}  // namespace
 
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -11,11 +36,12 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path) {
     return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
                         ""};
   }
-  // Not there (or a dangling link, which creating the file would follow: it is
-  // known by its own name in its folder all the same).
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Not there. A dangling link is followed to the name it leads to, as
+  // creating the file through it would.
+  const std::string target = FinalLinkTarget(path);
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   if (base.empty() || ::stat(folder.c_str(), &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
                       base};

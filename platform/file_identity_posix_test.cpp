@@ -50,5 +50,25 @@ TEST(FileIdentity, DanglingLinkIsKnownByItsOwnName) {
             OutputClash::kOtherOutput);
 }
 
+// Creating an output through a dangling link creates the link's target: the
+// link and the target's own name are one output, and a loop of links is no
+// file at all.
+TEST(FileIdentity, DanglingLinkLeadsToItsTarget) {
+  test::TempDir dir;
+  fs::create_symlink("target.txt", dir.path() + "/dangling");
+  fs::create_symlink(dir.path() + "/dangling", dir.path() + "/chain");
+  EXPECT_EQ(CheckOutputs({}, {dir.path() + "/target.txt", dir.path() + "/dangling"}).clash,
+            OutputClash::kOtherOutput);
+  EXPECT_EQ(CheckOutputs({}, {dir.path() + "/chain", dir.path() + "/target.txt"}).clash,
+            OutputClash::kOtherOutput);
+  EXPECT_EQ(CheckOutputs({}, {dir.path() + "/dangling", dir.path() + "/other.txt"}).clash,
+            OutputClash::kNone);
+  fs::create_symlink("loop2", dir.path() + "/loop1");
+  fs::create_symlink("loop3", dir.path() + "/loop2");
+  fs::create_symlink("loop1", dir.path() + "/loop3");
+  EXPECT_EQ(CheckOutputs({}, {dir.path() + "/loop1", dir.path() + "/other.txt"}).clash,
+            OutputClash::kNone);
+}
+
 }  // namespace
 }  // namespace vorn

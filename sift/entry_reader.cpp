@@ -7,7 +7,10 @@ namespace vorn {
 
 namespace {
 
-constexpr std::size_t kFileNameLimit = 14;
+// The file-name field may be of any length (a listing of whole names holds
+// paths); the key takes at most 13 of its characters, and one more tells
+// whether the key was cut.
+constexpr std::size_t kFileNameKept = kStoredKeyLength;
 constexpr std::size_t kFieldLimit = 39;
 constexpr std::string_view kChecksumWord = "Checksum=";
 constexpr std::size_t kChecksumPrefixLength = 11;  // "Checksum=0x"
@@ -94,13 +97,18 @@ bool FeedEntryReader(EntryReader& reader, std::string_view block) {
         reader.name.clear();
         reader.state = State::kFileName;
         break;
-      case State::kFileName:
-        switch (TakeField(reader.file_name, kFileNameLimit, ' ', block, i)) {
-          case Take::kTooLong: Reject(reader); break;
-          case Take::kDone: reader.state = State::kSkipToType; break;
-          case Take::kMore: break;
+      case State::kFileName: {
+        std::size_t end = block.find(' ', i);
+        std::size_t last = end == std::string_view::npos ? block.size() : end;
+        std::size_t room = kFileNameKept - std::min(reader.file_name.size(), kFileNameKept);
+        reader.file_name.append(block.data() + i, std::min(room, last - i));
+        i = last;
+        if (end != std::string_view::npos) {
+          ++i;
+          reader.state = State::kSkipToType;
         }
         break;
+      }
       case State::kSkipToType:
         if (SkipPast('[', block, i)) reader.state = State::kType;
         break;

@@ -5,7 +5,7 @@
 //
 // The fields an entry's key is built from:
 // - the file-name field: from the entry's first byte up to the first space
-//   (at most 14 bytes);
+//   (of any length; only its first 14 bytes are kept);
 // - the type field: after the next "[" up to the next "/" (at most 39);
 // - the name: after the next "[" up to the next "]" (at most 39); when the
 //   name comes from the second line, after the third "[" of that line.
@@ -47,7 +47,7 @@ struct EntryReader {
   bool invalid = false;         // a field was too long; reading stopped
   std::uint64_t consumed = 0;   // bytes fed so far
   std::uint64_t entry_start = 0;
-  std::string file_name;
+  std::string file_name;  // the first kStoredKeyLength bytes of the field
   std::string type_field;
   std::string name;
   std::string key;  // reused for every entry

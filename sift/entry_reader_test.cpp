@@ -133,6 +133,15 @@ TEST(EntryReader, SplitsListingIntoEntries) {
       {"second line: a blank third field gives the file name", unknown, true,
        {Expected(0, unknown.size(), "MJUNK.BIN")}},
       {"an empty input", "", false, {}},
+      {"a file-name field of any length gives its first 13 characters",
+       "ABCDEFGHIJKLMNOPQRSTUVWXYZ.SMC [UNKN/] [" + std::string(30, ' ') + "]\r\n" +
+           std::string(5000, 'F') + " [UNKN/] [" + std::string(30, ' ') + "]\r\n",
+       false,
+       {Expected(0, 73, "MABCDEFGHIJKLMNOPQRSTUVWXYZ.SMC"),
+        Expected(73, 5043, "M" + std::string(5000, 'F'))}},
+      {"a file-name field of 13 characters is the whole key",
+       "ABCDEFGHIJKLM [UNKN/] [" + std::string(30, ' ') + "]\r\n", false,
+       {Expected(0, 56, "MABCDEFGHIJKLM")}},
       {"entries longer than 255 bytes are kept whole",
        "LONG.BIN [SNES/" + std::string(300, '.') + "[LONG]" + std::string(300, '-') + "\r\n", false,
        {Expected(0, 9 + 6 + 300 + 6 + 300 + 2, "LLONG")}},
@@ -153,9 +162,6 @@ TEST(EntryReader, RejectsOverlongFields) {
     SortResult result;
   };
   const Case cases[] = {
-      {"file name of 14", "ABCDEFGHIJKLMN [SNES/] [X]\r\n", false, SortResult::kDone},
-      {"file name of 15", good + "ABCDEFGHIJKLMNO [SNES/] [X]\r\n", false,
-       SortResult::kInvalidInput},
       {"type field of 39", "A [" + std::string(39, 'T') + "/] [X]\r\n", false, SortResult::kDone},
       {"type field of 40", "A [" + std::string(40, 'T') + "/] [X]\r\n", false,
        SortResult::kInvalidInput},

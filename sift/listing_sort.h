@@ -1,6 +1,7 @@
 // Sorting a listing by console type and game name, and finding duplicates.
 // Only positions, lengths and keys are held in memory; the text of every entry
-// is read again from the input by position when the sorted listing is written.
+// is read again from the input by position when the sorted listing is written,
+// so the input is read twice, once in order and once entry by entry.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +12,12 @@
 
 namespace vorn {
 
-// How the sorted entries are copied back from the input. The defaults suit
-// the program; tests make them small to exercise every path.
+// How the sorted entries are copied back from an input that is a stream: by
+// positioned reads of exactly each entry, long entries in pieces of at most
+// piece_bytes. (An input in memory, or a file viewed whole, is copied from
+// directly.) Tests make the pieces small to exercise every path.
 struct CopyLimits {
-  std::size_t batch_bytes = std::size_t{4} << 20;    // text gathered before it is written
-  std::size_t scratch_bytes = std::size_t{1} << 20;  // the largest single read
-  std::size_t gap_bytes = std::size_t{32} << 10;     // read through gaps this small
+  std::size_t piece_bytes = std::size_t{1} << 20;
 };
 
 enum class SortResult {

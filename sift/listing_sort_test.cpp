@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/listing_fixtures.h"
 #include "sift/sort_order.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
@@ -21,8 +22,7 @@ struct Sorted {
   std::string duplicates;
 };
 
-Sorted Sort(const std::string& listing, bool by_second_line = false, bool to_screen = false,
-            const CopyLimits& limits = {}) {
+Sorted Sort(const std::string& listing, bool by_second_line = false, bool to_screen = false) {
   ListingInput input;
   input.memory = listing;
   Sorted sorted;
@@ -31,7 +31,7 @@ Sorted Sort(const std::string& listing, bool by_second_line = false, bool to_scr
   output.strip_carriage_returns = to_screen;
   ListingOutput duplicates;
   duplicates.memory = &sorted.duplicates;
-  sorted.result = SortListing(input, output, &duplicates, by_second_line, limits);
+  sorted.result = SortListing(input, output, &duplicates, by_second_line);
   return sorted;
 }
 
@@ -103,13 +103,13 @@ TEST(SortListing, ScreenOutputHasNoCarriageReturns) {
 }
 
 TEST(SortListing, InvalidListingWritesNothing) {
-  Sorted sorted = Sort(TwoLineEntry("A", "SNES", "A") + "FIFTEEN_CHARSXX [SNES/] [X]\r\n");
+  Sorted sorted = Sort(TwoLineEntry("A", "SNES", "A") + "B [" + std::string(40, 'T') + "/] [X]\r\n");
   EXPECT_EQ(sorted.result, SortResult::kInvalidInput);
   EXPECT_EQ(sorted.output, "");
 }
 
-// Copying back through tiny batches, scratch reads and gaps must give the
-// same bytes as the order says, including entries longer than a batch.
+// Copying back from memory and from a stream through pieces of every size
+// must give the bytes the order says, entries longer than a piece included.
 TEST(SortListing, CopyBackIsExactForEveryBufferSize) {
   std::mt19937 random(5);
   std::vector<std::string> texts;
@@ -143,11 +143,25 @@ TEST(SortListing, CopyBackIsExactForEveryBufferSize) {
     if (run) expected_duplicates += texts[order[k].sequence];
   }
   ASSERT_FALSE(expected_duplicates.empty());
-  const CopyLimits limits[] = {{}, {64, 16, 0}, {300, 200, 50}, {1000, 1, 1000000}, {1, 1, 0}};
-  for (const CopyLimits& limit : limits) {
-    Sorted sorted = Sort(listing, false, false, limit);
-    EXPECT_EQ(sorted.output, expected) << limit.batch_bytes << "/" << limit.scratch_bytes;
-    EXPECT_EQ(sorted.duplicates, expected_duplicates) << limit.batch_bytes;
+  Sorted in_memory = Sort(listing);
+  EXPECT_EQ(in_memory.output, expected);
+  EXPECT_EQ(in_memory.duplicates, expected_duplicates);
+  // From a stream, each entry is read by position, in pieces.
+  for (std::size_t piece : {std::size_t{1} << 20, std::size_t{200}, std::size_t{16}, std::size_t{1}}) {
+    std::FILE* file = test::FileWith(listing);
+    ListingInput stream;
+    stream.file = file;
+    Sorted sorted;
+    ListingOutput output;
+    output.memory = &sorted.output;
+    ListingOutput duplicates;
+    duplicates.memory = &sorted.duplicates;
+    CopyLimits limits;
+    limits.piece_bytes = piece;
+    EXPECT_EQ(SortListing(stream, output, &duplicates, false, limits), SortResult::kDone);
+    std::fclose(file);
+    EXPECT_EQ(sorted.output, expected) << piece;
+    EXPECT_EQ(sorted.duplicates, expected_duplicates) << piece;
   }
 }
 

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "sift/sift_command.h"
 
 int main(int argc, char** argv) {
+  vorn::GuardStandardStreams();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return vorn::RunSift(arguments);
 }

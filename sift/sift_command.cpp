@@ -1,12 +1,19 @@
 #include "sift/sift_command.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
-#include <system_error>
 
+#include "platform/file_identity.h"
+#include "platform/file_streams.h"
+#include "platform/owned_file.h"
+#include "platform/standard_streams.h"
+#include "refdata/text_clean.h"
+#include "refdata/version.h"
 #include "sift/listing_join.h"
 #include "sift/listing_sort.h"
 #include "sift/listing_streams.h"
@@ -15,9 +22,10 @@ namespace vorn {
 
 namespace {
 
-constexpr int kExitStatus = 1;  // after a successful run as after an error
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kSiftUsage =
     "\n"
     "VornSift by the vorn developers\n"
     "-------------------\n\n"
@@ -32,82 +40,139 @@ constexpr std::string_view kUsage =
     "   outfile : Specify the name of the output file (if none, output to screen)\n"
     "        -2 : Sort files by the game name on the second line of 2-line outputs\n";
 
-struct SiftSettings {
+// What the arguments ask for: the names and switches of the whole command
+// line, and the screen (if any) that ends the run where its option stands.
+struct SiftCommand {
+  enum class Screen { kNone, kUsage, kVersion };
+
   bool by_second_line = false;
   bool join = false;
   std::string input_name;
   std::string second_name;
-  std::string output_name;
+  std::string output_name;                      // empty: the screen
+  std::vector<std::string> duplicates_names;    // every -dups= before a screen, in order
+  Screen screen = Screen::kNone;
 };
-
-std::string Lowered(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
-bool IsDupsOption(std::string_view lowered) { return lowered.starts_with("-dups="); }
-
-// The names and switches of the whole command line, without opening anything.
-SiftSettings NamesAndSwitches(const std::vector<std::string>& arguments) {
-  SiftSettings settings;
-  for (const std::string& argument : arguments) {
-    std::string lowered = Lowered(argument);
-    if (lowered == "-2") {
-      settings.by_second_line = true;
-    } else if (lowered == "-join") {
-      settings.join = true;
-    } else if (IsDupsOption(lowered) || lowered == "-h" || lowered == "-?") {
-      continue;
-    } else if (settings.input_name.empty()) {
-      settings.input_name = argument;
-    } else if (settings.second_name.empty()) {
-      settings.second_name = argument;
-    } else {
-      settings.output_name = argument;
-    }
-  }
-  if (!settings.join) settings.output_name = settings.second_name;
-  return settings;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-// Creating an output truncates it: it must not be one of the files being read.
-bool IsInputFile(const SiftSettings& settings, const std::string& name) {
-  return SameFile(name, settings.input_name) ||
-         (settings.join && SameFile(name, settings.second_name));
-}
 
 void Say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-void SayNamed(const char* format, const std::string& name) { std::printf(format, name.c_str()); }
+// A message with a file name in it; the name's control bytes show as "?".
+void SayNamed(const char* format, const std::string& name) {
+  std::printf(format, MessageText(name).c_str());
+}
 
-// Owns the files of a run, so that every return closes them.
-struct OpenFiles {
-  std::FILE* input = nullptr;
-  std::FILE* second = nullptr;
-  std::FILE* output = nullptr;
-  std::FILE* duplicates = nullptr;
-  std::string duplicates_name;
-  ~OpenFiles() {
-    for (std::FILE* file : {input, second, output, duplicates}) {
-      if (file != nullptr) std::fclose(file);
+SiftCommand ParseArguments(const std::vector<std::string>& arguments) {
+  SiftCommand command;
+  for (const std::string& argument : arguments) {
+    if (EqualsIgnoringCase(argument, "-2")) {
+      command.by_second_line = true;
+    } else if (EqualsIgnoringCase(argument, "-join")) {
+      command.join = true;
+    } else if (StartsWithIgnoringCase(argument, "-dups=")) {
+      if (command.screen == SiftCommand::Screen::kNone) {
+        command.duplicates_names.push_back(argument.substr(6));
+      }
+    } else if (EqualsIgnoringCase(argument, "-h") || EqualsIgnoringCase(argument, "-?") ||
+               EqualsIgnoringCase(argument, "--help")) {
+      if (command.screen == SiftCommand::Screen::kNone) command.screen = SiftCommand::Screen::kUsage;
+    } else if (EqualsIgnoringCase(argument, "--version")) {
+      if (command.screen == SiftCommand::Screen::kNone) command.screen = SiftCommand::Screen::kVersion;
+    } else if (command.input_name.empty()) {
+      command.input_name = argument;
+    } else if (command.second_name.empty()) {
+      command.second_name = argument;
+    } else {
+      command.output_name = argument;
     }
   }
+  // Without -join the command is vornsift infile outfile.
+  if (!command.join) command.output_name = command.second_name;
+  return command;
+}
+
+// Creating a file empties it: no file the run creates may be one it reads,
+// nor may the sorted listing and the duplicates go into one file. Checked
+// before anything is created.
+bool OutputsAreSafe(const SiftCommand& command) {
+  std::vector<std::string> inputs = {command.input_name};
+  if (command.join) inputs.push_back(command.second_name);
+  std::vector<std::string> created = command.duplicates_names;
+  if (command.screen == SiftCommand::Screen::kNone) created.push_back(command.output_name);
+  for (const std::string& output : created) {
+    if (CheckOutputs(inputs, {output}).clash == OutputClash::kInput) {
+      SayNamed("Will not overwrite input file %s\n", output);
+      return false;
+    }
+  }
+  if (command.screen == SiftCommand::Screen::kNone && !command.duplicates_names.empty() &&
+      CheckOutputs({}, {command.duplicates_names.back(), command.output_name}).clash ==
+          OutputClash::kOtherOutput) {
+    SayNamed("Will not write the output and the duplicates both to %s\n", command.output_name);
+    return false;
+  }
+  return true;
+}
+
+// The files of a run. Every one is closed on every way out.
+struct SiftFiles {
+  OwnedFile input;
+  OwnedFile second;
+  OwnedFile output;
+  OwnedFile duplicates;
+  std::string duplicates_name;
 };
 
-std::FILE* OpenForReading(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+// Each -dups= creates its file at once; a later one takes the place of an
+// earlier one, which stays behind empty.
+bool CreateDuplicatesFiles(const SiftCommand& command, SiftFiles& files) {
+  for (const std::string& name : command.duplicates_names) {
+    OwnedFile file(CreateForWriting(name));
+    if (!file) {
+      SayNamed("Could not open dup file %s for writing\n", name);
+      return false;
+    }
+    files.duplicates = std::move(file);
+    files.duplicates_name = name;
+  }
+  return true;
+}
+
+bool OpenInput(const std::string& name, OwnedFile& file) {
+  file = OwnedFile(OpenForReading(name));
+  if (!file) {
+    SayNamed("Could not open file %s for reading\n", name);
+    return false;
+  }
   // Reads come in large blocks; the stream's own buffer would only copy them.
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return true;
+}
+
+// The inputs and the output, in the order the messages come: the input, the
+// output, then the second input of a join.
+bool OpenFiles(const SiftCommand& command, SiftFiles& files) {
+  if (command.input_name.empty()) {
+    Say("You must specify an input file\n");
+    return false;
+  }
+  if (!OpenInput(command.input_name, files.input)) return false;
+  if (!command.output_name.empty()) {
+    files.output = OwnedFile(CreateForWriting(command.output_name));
+    if (!files.output) {
+      SayNamed("Could not open file %s for writing\n", command.output_name);
+      return false;
+    }
+    // Writes leave in large blocks already.
+    std::setvbuf(files.output.get(), nullptr, _IONBF, 0);
+  }
+  if (command.join) {
+    if (command.second_name.empty()) {
+      Say("You must specify two input files\n");
+      return false;
+    }
+    if (!OpenInput(command.second_name, files.second)) return false;
+  }
+  return true;
 }
 
 ListingOutput OutputTo(std::FILE* file) {
@@ -121,132 +186,114 @@ ListingOutput OutputTo(std::FILE* file) {
   return output;
 }
 
+// A listing as the sort reads it: a view of the whole file where it can have
+// one, else the stream.
+struct SortInput {
+  ListingInput listing;
+  FileView view;
+};
+
+void PrepareSortInput(const std::string& name, std::FILE* file, SortInput& input) {
+  const std::string shrank = "Could not read file " + MessageText(name) + "\n";
+  if (ViewWholeFile(file, shrank, input.view)) {
+    input.listing.memory = input.view.bytes();
+  } else {
+    input.listing.file = file;
+  }
+}
+
 struct NamedInput {
   const ListingInput* input;
   const std::string* name;
 };
 
-// Reports files that could not be read or written completely. The screen has
-// no message of its own: there is nowhere to show it.
-void ReportStreamFailures(std::initializer_list<NamedInput> inputs, ListingOutput& output,
-                          const std::string& output_name, ListingOutput* duplicates,
-                          const std::string& duplicates_name) {
+// The end of a run: every file that could not be read or written completely
+// is named, every written file closed. False when anything failed. (The
+// screen has a message of its own at the very end.)
+bool Report(std::initializer_list<NamedInput> inputs, ListingOutput& output,
+            const std::string& output_name, ListingOutput* duplicates, SiftFiles& files) {
   Flush(output);
   if (duplicates != nullptr) Flush(*duplicates);
+  bool good = true;
   for (const NamedInput& named : inputs) {
-    if (named.input->failed) SayNamed("Could not read file %s\n", *named.name);
+    if (named.input->failed) {
+      SayNamed("Could not read file %s\n", *named.name);
+      good = false;
+    }
   }
-  if (output.failed && !output_name.empty()) SayNamed("Could not write file %s\n", output_name);
-  if (duplicates != nullptr && duplicates->failed) {
-    SayNamed("Could not write file %s\n", duplicates_name);
+  if (!output_name.empty() && (!files.output.CloseWritten() || output.failed)) {
+    SayNamed("Could not write file %s\n", output_name);
+    good = false;
   }
+  if (!files.duplicates_name.empty() &&
+      (!files.duplicates.CloseWritten() || (duplicates != nullptr && duplicates->failed))) {
+    SayNamed("Could not write file %s\n", files.duplicates_name);
+    good = false;
+  }
+  return good;
 }
 
-int Run(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
-    Say(kUsage);
-    return kExitStatus;
-  }
-  const SiftSettings settings = NamesAndSwitches(arguments);
-  OpenFiles files;
+bool Join(const SiftCommand& command, SiftFiles& files) {
+  ListingInput first;
+  first.file = files.input.get();
+  ListingInput second;
+  second.file = files.second.get();
+  ListingOutput output = OutputTo(files.output.get());
+  JoinListings(first, second, output, command.by_second_line);
+  return Report({{&first, &command.input_name}, {&second, &command.second_name}}, output,
+                command.output_name, nullptr, files);
+}
 
-  // Options take effect in order: a duplicates file is created as soon as it
-  // is named, even if the run stops later.
-  for (const std::string& argument : arguments) {
-    std::string lowered = Lowered(argument);
-    if (lowered == "-h" || lowered == "-?") {
-      Say(kUsage);
-      return kExitStatus;
-    }
-    if (!IsDupsOption(lowered)) continue;
-    std::string name = argument.substr(6);
-    if (IsInputFile(settings, name)) {
-      SayNamed("Will not overwrite input file %s\n", name);
-      return kExitStatus;
-    }
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (file == nullptr) {
-      SayNamed("Could not open dup file %s for writing\n", name);
-      return kExitStatus;
-    }
-    // A later -dups= takes the place of an earlier one; that file stays empty.
-    if (files.duplicates != nullptr) std::fclose(files.duplicates);
-    files.duplicates = file;
-    files.duplicates_name = name;
-  }
-
-  if (settings.input_name.empty()) {
-    Say("You must specify an input file\n");
-    return kExitStatus;
-  }
-  files.input = OpenForReading(settings.input_name);
-  if (files.input == nullptr) {
-    SayNamed("Could not open file %s for reading\n", settings.input_name);
-    return kExitStatus;
-  }
-  if (!settings.output_name.empty()) {
-    if (IsInputFile(settings, settings.output_name)) {
-      SayNamed("Will not overwrite input file %s\n", settings.output_name);
-      return kExitStatus;
-    }
-    if (SameFile(settings.output_name, files.duplicates_name)) {
-      SayNamed("Will not write the output and the duplicates both to %s\n", settings.output_name);
-      return kExitStatus;
-    }
-    files.output = std::fopen(settings.output_name.c_str(), "wb");
-    if (files.output == nullptr) {
-      SayNamed("Could not open file %s for writing\n", settings.output_name);
-      return kExitStatus;
-    }
-    // Writes leave in large blocks already.
-    std::setvbuf(files.output, nullptr, _IONBF, 0);
-  }
-
-  ListingInput input;
-  input.file = files.input;
-  ListingOutput output = OutputTo(files.output);
-
-  if (settings.join) {
-    if (settings.second_name.empty()) {
-      Say("You must specify two input files\n");
-      return kExitStatus;
-    }
-    files.second = OpenForReading(settings.second_name);
-    if (files.second == nullptr) {
-      SayNamed("Could not open file %s for reading\n", settings.second_name);
-      return kExitStatus;
-    }
-    ListingInput second;
-    second.file = files.second;
-    JoinListings(input, second, output, settings.by_second_line);
-    ReportStreamFailures({{&input, &settings.input_name}, {&second, &settings.second_name}},
-                         output, settings.output_name, nullptr, "");
-    return kExitStatus;
-  }
-
+bool Sort(const SiftCommand& command, SiftFiles& files) {
+  SortInput input;
+  PrepareSortInput(command.input_name, files.input.get(), input);
+  ListingOutput output = OutputTo(files.output.get());
   ListingOutput duplicates;
-  duplicates.file = files.duplicates;
-  ListingOutput* duplicates_output = files.duplicates != nullptr ? &duplicates : nullptr;
-  switch (SortListing(input, output, duplicates_output, settings.by_second_line)) {
+  duplicates.file = files.duplicates.get();
+  ListingOutput* duplicates_output = files.duplicates ? &duplicates : nullptr;
+  switch (SortListing(input.listing, output, duplicates_output, command.by_second_line)) {
     case SortResult::kDone:
     case SortResult::kReadFailed:
       break;
     case SortResult::kInvalidInput:
       Say("Invalid input file\n");
-      return kExitStatus;
+      return false;
     case SortResult::kOutOfMemoryFirst:
       Say("Out of memory\n");
-      return kExitStatus;
+      return false;
     case SortResult::kOutOfMemoryLater:
       Say("Out of Memory\n");
-      return kExitStatus;
+      return false;
     case SortResult::kCannotReadAgain:
-      SayNamed("Could not read file %s again: it must be a regular file\n", settings.input_name);
-      return kExitStatus;
+      SayNamed("Could not read file %s again: it must be a regular file\n", command.input_name);
+      return false;
   }
-  ReportStreamFailures({{&input, &settings.input_name}}, output, settings.output_name,
-                       duplicates_output, files.duplicates_name);
-  return kExitStatus;
+  return Report({{&input.listing, &command.input_name}}, output, command.output_name,
+                duplicates_output, files);
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    Say(kSiftUsage);
+    return kFailed;  // the arguments were incomplete
+  }
+  const SiftCommand command = ParseArguments(arguments);
+  if (!OutputsAreSafe(command)) return kFailed;
+  SiftFiles files;
+  if (!CreateDuplicatesFiles(command, files)) return kFailed;
+  switch (command.screen) {
+    case SiftCommand::Screen::kUsage:
+      Say(kSiftUsage);
+      return kDone;
+    case SiftCommand::Screen::kVersion:
+      Say(VersionLine("vornsift") + "\n");
+      return kDone;
+    case SiftCommand::Screen::kNone:
+      break;
+  }
+  if (!OpenFiles(command, files)) return kFailed;
+  const bool good = command.join ? Join(command, files) : Sort(command, files);
+  return good ? kDone : kFailed;
 }
 
 }  // namespace
@@ -257,9 +304,13 @@ int RunSift(const std::vector<std::string>& arguments) {
     status = Run(arguments);
   } catch (const std::bad_alloc&) {
     Say("Out of memory\n");
-    status = kExitStatus;
+    status = kFailed;
   }
-  std::fflush(stdout);
+  if (!FinishStandardOutput()) {
+    // Standard output itself is what failed: the one place left to say so.
+    std::fputs("Could not write standard output\n", stderr);
+    status = kFailed;
+  }
   return status;
 }
 

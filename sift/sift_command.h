@@ -8,8 +8,9 @@
 namespace vorn {
 
 // Runs the command with `arguments` (the program name not included). Every
-// message goes to standard output. Returns the exit status, which is 1 after
-// every run, a successful one included.
+// message goes to standard output. Returns the exit status: 0 when the job
+// was done (the usage text asked for with -h included), 1 when a message
+// reported a failure or the arguments were missing.
 int RunSift(const std::vector<std::string>& arguments);
 
 }  // namespace vorn

@@ -116,7 +116,7 @@ TEST_F(Suite, DiffOfTwoScansHoldsWhatEachTreeLacks) {
 
 TEST_F(Suite, SortedListingHoldsEveryEntryAndTheDuplicates) {
   RunResult sift = Run(VORNSIFT_PROGRAM, {"A.TXT", "S.TXT", "-dups=DUPS.TXT"});
-  EXPECT_EQ(sift.status, 1);
+  EXPECT_EQ(sift.status, 0);
   std::vector<std::string> before = Entries(a_listing), after = Entries(ReadFile(dir / "S.TXT"));
   ASSERT_EQ(after.size(), before.size());
   EXPECT_NE(after, before);
@@ -131,7 +131,7 @@ TEST_F(Suite, SortedListingHoldsEveryEntryAndTheDuplicates) {
   // Joined with the other tree's sorted listing, every entry of both is kept.
   Run(VORNSIFT_PROGRAM, {"B.TXT", "S2.TXT"});
   RunResult join = Run(VORNSIFT_PROGRAM, {"-join", "S.TXT", "S2.TXT", "J.TXT"});
-  EXPECT_EQ(join.status, 1);
+  EXPECT_EQ(join.status, 0);
   std::vector<std::string> joined = Entries(ReadFile(dir / "J.TXT"));
   std::vector<std::string> both = Entries(ReadFile(dir / "S.TXT") + ReadFile(dir / "S2.TXT"));
   std::sort(joined.begin(), joined.end());

@@ -216,7 +216,7 @@ TEST(OddFileNames, NamesThatAreNotUtf8PassThroughTheWholeSuite) {
   EXPECT_EQ(test::ChainedRecords(ReadFile(dir / "LIST.CMP"), "LIST.TXT").size(), names.size());
 
   RunResult sift = RunProgram(VORNSIFT_PROGRAM, {"LIST.TXT", "SORTED.TXT"}, dir.path());
-  EXPECT_EQ(sift.status, 1);
+  EXPECT_EQ(sift.status, 0);
   EXPECT_EQ(sift.output, "");
   EXPECT_EQ(ReadFile(dir / "SORTED.TXT").size(), listing.size());
 

@@ -52,7 +52,7 @@ TEST(MillionEqualKeys, VornsiftSortsAndFindsEveryDuplicate) {
   }
   WriteFile(dir / "BIG.TXT", listing);
   RunResult result = RunProgram(VORNSIFT_PROGRAM, {"BIG.TXT", "SORTED.TXT", "-dups=DUPS.TXT"}, dir.path());
-  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "");
   EXPECT_TRUE(ReadLarge(dir / "SORTED.TXT") == reversed);
   EXPECT_TRUE(ReadLarge(dir / "DUPS.TXT") == reversed);

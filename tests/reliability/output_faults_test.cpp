@@ -34,7 +34,7 @@ TEST(OutputFaults, EveryOutputThatCannotBeWrittenIsNamedAndFailsTheRun) {
   ASSERT_EQ(RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=L.TXT", "-compfile=L.CMP"},
                        dir.path()).status, 0);
   ASSERT_EQ(RunProgram(VORNKEEP_PROGRAM, {"L.TXT", "L.DB"}, dir.path()).status, 0);
-  ASSERT_EQ(RunProgram(VORNSIFT_PROGRAM, {"L.TXT", "S.TXT"}, dir.path()).status, 1);
+  ASSERT_EQ(RunProgram(VORNSIFT_PROGRAM, {"L.TXT", "S.TXT"}, dir.path()).status, 0);
   // A database that knows a cartridge the collection lacks, for the report.
   test::WriteFile(dir / "MORE.DB", test::ReadFile(dir / "L.DB") + std::string("\xF0\xFF\xFF\xFF\x09", 5) +
                                        std::string(30, 'M'));

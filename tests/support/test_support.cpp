@@ -128,6 +128,47 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+RunResult RunProgramWithStandardOutput(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::string& directory,
+                                       const std::string& standard_output) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int err_pipe[2];
+  if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    dup2(err_pipe[1], 2);
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    close(1);
+    if (!standard_output.empty()) {
+      int out = open(standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (out != 1) _exit(125);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(err_pipe[1]);
+  RunResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(err_pipe[0], buffer, sizeof buffer)) > 0) {
+    result.errors.append(buffer, static_cast<size_t>(n));
+  }
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
 std::string WithCrLf(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);

@@ -49,6 +49,14 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::vector<std::string>& environment = {},
                      bool replace_environment = false);
 
+// Runs `program` as RunProgram does, but with its standard output on the file
+// `standard_output` opened for writing ("/dev/full", a file), or closed when
+// that is empty. `output` of the result stays empty.
+RunResult RunProgramWithStandardOutput(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::string& directory,
+                                       const std::string& standard_output);
+
 // Bytes of a text with "\n" line ends turned into "\r\n" (for listing files).
 std::string WithCrLf(const std::string& text);
 

@@ -1,0 +1,92 @@
+#include "platform/file_streams.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+TEST(FileStreams, DescriptorsAreCloseOnExec) {
+  test::TempDir dir;
+  test::WriteFile(dir / "IN.TXT", "in");
+  std::FILE* in = OpenForReading(dir / "IN.TXT");
+  std::FILE* out = CreateForWriting(dir / "OUT.TXT");
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  for (std::FILE* stream : {in, out}) {
+    EXPECT_NE(::fcntl(::fileno(stream), F_GETFD) & FD_CLOEXEC, 0);
+  }
+  EXPECT_TRUE(IsRegularFile(in));
+  std::fclose(in);
+  std::fclose(out);
+  EXPECT_EQ(OpenForReading(dir / "MISSING.TXT"), nullptr);
+  EXPECT_EQ(CreateForWriting(dir / "NO/SUCH/OUT.TXT"), nullptr);
+}
+
+TEST(FileView, ShowsTheWholeFileOrNothing) {
+  test::TempDir dir;
+  const std::string bytes(100000, 'x');
+  test::WriteFile(dir / "A.TXT", bytes + "end");
+  test::WriteFile(dir / "EMPTY.TXT", "");
+  std::FILE* a = OpenForReading(dir / "A.TXT");
+  std::FILE* empty = OpenForReading(dir / "EMPTY.TXT");
+  FileView view;
+  ASSERT_TRUE(ViewWholeFile(a, "gone\n", view));
+  EXPECT_EQ(view.bytes(), bytes + "end");
+  ASSERT_TRUE(ViewWholeFile(empty, "gone\n", view));
+  EXPECT_EQ(view.bytes(), "");
+  std::fclose(a);
+  std::fclose(empty);
+
+  std::FILE* folder = std::fopen(dir.path().c_str(), "rb");
+  if (folder != nullptr) {
+    EXPECT_FALSE(ViewWholeFile(folder, "gone\n", view));
+    std::fclose(folder);
+  }
+}
+
+// A file cut short while it is viewed ends the program with the message and
+// status 1, instead of a crash.
+TEST(FileView, AFileThatShrankEndsTheRunWithTheMessage) {
+  test::TempDir dir;
+  const std::string path = dir / "SHRINKS.TXT";
+  test::WriteFile(path, std::string(1 << 20, 'y'));
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(pipe_ends[1], 1);
+    std::FILE* in = OpenForReading(path);
+    FileView view;
+    if (!ViewWholeFile(in, "Could not read file SHRINKS.TXT\n", view)) std::_Exit(2);
+    if (::truncate(path.c_str(), 0) != 0) std::_Exit(3);
+    volatile char last = view.bytes().back();
+    (void)last;
+    std::_Exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string said;
+  char buffer[256];
+  ssize_t got;
+  while ((got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0) said.append(buffer, got);
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(said, "Could not read file SHRINKS.TXT\n");
+}
+
+}  // namespace
+}  // namespace vorn
