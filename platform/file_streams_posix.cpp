@@ -82,7 +82,7 @@ bool ViewWholeFile(std::FILE* stream, const std::string& fault_message, FileView
   if (status.st_size == 0) return true;
   if (static_cast<uint64_t>(status.st_size) > std::numeric_limits<std::size_t>::max()) return false;
   const auto size = static_cast<std::size_t>(status.st_size);
-  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, ::fileno(stream), 0);
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(stream), 0);
   if (data == MAP_FAILED) return false;
   SetFaultMessage(fault_message);
   view.data_ = static_cast<const char*>(data);

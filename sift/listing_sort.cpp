@@ -13,6 +13,7 @@ namespace vorn {
 namespace {
 
 constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kPrefetchDistance = 16;
 
 // An entry is a duplicate when it shares its stored key with the entry before
 // it; the first entry of such a run goes to the duplicates as well.
@@ -49,6 +50,15 @@ std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
     reader.by_second_line = by_second_line;
     reader.entries = &entries;
     if (input.file == nullptr) {
+      // Room for the entries at once, as many as a listing of one-line
+      // entries (81 bytes each) of this size holds: growing the list step by
+      // step would copy it again and again. Room that no entry takes is never
+      // touched.
+      try {
+        entries.reserve(input.memory.size() / 81 + 16);
+      } catch (const std::bad_alloc&) {
+        // Then the list grows as it must.
+      }
       // In memory already: the entries are found in place.
       std::string_view rest = input.memory;
       while (!rest.empty() &&
@@ -84,6 +94,17 @@ bool WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorte
   if (input.file == nullptr) {
     const std::string_view listing = input.memory;
     for (std::size_t k = 0; k < sorted.size(); ++k) {
+      // The entries lie all over the listing: ask for the bytes of one a
+      // little way ahead while this one is copied.
+      if (k + kPrefetchDistance < sorted.size()) {
+        const SortEntry& ahead = sorted[k + kPrefetchDistance];
+        if (ahead.offset < listing.size()) {
+          const std::uint64_t span = std::min<std::uint64_t>(ahead.length, listing.size() - ahead.offset);
+          for (std::uint64_t at = 0; at < span && at < 256; at += 64) {
+            __builtin_prefetch(listing.data() + ahead.offset + at);
+          }
+        }
+      }
       const SortEntry& entry = sorted[k];
       if (entry.offset > listing.size() || listing.size() - entry.offset < entry.length) {
         input.failed = true;  // the listing is no longer what was read

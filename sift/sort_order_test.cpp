@@ -61,6 +61,21 @@ TEST(SortOrder, MatchesListInsertionOnRandomKeys) {
   }
 }
 
+// Lists long enough to be ordered bucket by bucket: keys that share their
+// first two bytes and keys that differ in them, cut and uncut.
+TEST(SortOrder, LongListsMatchListInsertion) {
+  const std::string alphabet = std::string("ABL\xE9", 4) + std::string(1, '\0');
+  std::mt19937 random(17);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> keys(5000 + random() % 2000);
+    for (std::string& key : keys) {
+      std::size_t length = random() % 4 == 0 ? random() % 14 : 12 + random() % 6;
+      for (std::size_t i = 0; i < length; ++i) key.push_back(alphabet[random() % alphabet.size()]);
+    }
+    ASSERT_EQ(OrderOf(keys), ListInsertionOrder(keys)) << "round " << round;
+  }
+}
+
 TEST(SortOrder, TiesAmongEqualStoredKeys) {
   // Cut keys keep their input order; an uncut key goes before the earlier
   // ones with its stored key, and all uncut keys before the cut ones.
