@@ -11,7 +11,13 @@
 #include "keep/decimal_number.h"
 #include "keep/join_databases.h"
 #include "keep/show_database.h"
+#include "platform/file_identity.h"
+#include "platform/file_streams.h"
+#include "platform/owned_file.h"
 #include "platform/platform.h"
+#include "platform/standard_streams.h"
+#include "refdata/text_clean.h"
+#include "refdata/version.h"
 
 namespace vorn {
 namespace {
@@ -41,28 +47,21 @@ constexpr std::string_view kHelpScreen =
 
 void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// A file name as messages show it: its control bytes as "?".
+std::string Shown(const std::string& name) { return MessageText(name); }
+
+enum class ArgumentKind { kHelp, kVersion, kJoin, kShow, kOutDb, kFileName };
+
 // Options ignore the case of the letters A to Z only.
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool StartsIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
-enum class ArgumentKind { kHelp, kJoin, kShow, kOutDb, kFileName };
-
 ArgumentKind Classify(std::string_view argument) {
-  if (SameIgnoringCase(argument, "-h") || SameIgnoringCase(argument, "-?")) return ArgumentKind::kHelp;
-  if (SameIgnoringCase(argument, "-join")) return ArgumentKind::kJoin;
-  if (StartsIgnoringCase(argument, "-show=")) return ArgumentKind::kShow;
-  if (StartsIgnoringCase(argument, "-outdb=")) return ArgumentKind::kOutDb;
+  if (EqualsIgnoringCase(argument, "-h") || EqualsIgnoringCase(argument, "-?") ||
+      EqualsIgnoringCase(argument, "--help")) {
+    return ArgumentKind::kHelp;
+  }
+  if (EqualsIgnoringCase(argument, "--version")) return ArgumentKind::kVersion;
+  if (EqualsIgnoringCase(argument, "-join")) return ArgumentKind::kJoin;
+  if (StartsWithIgnoringCase(argument, "-show=")) return ArgumentKind::kShow;
+  if (StartsWithIgnoringCase(argument, "-outdb=")) return ArgumentKind::kOutDb;
   return ArgumentKind::kFileName;
 }
 
@@ -77,84 +76,130 @@ void FillFirstEmptyName(std::array<std::string, 3>& names, const std::string& ar
   }
 }
 
-// The names of the files that the run will read: both inputs of a join, the
-// database of a show, the listing of a conversion.
-std::vector<std::string> InputNames(const std::vector<std::string>& arguments) {
-  bool join = false;
-  std::array<std::string, 3> names;
-  for (const std::string& argument : arguments) {
-    ArgumentKind kind = Classify(argument);
-    if (kind == ArgumentKind::kHelp) break;
-    if (kind == ArgumentKind::kJoin) join = true;
-    if (kind == ArgumentKind::kFileName) FillFirstEmptyName(names, argument);
-  }
-  std::vector<std::string> inputs;
-  for (size_t i = 0; i < (join ? 2u : 1u); ++i) {
-    if (!names[i].empty()) inputs.push_back(names[i]);
-  }
-  return inputs;
-}
-
-// A file the run opened, with the name it was opened by.
-struct OpenFile {
-  std::FILE* file = nullptr;
-  std::string name;
-};
-
-// Everything the run holds. Files still open when it goes (after an error)
-// are closed without checks: they stay behind as they are.
-struct KeepRun {
-  ~KeepRun() {
-    for (OpenFile* open : {&extraction, &input1, &input2, &output}) {
-      if (open->file != nullptr) std::fclose(open->file);
-    }
-  }
+// What the arguments ask for, read whole before anything is opened. A help
+// or version option ends the run where it stands: only the -outdb= files
+// before it are created, and no other option after it counts.
+struct KeepCommand {
+  enum class Screen { kNone, kHelp, kVersion };
 
   bool join = false;
   bool show = false;
   DecimalNumber type_filter;
-  OpenFile extraction;  // -outdb=
+  std::vector<std::string> extraction_names;  // every -outdb=, in order
   std::array<std::string, 3> names;
-  OpenFile input1;
-  OpenFile input2;
-  OpenFile output;
+  Screen screen = Screen::kNone;
+
+  // The files the chosen mode reads and the one it writes.
+  std::vector<std::string> Inputs() const {
+    if (join) return {names[0], names[1]};
+    return {names[0]};
+  }
+  const std::string& Output() const { return join ? names[2] : names[1]; }
 };
+
+KeepCommand ParseArguments(const std::vector<std::string>& arguments) {
+  KeepCommand command;
+  if (arguments.empty()) command.screen = KeepCommand::Screen::kHelp;
+  for (const std::string& argument : arguments) {
+    // After a help or version option only the names count: the outputs
+    // created before it must not be files named as inputs after it.
+    const ArgumentKind kind = Classify(argument);
+    if (command.screen != KeepCommand::Screen::kNone && kind != ArgumentKind::kJoin &&
+        kind != ArgumentKind::kFileName) {
+      continue;
+    }
+    switch (kind) {
+      case ArgumentKind::kHelp:
+        command.screen = KeepCommand::Screen::kHelp;
+        break;
+      case ArgumentKind::kVersion:
+        command.screen = KeepCommand::Screen::kVersion;
+        break;
+      case ArgumentKind::kJoin:
+        command.join = true;
+        break;
+      case ArgumentKind::kShow:
+        command.show = true;
+        command.type_filter = ParseDecimal(std::string_view(argument).substr(6));
+        break;
+      case ArgumentKind::kOutDb:
+        command.extraction_names.push_back(argument.substr(7));
+        break;
+      case ArgumentKind::kFileName:
+        FillFirstEmptyName(command.names, argument);
+        break;
+    }
+  }
+  return command;
+}
 
 int Fail(const std::string& message) {
   Print(message);
-  std::fflush(stdout);
   return 1;
 }
 
-std::FILE* CreateForWriting(const std::string& name) { return std::fopen(name.c_str(), "wb"); }
-
-// True when `output` names a file that exists and is `input` itself: creating
-// it would empty the input before a byte of it was read.
-bool SameFile(const std::string& input, const std::string& output) {
-  DirectoryEntry a;
-  DirectoryEntry b;
-  return GetAttributes(input, a) && GetAttributes(output, b) && a.device == b.device &&
-         a.inode == b.inode;
-}
-
-// Creates the output file named `name`, unless it is one of `inputs`.
-int CreateOutput(KeepRun& run, const std::string& name,
-                 std::initializer_list<const std::string*> inputs) {
-  for (const std::string* input : inputs) {
-    if (SameFile(*input, name)) return Fail("Output file " + name + " is also an input file\n");
+// Creating a file empties it: no file the run creates may be one it reads,
+// and the extraction file may not be the mode's output. An -outdb= that a
+// later one replaces is only emptied and may be anything but an input.
+// Checked before anything is created.
+int CheckOutputNames(const KeepCommand& command) {
+  const std::vector<std::string> inputs = command.Inputs();
+  std::vector<std::string> created = command.extraction_names;
+  if (command.screen == KeepCommand::Screen::kNone) created.push_back(command.Output());
+  for (const std::string& output : created) {
+    if (CheckOutputs(inputs, {output}).clash == OutputClash::kInput) {
+      return Fail("Output file " + Shown(output) + " is also an input file\n");
+    }
   }
-  run.output.file = CreateForWriting(name);
-  if (run.output.file == nullptr) return Fail("Could not open output file: " + name + " for writing\n");
-  run.output.name = name;
+  if (command.screen == KeepCommand::Screen::kNone && !command.extraction_names.empty()) {
+    OutputCheck check = CheckOutputs({}, {command.extraction_names.back(), command.Output()});
+    if (check.clash == OutputClash::kOtherOutput) {
+      return Fail("Output file " + Shown(check.output) + " is also another output file\n");
+    }
+  }
   return 0;
 }
 
-int OpenInput(OpenFile& input, const std::string& name, int number, bool regular_only) {
+// A file the run opened, with the name it was opened by.
+struct NamedFile {
+  OwnedFile file;
+  std::string name;
+};
+
+// Every file of the run; whatever is still open on a way out is closed.
+struct KeepFiles {
+  NamedFile extraction;  // -outdb=
+  NamedFile input1;
+  NamedFile input2;
+  NamedFile output;
+};
+
+// Each -outdb= creates its file at once; a later one takes the place of an
+// earlier one, which stays behind, empty.
+int CreateExtractionFiles(const KeepCommand& command, KeepFiles& files) {
+  for (const std::string& name : command.extraction_names) {
+    files.extraction.file = OwnedFile(CreateForWriting(name));
+    files.extraction.name = name;
+    if (!files.extraction.file) {
+      return Fail("Could not open db output file " + Shown(name) + " for writing\n");
+    }
+  }
+  return 0;
+}
+
+int CreateOutput(NamedFile& output, const std::string& name) {
+  output.file = OwnedFile(CreateForWriting(name));
+  if (!output.file) return Fail("Could not open output file: " + Shown(name) + " for writing\n");
+  output.name = name;
+  return 0;
+}
+
+int OpenInput(NamedFile& input, const std::string& name, int number, bool regular_only) {
   // The listing is read a second time by position, so it must be a regular
   // file; a database may come from a pipe.
-  input.file = regular_only ? OpenRegularFile(name) : std::fopen(name.c_str(), "rb");
-  if (input.file == nullptr) {
-    return Fail("Could not open input file " + std::to_string(number) + ": " + name +
+  input.file = OwnedFile(regular_only ? OpenRegularFile(name) : OpenForReading(name));
+  if (!input.file) {
+    return Fail("Could not open input file " + std::to_string(number) + ": " + Shown(name) +
                 " for reading\n");
   }
   input.name = name;
@@ -163,106 +208,102 @@ int OpenInput(OpenFile& input, const std::string& name, int number, bool regular
 
 // The end of an operation: its own message, a read error, then the closing of
 // every file, which must not lose a byte that was written.
-int Finish(KeepRun& run, const KeepResult& result) {
-  if (result.unreadable_input == 1) return Fail("Could not read input file 1: " + run.input1.name + "\n");
-  if (result.unreadable_input == 2) return Fail("Could not read input file 2: " + run.input2.name + "\n");
+int Finish(KeepFiles& files, const KeepResult& result) {
+  if (result.unreadable_input == 1) {
+    return Fail("Could not read input file 1: " + Shown(files.input1.name) + "\n");
+  }
+  if (result.unreadable_input == 2) {
+    return Fail("Could not read input file 2: " + Shown(files.input2.name) + "\n");
+  }
   if (!result.ok) return Fail(result.message);
-  for (OpenFile* open : {&run.input1, &run.input2}) {
-    if (open->file != nullptr) std::fclose(open->file);
-    open->file = nullptr;
+  files.input1.file.Reset();
+  files.input2.file.Reset();
+  for (NamedFile* written : {&files.output, &files.extraction}) {
+    if (!written->file.CloseWritten()) return Fail("Could not write file " + Shown(written->name) + "\n");
   }
-  for (OpenFile* written : {&run.output, &run.extraction}) {
-    std::FILE* file = written->file;
-    if (file == nullptr) continue;
-    written->file = nullptr;
-    bool failed = std::ferror(file) != 0;
-    if (std::fclose(file) != 0 || failed) return Fail("Could not write file " + written->name + "\n");
-  }
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  return 0;
 }
 
-int Join(KeepRun& run) {
-  if (run.names[0].empty() || run.names[1].empty() || run.names[2].empty()) {
+int Join(const KeepCommand& command, KeepFiles& files) {
+  const auto& names = command.names;
+  if (names[0].empty() || names[1].empty() || names[2].empty()) {
     return Fail("You must specify two input files and an output file for\njoining databases\n");
   }
-  if (int status = OpenInput(run.input1, run.names[0], 1, false)) return status;
-  if (int status = OpenInput(run.input2, run.names[1], 2, false)) return status;
-  if (int status = CreateOutput(run, run.names[2], {&run.names[0], &run.names[1]})) return status;
-  return Finish(run, JoinDatabases(run.input1.file, run.input2.file, run.output.file));
+  if (int status = OpenInput(files.input1, names[0], 1, false)) return status;
+  if (int status = OpenInput(files.input2, names[1], 2, false)) return status;
+  if (int status = CreateOutput(files.output, names[2])) return status;
+  return Finish(files, JoinDatabases(files.input1.file.get(), files.input2.file.get(),
+                                     files.output.file.get()));
 }
 
-int Show(KeepRun& run) {
-  if (!run.type_filter.fits_int || run.type_filter.value < 0 || run.type_filter.value > 12) {
-    return Fail("Invalid game type " + run.type_filter.text + "\n");
+int Show(const KeepCommand& command, KeepFiles& files) {
+  const DecimalNumber& filter = command.type_filter;
+  if (!filter.fits_int || filter.value < 0 || filter.value > 12) {
+    return Fail("Invalid game type " + filter.text + "\n");
   }
-  const std::string& text_name = run.names[1];
-  if (run.names[0].empty()) return Fail("You must specify a database file\n");
-  if (int status = OpenInput(run.input1, run.names[0], 1, false)) return status;
+  const std::string& text_name = command.names[1];
+  if (command.names[0].empty()) return Fail("You must specify a database file\n");
+  if (int status = OpenInput(files.input1, command.names[0], 1, false)) return status;
   if (!text_name.empty()) {
-    if (int status = CreateOutput(run, text_name, {&run.names[0]})) return status;
+    if (int status = CreateOutput(files.output, text_name)) return status;
   }
-  std::fflush(stdout);
-  return Finish(run, ShowDatabase(run.input1.file, run.output.file, run.type_filter.value,
-                                  run.extraction.file));
+  return Finish(files, ShowDatabase(files.input1.file.get(), files.output.file.get(),
+                                    filter.value, files.extraction.file.get()));
 }
 
-int Convert(KeepRun& run) {
-  if (run.names[0].empty() || run.names[1].empty()) {
+int Convert(const KeepCommand& command, KeepFiles& files) {
+  const auto& names = command.names;
+  if (names[0].empty() || names[1].empty()) {
     return Fail(
         "For vornscan text to database conversion, you must specify\n"
         "an input text file name and an output file name\n");
   }
-  if (int status = OpenInput(run.input1, run.names[0], 1, true)) return status;
-  if (int status = CreateOutput(run, run.names[1], {&run.names[0]})) return status;
-  return Finish(run, ConvertListing(run.input1.file, run.output.file));
+  if (int status = OpenInput(files.input1, names[0], 1, true)) return status;
+  if (int status = CreateOutput(files.output, names[1])) return status;
+  // The titles are copied from a view of the listing; should it shrink
+  // meanwhile, that is a failed read of it.
+  FileView view;
+  std::string_view whole;
+  const std::string* viewed = nullptr;
+  if (ViewWholeFile(files.input1.file.get(),
+                    "Could not read input file 1: " + Shown(names[0]) + "\n", view)) {
+    whole = view.bytes();
+    viewed = &names[0];
+  }
+  return Finish(files, ConvertListing(files.input1.file.get(), files.output.file.get(),
+                                      viewed != nullptr ? &whole : nullptr));
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  const KeepCommand command = ParseArguments(arguments);
+  if (int status = CheckOutputNames(command)) return status;
+  KeepFiles files;
+  if (int status = CreateExtractionFiles(command, files)) return status;
+  switch (command.screen) {
+    case KeepCommand::Screen::kHelp:
+      Print(kHelpScreen);
+      return 0;
+    case KeepCommand::Screen::kVersion:
+      Print(VersionLine("vornkeep") + "\n");
+      return 0;
+    case KeepCommand::Screen::kNone:
+      break;
+  }
+  if (command.join) return Join(command, files);
+  if (command.show) return Show(command, files);
+  return Convert(command, files);
 }
 
 }  // namespace
 
 int RunVornKeep(const std::vector<std::string>& arguments) {
-  KeepRun run;
-  bool help = arguments.empty();
-  for (const std::string& argument : arguments) {
-    if (help) break;
-    switch (Classify(argument)) {
-      case ArgumentKind::kHelp:
-        help = true;
-        break;
-      case ArgumentKind::kJoin:
-        run.join = true;
-        break;
-      case ArgumentKind::kShow:
-        run.show = true;
-        run.type_filter = ParseDecimal(std::string_view(argument).substr(6));
-        break;
-      case ArgumentKind::kOutDb: {
-        // The file is created at once; a later -outdb= takes its place and
-        // the earlier file stays behind, empty. Creating it must not empty an
-        // input of the run, which may be named after it.
-        std::string name = argument.substr(7);
-        for (const std::string& input : InputNames(arguments)) {
-          if (SameFile(input, name)) return Fail("Output file " + name + " is also an input file\n");
-        }
-        if (run.extraction.file != nullptr) std::fclose(run.extraction.file);
-        run.extraction.name = name;
-        run.extraction.file = CreateForWriting(name);
-        if (run.extraction.file == nullptr) {
-          return Fail("Could not open db output file " + name + " for writing\n");
-        }
-        break;
-      }
-      case ArgumentKind::kFileName:
-        FillFirstEmptyName(run.names, argument);
-        break;
-    }
+  int status = Run(arguments);
+  if (!FinishStandardOutput()) {
+    // Standard output itself is what failed: the one place left to say so.
+    std::fputs("Could not write standard output\n", stderr);
+    status = 1;
   }
-  if (help) {
-    Print(kHelpScreen);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (run.join) return Join(run);
-  if (run.show) return Show(run);
-  return Convert(run);
+  return status;
 }
 
 }  // namespace vorn

@@ -11,7 +11,9 @@
 
 #include "keep/block_io.h"
 #include "keep/type_code_number.h"
+#include "platform/file_streams.h"
 #include "refdata/database_record.h"
+#include "refdata/text_clean.h"
 
 namespace vorn {
 namespace {
@@ -27,10 +29,11 @@ constexpr std::string_view kNoChecksums =
     "You must use an input file that has checksum values in it\n";
 constexpr std::string_view kChecksumWord = "Checksum=";
 
-// Titles are fetched back in pieces of this many records, each piece by one
-// forward sweep over the listing, so a fetch costs no seek per record.
-constexpr size_t kRecordsPerSweep = size_t{1} << 16;
-constexpr size_t kSweepBlock = size_t{64} << 10;
+// Records are written in pieces of this many.
+constexpr size_t kRecordsPerPiece = size_t{1} << 16;
+// The title of the record this far ahead is asked for while one is copied:
+// the titles lie all over the listing.
+constexpr size_t kPrefetchDistance = 16;
 
 enum class FieldEnd { kClosed, kListingEnded, kTooLong };
 
@@ -86,56 +89,50 @@ KeepResult Stop(std::string message) { return KeepResult{false, std::move(messag
 // The buffers of the writing, all had before the first byte is written, so
 // that a shortage of memory cannot leave a database half-written.
 struct RecordWriting {
-  RecordWriting(std::FILE* database, size_t records) : out(database), block(kSweepBlock) {
-    size_t per_sweep = std::min(kRecordsPerSweep, records);
-    piece.reserve(per_sweep * kDatabaseRecordSize);
-    wanted.reserve(per_sweep);
+  RecordWriting(std::FILE* database, size_t records) : out(database) {
+    piece.reserve(std::min(kRecordsPerPiece, records) * kDatabaseRecordSize);
   }
 
   BlockWriter out;
-  std::vector<unsigned char> piece;                   // the records of one sweep
-  std::vector<std::pair<uint32_t, uint32_t>> wanted;  // title position, slot in the piece
-  std::vector<unsigned char> block;                   // the listing bytes at hand
+  std::vector<unsigned char> piece;  // the records of one piece
 };
+
+// The 30 title bytes at `position`: from the view when there is one, else by
+// one positioned read. A title at the very end of a hand-made file may have
+// fewer than 30 bytes behind it; the record is padded with spaces as titles
+// are. False when the listing cannot be read.
+bool FetchTitle(std::FILE* listing, const std::string_view* whole, uint32_t position,
+                char* title) {
+  std::memset(title, ' ', kDatabaseTitleSize);
+  if (whole != nullptr) {
+    if (position < whole->size()) {
+      std::string_view bytes = whole->substr(position, kDatabaseTitleSize);
+      std::memcpy(title, bytes.data(), bytes.size());
+    }
+    return true;
+  }
+  return ReadAtPosition(listing, position, title, kDatabaseTitleSize) >= 0;
+}
 
 // Writes one record per pending entry, in their order, with the 30 bytes at
 // each title position as the title. False when the listing cannot be read.
-bool WriteRecords(std::FILE* listing, const std::vector<PendingRecord>& records,
-                  RecordWriting& writing) {
+bool WriteRecords(std::FILE* listing, const std::string_view* whole,
+                  const std::vector<PendingRecord>& records, RecordWriting& writing) {
   std::vector<unsigned char>& piece = writing.piece;
-  std::vector<std::pair<uint32_t, uint32_t>>& wanted = writing.wanted;
-  std::vector<unsigned char>& block = writing.block;
-  for (size_t first = 0; first < records.size(); first += kRecordsPerSweep) {
-    size_t count = std::min(kRecordsPerSweep, records.size() - first);
+  for (size_t first = 0; first < records.size(); first += kRecordsPerPiece) {
+    size_t count = std::min(kRecordsPerPiece, records.size() - first);
     piece.assign(count * kDatabaseRecordSize, 0);
-    wanted.clear();
     for (size_t slot = 0; slot < count; ++slot) {
-      wanted.emplace_back(records[first + slot].title_position, static_cast<uint32_t>(slot));
-    }
-    std::sort(wanted.begin(), wanted.end());
-
-    uint64_t block_start = 0;
-    uint64_t block_length = 0;
-    bool loaded = false;
-    for (auto [position, slot] : wanted) {
-      if (!loaded || position < block_start ||
-          position + kDatabaseTitleSize > block_start + block_length) {
-        if (std::fseek(listing, static_cast<long>(position), SEEK_SET) != 0) return false;
-        block_length = std::fread(block.data(), 1, block.size(), listing);
-        if (std::ferror(listing)) return false;
-        block_start = position;
-        loaded = true;
+      const size_t ahead = first + slot + kPrefetchDistance;
+      if (whole != nullptr && ahead < records.size() && records[ahead].title_position < whole->size()) {
+        __builtin_prefetch(whole->data() + records[ahead].title_position);
       }
       const PendingRecord& pending = records[first + slot];
       DatabaseRecord record;
       record.checksum = pending.checksum;
       record.console_type = pending.console_type;
-      // A title at the very end of a hand-made file may have fewer than 30
-      // bytes behind it; the record is padded with spaces as titles are.
-      uint64_t available = std::min<uint64_t>(kDatabaseTitleSize, block_start + block_length - position);
-      record.title.fill(' ');
-      std::memcpy(record.title.data(), block.data() + (position - block_start), available);
-      EncodeDatabaseRecord(record, piece.data() + size_t{slot} * kDatabaseRecordSize);
+      if (!FetchTitle(listing, whole, pending.title_position, record.title.data())) return false;
+      EncodeDatabaseRecord(record, piece.data() + slot * kDatabaseRecordSize);
     }
     writing.out.Write(piece.data(), piece.size());
   }
@@ -143,9 +140,28 @@ bool WriteRecords(std::FILE* listing, const std::vector<PendingRecord>& records,
   return true;
 }
 
+// Puts the entries, given in listing order, into ascending order of checksum,
+// keeping the listing order among equal checksums: a stable sort, byte by
+// byte from the lowest (a radix sort, so its time grows with the number of
+// entries alone).
+void OrderByChecksum(std::vector<PendingRecord>& pending) {
+  std::vector<PendingRecord> other(pending.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    size_t start[257] = {};
+    for (const PendingRecord& record : pending) ++start[((record.checksum >> shift) & 0xFF) + 1];
+    if (start[1 + ((pending.empty() ? 0 : pending[0].checksum >> shift) & 0xFF)] == pending.size()) {
+      continue;  // every entry has the same byte here: nothing moves
+    }
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (const PendingRecord& record : pending) other[start[(record.checksum >> shift) & 0xFF]++] = record;
+    pending.swap(other);
+  }
+}
+
 }  // namespace
 
-KeepResult ConvertListing(std::FILE* listing, std::FILE* database) {
+KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
+                          const std::string_view* whole_listing) {
   BlockReader in(listing);
   std::vector<PendingRecord> pending;
   std::string type_field;
@@ -189,8 +205,9 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database) {
     }
 
     if (!std::string_view(third_field).starts_with(kChecksumWord)) {
-      // The field is printed as text: a zero byte ends it.
-      std::string shown(third_field.c_str());
+      // The field is printed as text: a zero byte ends it, and its control
+      // bytes show as "?".
+      std::string shown = MessageText(UpToNul(third_field));
       return Stop(shown + "\n" + std::string(kNoChecksums));
     }
     uint32_t checksum = ParseChecksum(std::string_view(third_field).substr(kChecksumWord.size()));
@@ -211,10 +228,12 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database) {
   // Ascending checksums; of equal ones the entry read first (the lowest title
   // position) comes first and is the one kept: the order and the choice that
   // inserting each entry into a sorted list, dropping repeats, would give.
-  std::sort(pending.begin(), pending.end(), [](const PendingRecord& a, const PendingRecord& b) {
-    return a.checksum != b.checksum ? a.checksum < b.checksum
-                                    : a.title_position < b.title_position;
-  });
+  try {
+    OrderByChecksum(pending);
+  } catch (const std::bad_alloc&) {
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const PendingRecord& a, const PendingRecord& b) { return a.checksum < b.checksum; });
+  }
   pending.erase(std::unique(pending.begin(), pending.end(),
                             [](const PendingRecord& a, const PendingRecord& b) {
                               return a.checksum == b.checksum;
@@ -227,7 +246,7 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database) {
   } catch (const std::bad_alloc&) {
     return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
   }
-  if (!WriteRecords(listing, pending, *writing)) return KeepResult{false, "", 1};
+  if (!WriteRecords(listing, whole_listing, pending, *writing)) return KeepResult{false, "", 1};
   return KeepResult{};
 }
 

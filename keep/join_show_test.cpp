@@ -134,5 +134,39 @@ TEST(ShowDatabase, FilterShowsAndExtractsOneConsoleTypeInFileOrder) {
   EXPECT_EQ(Show("", 0).text, "");
 }
 
+// Databases of many read blocks: records straddle every block end (35 does
+// not divide a block), and none of them may be lost, shown twice or cut.
+TEST(JoinAndShow, DatabasesLargerThanTheReadBlock) {
+  constexpr uint32_t kRecords = 60000;  // 2.1 MB, several blocks of any usual size
+  std::string odd;
+  std::string even;
+  std::string all;
+  std::string expected_text;
+  for (uint32_t i = 0; i < kRecords; ++i) {
+    const std::string title = "GAME " + std::to_string(i);
+    const uint8_t type = static_cast<uint8_t>(1 + i % 12);
+    const std::string record = DatabaseRecordBytes(i, type, title);
+    (i % 2 ? odd : even) += record;
+    all += record;
+    if (type == 12) {
+      expected_text += test::Padded(title, 30) + "|<|0x" + [&] {
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(i));
+        return std::string(digits);
+      }() + "|\n";
+    }
+  }
+  EXPECT_TRUE(Join(even, odd) == all);
+  EXPECT_TRUE(Join(odd, even) == all);
+  EXPECT_TRUE(Join(all, all) == all);
+
+  Shown every = Show(all, 0);
+  EXPECT_EQ(every.text.size(), size_t{kRecords} * kShownLineSize);
+  EXPECT_TRUE(every.extracted == all);
+  Shown snes = Show(all, 12);
+  EXPECT_TRUE(snes.text == expected_text);
+  EXPECT_EQ(snes.extracted.size(), size_t{kRecords / 12} * kDatabaseRecordSize);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "keep/command_line.h"
+#include "platform/standard_streams.h"
 
 int main(int argc, char** argv) {
+  vorn::GuardStandardStreams();
   try {
     return vorn::RunVornKeep(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {

@@ -2,6 +2,8 @@
 // hand-made listings and database files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
@@ -13,6 +15,7 @@
 namespace vorn {
 namespace {
 
+namespace fs = std::filesystem;
 using test::DatabaseFile;
 using test::Entry;
 using test::FileExists;
@@ -43,12 +46,19 @@ const std::string kJoined = DatabaseFile({{1, 12, "A ONE"}, {2, 12, "B TWO"}, {5
 
 TEST_F(VornKeep, HelpScreenEndsTheRunWithStatusZero) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"-h"}, {"-?"}, {"-join", "A.DB", "-H"}, {"-outdb=X.DB", "-h", "-outdb=Y.DB"}}) {
+       {std::vector<std::string>{}, {"-h"}, {"-?"}, {"-join", "A.DB", "-H"}, {"-outdb=X.DB", "-h", "-outdb=Y.DB"},
+        {"--help"}, {"--HELP", "-show=0", "A.DB"}}) {
     RunResult run = Run(arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind("\nVornKeep by ", 0), 0u) << run.output;
     EXPECT_NE(run.output.find("\n-----------------\nTakes an output file from vornscan"), std::string::npos);
     EXPECT_TRUE(run.output.ends_with(" outfile : Specify the name of the output file.\n"));
+  }
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, {"A.DB", "--version", "-h"}}) {
+    RunResult run = Run(arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "vornkeep (vorn) 1.1.0\n");
   }
   // -outdb= creates its file at once, before the help option is met.
   EXPECT_EQ(ReadFile(dir / "X.DB"), "");
@@ -143,6 +153,108 @@ TEST_F(VornKeep, ShowsToTheScreenOrAFileAndExtracts) {
   EXPECT_TRUE(FileExists(dir / "FIRST.DB"));  // replaced by GEN.DB, left empty
   EXPECT_EQ(ReadFile(dir / "FIRST.DB"), "");
   EXPECT_FALSE(FileExists(dir / "UNUSED"));
+}
+
+// No file the run creates may be one it reads, and the extraction file may
+// not be the mode's output, whatever name or link leads there; the check
+// comes before any file is created.
+TEST_F(VornKeep, OutputsThatAreInputsOrEachOtherAreRefusedBeforeAnythingIsCreated) {
+  fs::create_symlink("A.DB", dir / "A_LINK.DB");
+  fs::create_hard_link(dir / "B.DB", dir / "B_HARD.DB");
+  fs::create_symlink("NEW.DB", dir / "TO_NEW.DB");  // dangling: NEW.DB is not there yet
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"-join", "A.DB", "B.DB", "A_LINK.DB"}, "Output file A_LINK.DB is also an input file\n"},
+      {{"-join", "A.DB", "B.DB", "B_HARD.DB"}, "Output file B_HARD.DB is also an input file\n"},
+      {{"-outdb=A_LINK.DB", "-show=0", "A.DB"}, "Output file A_LINK.DB is also an input file\n"},
+      {{"-outdb=B_HARD.DB", "-h", "-join", "A.DB", "B.DB"},
+       "Output file B_HARD.DB is also an input file\n"},
+      {{"LIST.TXT", "./LIST.TXT"}, "Output file ./LIST.TXT is also an input file\n"},
+      {{"-show=0", "A.DB", "A_LINK.DB"}, "Output file A_LINK.DB is also an input file\n"},
+      {{"-show=0", "-outdb=NEW.DB", "A.DB", "NEW.DB"},
+       "Output file NEW.DB is also another output file\n"},
+      {{"-show=0", "-outdb=TO_NEW.DB", "A.DB", "NEW.DB"},
+       "Output file NEW.DB is also another output file\n"},
+      {{"-outdb=NEW.DB", "-join", "A.DB", "B.DB", "TO_NEW.DB"},
+       "Output file TO_NEW.DB is also another output file\n"},
+      {{"-outdb=NEW.DB", "LIST.TXT", "./NEW.DB"},
+       "Output file ./NEW.DB is also another output file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    RunResult run = Run(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_FALSE(FileExists(dir / "NEW.DB"));
+  }
+  EXPECT_EQ(ReadFile(dir / "A.DB").size(), 3u * 35);
+  EXPECT_EQ(ReadFile(dir / "B.DB").size(), 3u * 35);
+  EXPECT_EQ(ReadFile(dir / "LIST.TXT").size(), 2u * 2 * 81 + test::kSummaryBlock.size());
+
+  // An -outdb= that a later one replaces is only emptied, and may be the
+  // output.
+  RunResult run = Run({"-outdb=NEW.DB", "-outdb=X.DB", "-show=0", "A.DB", "NEW.DB"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile(dir / "NEW.DB").size(), 3u * 45);
+  EXPECT_EQ(ReadFile(dir / "X.DB"), ReadFile(dir / "A.DB"));
+}
+
+// Every message that names a file, and the third field a conversion stops
+// at, shows control bytes (C0, DEL and C1, raw or as UTF-8) as "?".
+TEST_F(VornKeep, MessagesShowNoControlBytes) {
+  const std::string odd = "x\x1b[2J\x7f\x9b\xc2\x9b\r\xc3\xa9";
+  const std::string shown = "x?[2J????\xc3\xa9";
+  fs::create_symlink("A.DB", dir / ("in" + odd));
+  fs::create_directory(dir / ("folder" + odd));
+  if (FileExists("/dev/full")) fs::create_symlink("/dev/full", dir / ("full" + odd));
+  WriteFile(dir / "TITLED.TXT", Entry("SNES", "NAMED", "SUPER\x1b[2J GAME\x9b"));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"-join", "no" + odd, "B.DB", "OUT.DB"}, "Could not open input file 1: no" + shown + " for reading\n"},
+      {{"-join", "A.DB", "no" + odd, "OUT.DB"}, "Could not open input file 2: no" + shown + " for reading\n"},
+      {{"-join", "A.DB", "B.DB", "no" + odd + "/OUT.DB"},
+       "Could not open output file: no" + shown + "/OUT.DB for writing\n"},
+      {{"-outdb=no" + odd + "/X.DB", "A.DB"},
+       "Could not open db output file no" + shown + "/X.DB for writing\n"},
+      {{"-show=0", "A.DB", "in" + odd}, "Output file in" + shown + " is also an input file\n"},
+      {{"-show=0", "-outdb=out" + odd, "A.DB", "out" + odd},
+       "Output file out" + shown + " is also another output file\n"},
+      {{"-show=0", "folder" + odd}, "Could not read input file 1: folder" + shown + "\n"},
+      {{"-show=0", "A.DB", "full" + odd}, "Could not write file full" + shown + "\n"},
+      {{"TITLED.TXT", "OUT.DB"},
+       "SUPER?[2J GAME?" + std::string(15, ' ') +
+           "\nYou must use an input file that has checksum values in it\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.output.find("full") != std::string::npos && !FileExists("/dev/full")) continue;
+    SCOPED_TRACE(c.output);
+    RunResult run = Run(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, c.output);
+  }
+}
+
+// Standard output that cannot take the shown text is a failure; a closed one
+// is the null device, so that no file the run opens takes its place.
+TEST_F(VornKeep, StandardOutputFullOrClosed) {
+  if (FileExists("/dev/full")) {
+    RunResult run =
+        test::RunProgramWithStandardOutput(VORNKEEP_PROGRAM, {"-show=0", "A.DB"}, dir.path(), "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "Could not write standard output\n");
+  }
+  RunResult run = test::RunProgramWithStandardOutput(
+      VORNKEEP_PROGRAM, {"-show=0", "-outdb=X.DB", "A.DB"}, dir.path(), "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(dir / "X.DB"), ReadFile(dir / "A.DB"));
+  run = test::RunProgramWithStandardOutput(VORNKEEP_PROGRAM, {"-outdb=Y.DB", "-join", "A.DB"},
+                                           dir.path(), "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadFile(dir / "Y.DB"), "");
 }
 
 // A listing written by the scanner with checksums converts into a database
