@@ -351,8 +351,7 @@ TEST_F(ManualExamples, Vorndiff) {
   EXPECT_TRUE(test::FileExists(work + "/missing.txt"));
 }
 
-// Disabled until vornsift ends with status 0 after a completed run.
-TEST_F(ManualExamples, DISABLED_Vornsift) {
+TEST_F(ManualExamples, Vornsift) {
   RunExamples("sift/vornsift.1");
   for (const char* made : {"mine.srt", "doubles.txt", "both.srt"}) ExpectMade(made);
   // The two Genesis images in the folder have one title.
