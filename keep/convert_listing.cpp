@@ -11,7 +11,7 @@
 
 #include "keep/block_io.h"
 #include "keep/type_code_number.h"
-#include "platform/file_streams.h"
+#include "platform/positioned_read.h"
 #include "refdata/database_record.h"
 #include "refdata/text_clean.h"
 
@@ -100,9 +100,10 @@ struct RecordWriting {
 // The 30 title bytes at `position`: from the view when there is one, else by
 // one positioned read. A title at the very end of a hand-made file may have
 // fewer than 30 bytes behind it; the record is padded with spaces as titles
-// are. False when the listing cannot be read.
-bool FetchTitle(std::FILE* listing, const std::string_view* whole, uint32_t position,
-                char* title) {
+// are. `listing_read` bytes of the listing were read before: a title within
+// them that cannot be read again is a failed read (false).
+bool FetchTitle(std::FILE* listing, const std::string_view* whole, uint64_t listing_read,
+                uint32_t position, char* title) {
   std::memset(title, ' ', kDatabaseTitleSize);
   if (whole != nullptr) {
     if (position < whole->size()) {
@@ -111,12 +112,14 @@ bool FetchTitle(std::FILE* listing, const std::string_view* whole, uint32_t posi
     }
     return true;
   }
-  return ReadAtPosition(listing, position, title, kDatabaseTitleSize) >= 0;
+  const uint64_t there = listing_read > position ? listing_read - position : 0;
+  const size_t got = ReadAt(listing, position, title, kDatabaseTitleSize);
+  return got >= std::min<uint64_t>(there, kDatabaseTitleSize);
 }
 
 // Writes one record per pending entry, in their order, with the 30 bytes at
 // each title position as the title. False when the listing cannot be read.
-bool WriteRecords(std::FILE* listing, const std::string_view* whole,
+bool WriteRecords(std::FILE* listing, const std::string_view* whole, uint64_t listing_read,
                   const std::vector<PendingRecord>& records, RecordWriting& writing) {
   std::vector<unsigned char>& piece = writing.piece;
   for (size_t first = 0; first < records.size(); first += kRecordsPerPiece) {
@@ -131,7 +134,9 @@ bool WriteRecords(std::FILE* listing, const std::string_view* whole,
       DatabaseRecord record;
       record.checksum = pending.checksum;
       record.console_type = pending.console_type;
-      if (!FetchTitle(listing, whole, pending.title_position, record.title.data())) return false;
+      if (!FetchTitle(listing, whole, listing_read, pending.title_position, record.title.data())) {
+        return false;
+      }
       EncodeDatabaseRecord(record, piece.data() + slot * kDatabaseRecordSize);
     }
     writing.out.Write(piece.data(), piece.size());
@@ -246,7 +251,9 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
   } catch (const std::bad_alloc&) {
     return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
   }
-  if (!WriteRecords(listing, whole_listing, pending, *writing)) return KeepResult{false, "", 1};
+  if (!WriteRecords(listing, whole_listing, in.Position(), pending, *writing)) {
+    return KeepResult{false, "", 1};
+  }
   return KeepResult{};
 }
 

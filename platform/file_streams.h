@@ -21,12 +21,6 @@ std::FILE* CreateForWriting(const std::string& path);
 // True when `stream` reads a regular file (which can be read by position).
 bool IsRegularFile(std::FILE* stream);
 
-// Reads up to `size` bytes at `offset` of the file that `stream` reads, into
-// `dest`, by one positioned read: the stream's own position and buffer are
-// left as they are. Returns the number of bytes read (fewer at the end of the
-// file), or -1 after a read error.
-int64_t ReadAtPosition(std::FILE* stream, uint64_t offset, void* dest, std::size_t size);
-
 // A read-only view of the whole of a regular file, taken from the system's
 // file cache without copying. Unmapped when the owner goes.
 class FileView {

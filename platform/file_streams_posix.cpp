@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -66,22 +65,6 @@ std::FILE* CreateForWriting(const std::string& path) {
 bool IsRegularFile(std::FILE* stream) {
   struct stat status {};
   return stream != nullptr && ::fstat(::fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-int64_t ReadAtPosition(std::FILE* stream, uint64_t offset, void* dest, std::size_t size) {
-  if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return 0;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::pread(::fileno(stream), static_cast<char*>(dest) + done, size - done,
-                                static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<int64_t>(done);
 }
 
 FileView::~FileView() {

@@ -32,21 +32,6 @@ TEST(FileStreams, DescriptorsAreCloseOnExec) {
   EXPECT_EQ(CreateForWriting(dir / "NO/SUCH/OUT.TXT"), nullptr);
 }
 
-TEST(FileStreams, PositionedReadsLeaveTheStreamAlone) {
-  test::TempDir dir;
-  test::WriteFile(dir / "IN.TXT", "0123456789");
-  std::FILE* in = OpenForReading(dir / "IN.TXT");
-  ASSERT_NE(in, nullptr);
-  EXPECT_EQ(std::fgetc(in), '0');
-  char bytes[8] = {};
-  EXPECT_EQ(ReadAtPosition(in, 6, bytes, 3), 3);
-  EXPECT_EQ(std::string(bytes, 3), "678");
-  EXPECT_EQ(ReadAtPosition(in, 8, bytes, 8), 2);  // the end of the file
-  EXPECT_EQ(ReadAtPosition(in, 100, bytes, 8), 0);
-  EXPECT_EQ(std::fgetc(in), '1');
-  std::fclose(in);
-}
-
 TEST(FileView, ShowsTheWholeFileOrNothing) {
   test::TempDir dir;
   const std::string bytes(100000, 'x');
