@@ -183,8 +183,7 @@ TEST(ManualPages, FormatsPageShowsWhatVornscanWrites) {
   EXPECT_EQ(ReadFile(dir / "list.cmp").substr(0, bytes.size()), bytes);
 }
 
-// Disabled until vornscan has -fullnames.
-TEST(ManualPages, DISABLED_FormatsPageShowsAWholeName) {
+TEST(ManualPages, FormatsPageShowsAWholeName) {
   namespace fs = std::filesystem;
   TempDir dir;
   ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {dir / "roms"}).status, 0);

@@ -72,12 +72,12 @@ case $head in
   *) fail "the changelog begins with '$head', not with version $version" ;;
 esac
 
-# Every program runs from the unpacked package: its help screen begins with
-# its banner.
+# Every program runs from the unpacked package.
 for program in vornscan vorndiff vornsift vornkeep; do
-  output=$("$work/root/usr/bin/$program" -h </dev/null 2>&1) || true
-  if ! printf '%s\n' "$output" | grep -qi "^$program by "; then
-    fail "$program -h printed '$output'"
+  if ! output=$("$work/root/usr/bin/$program" --version </dev/null 2>&1); then
+    fail "$program --version ended with a failure: $output"
+  elif [ "$output" != "$program (vorn) $version" ]; then
+    fail "$program --version printed '$output'"
   fi
 done
 
