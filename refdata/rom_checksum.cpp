@@ -448,10 +448,8 @@ std::vector<HiRomPart> OpenHiRomParts(std::FILE* stream, const std::string& path
     part.image = UseOrOpen(parts.empty() ? stream : nullptr, name);
     std::FILE* file = part.image.file;
     if (file == nullptr) break;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    part.length = length > 0 ? static_cast<uint64_t>(length) : 0;
-    part.header = length > 0 && length % 1024 != 0 ? 512 : 0;
+    part.length = StreamLength(file);
+    part.header = part.length % 1024 != 0 ? 512 : 0;
     parts.push_back(std::move(part));
     if (!series || !StepToNextPart(name, *series)) break;
   }
