@@ -11,7 +11,7 @@
 namespace vorn {
 
 std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType family) {
-  context.family_counts[family] += 1;
+  context.entry.family_counts[family] += 1;
   ImageEntry entry;
   // The image the detector opened serves again; the dispatch closes it.
   entry.image = context.current_image != nullptr ? context.current_image
@@ -20,7 +20,7 @@ std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType fami
     std::printf("Could not open file %s\n", MessageText(context.current_path).c_str());
     return std::nullopt;
   }
-  entry.entry_start = ListingPosition(context);
+  entry.entry_start = EntryPosition(context);
   return entry;
 }
 
@@ -47,22 +47,22 @@ std::string ChecksumField(ScanContext& context, const std::string& no_checksum) 
   std::string field = ChecksumText(context.last_checksum);
   std::string title, type_code;
   if (LookupChecksum(context.database_file, context.database_size, context.last_checksum, title,
-                     type_code, context.family_counts)) {
+                     type_code, context.entry.family_counts)) {
     field = title;
   }
   return field;
 }
 
 void PrintFirstLine(ScanContext& context, const std::string& groups) {
-  PrintListingLine(context, context.listing_prefix + groups);
+  AddEntryLine(context, context.listing_prefix + groups);
 }
 
 void PrintSecondLine(ScanContext& context, const std::string& line) {
-  if (context.two_line) PrintListingLine(context, line);
+  if (context.two_line) AddEntryLine(context, line);
 }
 
 void FinishImageEntry(ScanContext& context, ImageEntry& entry) {
-  WriteComparisonEntry(context, entry.entry_start, context.last_checksum);
+  AddComparisonRecord(context, entry.entry_start, context.last_checksum);
   if (entry.image != context.current_image) std::fclose(entry.image);
   entry.image = nullptr;
 }

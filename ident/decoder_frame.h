@@ -1,7 +1,8 @@
 // The steps that every header decoder shares: count the image for its family,
-// open it, note where its entry starts in the listing file, print its lines,
-// write its comparison record and close it. A decoder reads and formats its
-// own header between BeginImageEntry and FinishImageEntry.
+// open it, note where its entry starts, render its lines and its comparison
+// record into the entry (context.entry, which the dispatch then appends to
+// the listing) and close it. A decoder reads and formats its own header
+// between BeginImageEntry and FinishImageEntry; it writes no file itself.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@ namespace vorn {
 
 struct ImageEntry {
   std::FILE* image = nullptr;  // the open image
-  uint64_t entry_start = 0;    // listing file position before the entry
+  uint64_t entry_start = 0;    // entry position before the image's lines
 };
 
 // Counts the image under `family` and opens context.current_path. When it
@@ -41,14 +42,14 @@ void StartImageChecksum(ScanContext& context, ChecksumLayout layout, uint64_t fi
 // holds the checksum. `no_checksum` when checksums are not wanted.
 std::string ChecksumField(ScanContext& context, const std::string& no_checksum);
 
-// Prints the first line: the listing prefix, then `groups` (the family's
-// bracket groups and title).
+// Adds the first line to the entry: the listing prefix, then `groups` (the
+// family's bracket groups and title).
 void PrintFirstLine(ScanContext& context, const std::string& groups);
 
-// Prints the second line when the two-line form is on.
+// Adds the second line to the entry when the two-line form is on.
 void PrintSecondLine(ScanContext& context, const std::string& line);
 
-// Writes the image's comparison record (its entry's start and end and
+// Gives the entry its comparison record (its start and end and
 // last_checksum) and closes the image.
 void FinishImageEntry(ScanContext& context, ImageEntry& entry);
 

@@ -14,6 +14,7 @@
 
 #include "refdata/comparison_record.h"
 #include "refdata/crc32.h"
+#include "listing/listing_output.h"
 #include "listing/scan_context.h"
 #include "tests/support/test_support.h"
 
@@ -48,6 +49,7 @@ class DecoderRun {
     std::fflush(stdout);
     testing::internal::CaptureStdout();
     decode(context);
+    AppendEntry(context);  // as the dispatch does after the decoder
     std::fflush(stdout);
     DecodedEntry entry;
     entry.screen = testing::internal::GetCapturedStdout();

@@ -15,29 +15,53 @@ void WriteOutput(OutputFile& file, std::string_view bytes) {
   if (written != bytes.size()) file.failed = true;
 }
 
-void PrintListingLine(ScanContext& context, std::string_view line) {
+void AddEntryLine(ScanContext& context, std::string_view line) {
   // Names, titles and maker names come from outside: a control byte in one
   // must neither break the line nor reach the terminal.
   const std::string shown = Printable(line);
-  std::fwrite(shown.data(), 1, shown.size(), stdout);
-  std::fputc('\n', stdout);
+  RenderedEntry& entry = context.entry;
+  entry.screen += shown;
+  entry.screen += '\n';
   if (context.listing_file.open()) {
-    WriteOutput(context.listing_file, shown);
-    WriteOutput(context.listing_file, "\r\n");
+    entry.listing += shown;
+    entry.listing += "\r\n";
   }
 }
 
-uint64_t ListingPosition(const ScanContext& context) { return context.listing_file.position; }
+uint64_t EntryPosition(const ScanContext& context) { return context.entry.listing.size(); }
 
-void WriteComparisonEntry(ScanContext& context, uint64_t entry_start, uint32_t checksum) {
+void AddComparisonRecord(ScanContext& context, uint64_t entry_start, uint32_t checksum) {
   if (!context.comparison_file.open()) return;
-  // The record holds 32-bit positions, as the file format fixes them.
-  ComparisonRecord record{static_cast<uint32_t>(entry_start),
-                          static_cast<uint32_t>(ListingPosition(context)), checksum};
-  unsigned char bytes[kComparisonRecordSize];
-  EncodeComparisonRecord(record, bytes);
-  WriteOutput(context.comparison_file,
-              std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  RenderedEntry& entry = context.entry;
+  entry.has_record = true;
+  entry.record_start = entry_start;
+  entry.record_end = EntryPosition(context);
+  entry.record_checksum = checksum;
+}
+
+void AppendEntry(ScanContext& context) {
+  RenderedEntry& entry = context.entry;
+  const uint64_t entry_start = context.listing_file.position;
+  std::fwrite(entry.screen.data(), 1, entry.screen.size(), stdout);
+  WriteOutput(context.listing_file, entry.listing);
+  if (entry.has_record) {
+    // The record holds 32-bit positions, as the file format fixes them.
+    ComparisonRecord record{static_cast<uint32_t>(entry_start + entry.record_start),
+                            static_cast<uint32_t>(entry_start + entry.record_end),
+                            entry.record_checksum};
+    unsigned char bytes[kComparisonRecordSize];
+    EncodeComparisonRecord(record, bytes);
+    WriteOutput(context.comparison_file,
+                std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  }
+  for (size_t family = 0; family < entry.family_counts.size(); ++family) {
+    context.family_counts[family] += entry.family_counts[family];
+  }
+  // Emptied, its buffers kept for the next file.
+  entry.screen.clear();
+  entry.listing.clear();
+  entry.has_record = false;
+  entry.family_counts = FamilyCounts{};
 }
 
 }  // namespace vorn

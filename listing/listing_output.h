@@ -1,8 +1,11 @@
-// Writing the listing: every line goes to standard output ending in "\n" and,
-// when the listing file is open, to that file ending in "\r\n"; the two copies
-// are otherwise the same characters. Control bytes are cleaned here, once for
-// every line, so the fields need no cleaning of their own. Also the comparison
-// records, which hold where each entry lies in the listing file.
+// Writing the listing. A file's entry is first rendered on its own
+// (ScanContext::entry): its lines, its comparison record relative to the
+// entry's start, its family counts. AppendEntry then adds it to the run: every
+// line to standard output ending in "\n" and, when the listing file is open,
+// to that file ending in "\r\n" (the two copies are otherwise the same
+// characters), the record, with the entry's place in the listing file, to the
+// comparison file. Control bytes are cleaned where a line is added, once for
+// every line, so the fields need no cleaning of their own.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +16,26 @@
 
 namespace vorn {
 
-// Prints `line` (without line end) to the screen and the listing file, every
+// Adds `line` (without line end) to the entry under examination, every
 // control byte in it (below 0x20, and 0x7F) as "?".
-void PrintListingLine(ScanContext& context, std::string_view line);
+void AddEntryLine(ScanContext& context, std::string_view line);
+
+// Where the entry's next line starts in the listing file, counted from the
+// entry's start.
+uint64_t EntryPosition(const ScanContext& context);
+
+// Gives the entry its comparison record (entry_start, the entry position now
+// as entry_end, checksum) when the comparison file is open.
+void AddComparisonRecord(ScanContext& context, uint64_t entry_start, uint32_t checksum);
+
+// Appends the entry under examination to the run: its lines to the screen and
+// the listing file, its record to the comparison file (positions counted from
+// the listing file's start), its family counts to the run's. Leaves the entry
+// empty.
+void AppendEntry(ScanContext& context);
 
 // Writes `bytes` to `file` and advances its position; marks it failed when the
 // write does not complete. Does nothing when the file is not open.
 void WriteOutput(OutputFile& file, std::string_view bytes);
-
-// The listing file's write position: where the next entry starts.
-uint64_t ListingPosition(const ScanContext& context);
-
-// Appends one whole comparison record (entry_start, the listing file's current
-// position as entry_end, checksum) when the comparison file is open.
-void WriteComparisonEntry(ScanContext& context, uint64_t entry_start, uint32_t checksum);
 
 }  // namespace vorn

@@ -5,12 +5,29 @@
 #include <cstdio>
 #include <string>
 
+#include "refdata/comparison_record.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-TEST(PrintListingLine, ControlBytesPrintAsQuestionMarksOnScreenAndInTheFile) {
+std::string Record(uint32_t start, uint32_t end, uint32_t checksum) {
+  unsigned char bytes[kComparisonRecordSize];
+  EncodeComparisonRecord({start, end, checksum}, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// What `run` printed.
+template <typename Run>
+std::string Captured(Run run) {
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  run();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(AddEntryLine, ControlBytesPrintAsQuestionMarksOnScreenAndInTheFile) {
   test::TempDir dir;
   ScanContext context;
   context.listing_file = OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
@@ -24,18 +41,50 @@ TEST(PrintListingLine, ControlBytesPrintAsQuestionMarksOnScreenAndInTheFile) {
       {"\xb6\xc0 Pok\xc3\xa9mon \x9b", "\xb6\xc0 Pok\xc3\xa9mon \x9b"},
   };
   std::string screen, file;
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
   for (const Case& c : cases) {
-    PrintListingLine(context, c.line);
+    AddEntryLine(context, c.line);
     screen += c.shown + "\n";
     file += c.shown + "\r\n";
   }
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), screen);
-  EXPECT_EQ(ListingPosition(context), file.size());
+  EXPECT_EQ(EntryPosition(context), file.size());
+  EXPECT_EQ(Captured([&] { AppendEntry(context); }), screen);
   ASSERT_TRUE(context.listing_file.stream.CloseWritten());
   EXPECT_EQ(test::ReadFile(dir / "L.TXT"), file);
+}
+
+TEST(AppendEntry, EntriesJoinTheListingInOrderWithRecordsAtTheirPlaceInTheFile) {
+  test::TempDir dir;
+  ScanContext context;
+  context.listing_file = OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
+  context.comparison_file =
+      OutputFile{OwnedFile(std::fopen((dir / "L.CMP").c_str(), "wb")), "L.CMP"};
+  WriteOutput(context.listing_file, "head\r\n");  // what came before: 6 bytes
+
+  // An entry of two lines with a record; one without lines nor record (an
+  // image that vanished), counted all the same; one line with a record.
+  AddEntryLine(context, "first");
+  AddEntryLine(context, "second");
+  AddComparisonRecord(context, 0, 0x12345678);
+  context.entry.family_counts[kSuperNintendo] = 1;
+  const std::string screen1 = Captured([&] { AppendEntry(context); });
+  context.entry.family_counts[kGameBoy] = 1;
+  const std::string screen2 = Captured([&] { AppendEntry(context); });
+  AddEntryLine(context, "third");
+  AddComparisonRecord(context, 0, 7);
+  context.entry.family_counts[kSuperNintendo] = 1;
+  const std::string screen3 = Captured([&] { AppendEntry(context); });
+
+  EXPECT_EQ(screen1 + screen2 + screen3, "first\nsecond\nthird\n");
+  FamilyCounts expected{};
+  expected[kSuperNintendo] = 2;
+  expected[kGameBoy] = 1;
+  EXPECT_EQ(context.family_counts, expected);
+  EXPECT_EQ(context.entry.screen, "");
+  EXPECT_FALSE(context.entry.has_record);
+  ASSERT_TRUE(context.listing_file.stream.CloseWritten());
+  ASSERT_TRUE(context.comparison_file.stream.CloseWritten());
+  EXPECT_EQ(test::ReadFile(dir / "L.TXT"), "head\r\nfirst\r\nsecond\r\nthird\r\n");
+  EXPECT_EQ(test::ReadFile(dir / "L.CMP"), Record(6, 21, 0x12345678) + Record(21, 28, 7));
 }
 
 }  // namespace

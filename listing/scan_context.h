@@ -25,6 +25,22 @@ struct OutputFile {
   bool open() const { return static_cast<bool>(stream); }
 };
 
+// One file's listing entry as its decoder (or the unknown-file path) renders
+// it, apart from the run's files: its lines as the screen shows them and as
+// the listing file holds them, its comparison record with positions relative
+// to the entry's start, and the family counts it adds. The one writer
+// (AppendEntry in listing/listing_output.h) appends it to the run's files in
+// walk order and fixes the record's positions.
+struct RenderedEntry {
+  std::string screen;            // lines ending in "\n"
+  std::string listing;           // the same lines ending in "\r\n" (with a listing file)
+  bool has_record = false;       // with a comparison file
+  uint64_t record_start = 0;     // positions in `listing`
+  uint64_t record_end = 0;
+  uint32_t record_checksum = 0;
+  FamilyCounts family_counts{};  // counted for this file
+};
+
 struct ScanContext {
   std::string current_path;     // full path of the file under examination
   std::string listing_prefix;   // the common columns of the first listing line
@@ -44,6 +60,8 @@ struct ScanContext {
   int64_t archive_files_examined = 0;
   int64_t archives_examined = 0;
   FamilyCounts family_counts{};
+
+  RenderedEntry entry;          // the entry of the file under examination
 
   DetectedFormat detected;      // the latest detection
   // current_path as the detector opened it, for the decoder and the checksum

@@ -14,7 +14,8 @@ TEST(CloseScanFiles, ReportsAListingThatCouldNotBeWritten) {
   if (!test::FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ScanContext context;
   ASSERT_TRUE(OpenListingFile(context, "/dev/full"));
-  PrintListingLine(context, "a line that never reaches the disk");
+  AddEntryLine(context, "a line that never reaches the disk");
+  AppendEntry(context);
   std::string message;
   EXPECT_FALSE(CloseScanFiles(context, message));
   EXPECT_EQ(message, "Could not write file /dev/full\n");

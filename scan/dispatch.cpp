@@ -31,7 +31,7 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
       checksum_text = ChecksumText(checksum);
       if (context.database_file != nullptr) {
         LookupChecksum(context.database_file, context.database_size, checksum, title, type_code,
-                       context.family_counts);
+                       context.entry.family_counts);
       }
     }
   }
@@ -42,15 +42,15 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
     return;
   }
 
-  uint64_t entry_start = ListingPosition(context);
-  PrintListingLine(context, context.listing_prefix + "[" + PadField(type_code, 4) +
+  uint64_t entry_start = EntryPosition(context);
+  AddEntryLine(context, context.listing_prefix + "[" + PadField(type_code, 4) +
                                 "/  /   ] [" + PadField(title, 30) + "]");
   if (context.two_line) {
-    PrintListingLine(context, "[                    ] [   /   /   /   /   ]   [" +
+    AddEntryLine(context, "[                    ] [   /   /   /   /   ]   [" +
                                   PadField(checksum_text, 30) + "]");
   }
   // Also a checksum of 0 or 1 goes into the record as it came.
-  WriteComparisonEntry(context, entry_start, checksum);
+  AddComparisonRecord(context, entry_start, checksum);
 }
 
 // Closes the image the detector opened once the file has been examined.
@@ -79,23 +79,26 @@ void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file
   switch (kind) {
     case DetectedKind::kSnes:
       DecodeSnes(context, file_size);
-      return;
+      break;
     case DetectedKind::kGenesisInterleaved:
       DecodeGenesis(context, file_size, GenesisLayout::kSmd);
-      return;
+      break;
     case DetectedKind::kGenesisPlain:
       DecodeGenesis(context, file_size, GenesisLayout::kBin);
-      return;
+      break;
     case DetectedKind::kGameBoy:
       DecodeGameBoy(context, file_size);
-      return;
+      break;
     case DetectedKind::kNintendo64:
       DecodeNintendo64(context, file_size);
-      return;
+      break;
     default:
       ExamineUnknownFile(context, options, file_size, from_archive);
-      return;
+      break;
   }
+  // The rendered entry joins the listing in walk order, after the messages
+  // its file gave.
+  AppendEntry(context);
 }
 
 }  // namespace vorn

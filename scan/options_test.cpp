@@ -193,7 +193,8 @@ TEST(ProcessOptionList, ListingFileIsTruncatedAndWrittenInBinary) {
   ScanContext context;
   ScanOptions options;
   ProcessOptionList({"-out=" + dir / "list.txt"}, context, options);
-  PrintListingLine(context, "line");
+  AddEntryLine(context, "line");
+  AppendEntry(context);
   std::string message;
   EXPECT_TRUE(CloseScanFiles(context, message));
   EXPECT_EQ(ReadFile(dir / "list.txt"), "line\r\n");

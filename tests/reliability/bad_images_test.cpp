@@ -158,6 +158,7 @@ TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing)
         }
         testing::internal::CaptureStdout();
         Decode(context, bytes.size());
+        AppendEntry(context);  // as the dispatch does after the decoder
         std::fflush(stdout);
         const std::string screen = testing::internal::GetCapturedStdout();
         if (context.current_image != nullptr) std::fclose(context.current_image);
