@@ -4,6 +4,7 @@
 // find the fields by their brackets all the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ std::string EntryOf(const std::string& listing, const std::string& name) {
   }
   ADD_FAILURE() << name << " is not listed";
   return "";
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> entries) {
+  std::sort(entries.begin(), entries.end());
+  return entries;
 }
 
 class FullNames : public ::testing::Test {
@@ -104,9 +110,31 @@ TEST_F(FullNames, VornkeepMakesTheDatabaseThatTheCutNamesGive) {
   EXPECT_EQ(ReadFile(dir / "A.DB"), ReadFile(dir / "CUT.DB"));
 }
 
+TEST_F(FullNames, VornsiftSortsEveryEntryAndFindsTheDuplicates) {
+  RunResult sift = Run(VORNSIFT_PROGRAM, {"A.TXT", "S.TXT", "-dups=DUPS.TXT"});
+  EXPECT_EQ(sift.output, "");
+  EXPECT_EQ(sift.status, 0);
+  const std::vector<std::string> sorted = Entries(ReadFile(dir / "S.TXT"));
+  EXPECT_EQ(Sorted(sorted), Sorted(Entries(a_listing)));
+  // Runs of equal keys (console type and the first 13 characters of the
+  // title), each in listing order.
+  EXPECT_EQ(ReadFile(dir / "DUPS.TXT"),
+            EntryOf(a_listing, "genesis/GENSAMPL.BIN") + EntryOf(a_listing, "genesis/GENSAMPL.MGD") +
+                EntryOf(a_listing, "genesis/GENSAMPL.SMD") + EntryOf(a_listing, "snes/HIROM.SFC") +
+                EntryOf(a_listing, "snes/HIROM.SWC") + EntryOf(a_listing, "snes/LOROM.SFC") +
+                EntryOf(a_listing, "snes/LOROM.SMC") +
+                EntryOf(a_listing, "snes/Vorn Sample LoROM Adventure (!) (USA) (Rev 1).sfc"));
+  // Joined with the other tree's sorted listing, every entry of both is kept.
+  Run(VORNSIFT_PROGRAM, {"B.TXT", "S2.TXT"});
+  EXPECT_EQ(Run(VORNSIFT_PROGRAM, {"-join", "S.TXT", "S2.TXT", "J.TXT"}).status, 0);
+  EXPECT_EQ(Sorted(Entries(ReadFile(dir / "J.TXT"))),
+            Sorted(Entries(ReadFile(dir / "S.TXT") + ReadFile(dir / "S2.TXT"))));
+}
+
 TEST_F(FullNames, VorndiffCopiesTheWholeEntriesThatEachTreeLacks) {
   RunResult diff = Run(VORNDIFF_PROGRAM, {"A.CMP", "B.CMP", "D.TXT"});
   EXPECT_EQ(diff.output, "");
+  EXPECT_EQ(diff.status, 0);
   const std::string b_listing = ReadFile(dir / "B.TXT");
   EXPECT_EQ(ReadFile(dir / "D.TXT"),
             "Files in A.TXT that aren't in B.TXT :\r\n" +
