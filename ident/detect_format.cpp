@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/positioned_read.h"
 #include "listing/listing_text.h"
 
 namespace vorn {
@@ -52,13 +53,29 @@ struct ProbeWindow {
   }
 };
 
-// Reads the stretch of `capacity` bytes from `start` into `bytes`.
-Stretch ReadStretch(std::FILE* file, size_t start, unsigned char* bytes, size_t capacity) {
+// How many of a stretch's `capacity` bytes from `start` lie inside a file of
+// `size` bytes: no more are asked for, so a short file is read in one go.
+size_t InsideFile(size_t start, size_t capacity, uint64_t size) {
+  if (size <= start) return 0;
+  return size - start < capacity ? static_cast<size_t>(size - start) : capacity;
+}
+
+// The stretch of `capacity` bytes from `start` of a stream that stands at its
+// beginning, read into `bytes`.
+Stretch ReadStretch(std::FILE* file, uint64_t size, size_t start, unsigned char* bytes,
+                    size_t capacity) {
   Stretch stretch{start, bytes, 0};
-  if (std::fseek(file, static_cast<long>(start), SEEK_SET) == 0) {
+  capacity = InsideFile(start, capacity, size);
+  if (start == 0 || std::fseek(file, static_cast<long>(start), SEEK_SET) == 0) {
     stretch.length = std::fread(bytes, 1, capacity, file);
   }
   return stretch;
+}
+
+// The same from an open file's descriptor, by position.
+Stretch ReadStretch(int descriptor, uint64_t size, size_t start, unsigned char* bytes,
+                    size_t capacity) {
+  return {start, bytes, ReadAt(descriptor, start, bytes, InsideFile(start, capacity, size))};
 }
 
 // The checksum complement and the checksum of an SNES header add up to
@@ -126,31 +143,17 @@ bool IsPlausibleSnesHeader(const unsigned char* block) {
   return true;
 }
 
-DetectedKind DetectFormat(const std::string& path, DetectedFormat& format) {
-  std::FILE* image = nullptr;
-  const DetectedKind kind = DetectFormat(path, format, image);
-  if (image != nullptr) std::fclose(image);
-  return kind;
-}
+namespace {
 
-DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image) {
-  image = OpenRegularFile(path);
-  return DetectFormat(path, image, UINT64_MAX, format);
-}
-
-DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t size, DetectedFormat& format) {
-  if (file == nullptr) {
-    std::printf("Could not open file %s\n", MessageText(path).c_str());
-    format.kind = DetectedKind::kUnrecognised;
-    return format.kind;
-  }
-  // Unbuffered: each read goes straight into its stretch.
-  std::setvbuf(file, nullptr, _IONBF, 0);
+// The probes, in their order, over the stretches read from `file` (a stream
+// at its beginning, or a descriptor) of `size` bytes.
+template <typename File>
+DetectedKind Classify(File file, uint64_t size, DetectedFormat& format) {
   unsigned char head[kHeadSpan];
   unsigned char lorom[kSnesSpan];
   unsigned char hirom[kSnesSpan];
   ProbeWindow window;
-  window.stretches[0] = {0, head, std::fread(head, 1, sizeof head, file)};
+  window.stretches[0] = ReadStretch(file, size, 0, head, sizeof head);
 
   format.copier_header_size = 0;
   auto found = [&format](DetectedKind kind, int copier_header_size) {
@@ -180,10 +183,10 @@ DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t siz
   // block, and a stretch that starts past the file's end is not read.
   if (window.stretches[0].length == kHeadSpan) {
     if (size > kLoRomStart) {
-      window.stretches[1] = ReadStretch(file, kLoRomStart, lorom, sizeof lorom);
+      window.stretches[1] = ReadStretch(file, size, kLoRomStart, lorom, sizeof lorom);
     }
     if (size > kHiRomStart) {
-      window.stretches[2] = ReadStretch(file, kHiRomStart, hirom, sizeof hirom);
+      window.stretches[2] = ReadStretch(file, size, kHiRomStart, hirom, sizeof hirom);
     }
   }
   // SNES by the checksum pair: behind a copier header first, LoROM before HiROM.
@@ -207,6 +210,40 @@ DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t siz
 
   format.kind = DetectedKind::kUnrecognised;
   return format.kind;
+}
+
+// A file that could not be opened is unrecognised, and named.
+DetectedKind Unopened(const std::string& path, DetectedFormat& format) {
+  std::printf("Could not open file %s\n", MessageText(path).c_str());
+  format.kind = DetectedKind::kUnrecognised;
+  return format.kind;
+}
+
+}  // namespace
+
+DetectedKind DetectFormat(const std::string& path, DetectedFormat& format) {
+  std::FILE* image = nullptr;
+  const DetectedKind kind = DetectFormat(path, format, image);
+  if (image != nullptr) std::fclose(image);
+  return kind;
+}
+
+DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image) {
+  image = OpenRegularFile(path);
+  return DetectFormat(path, image, UINT64_MAX, format);
+}
+
+DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t size, DetectedFormat& format) {
+  if (file == nullptr) return Unopened(path, format);
+  // Unbuffered: each read goes straight into its stretch.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return Classify(file, size, format);
+}
+
+DetectedKind DetectFormat(const std::string& path, int descriptor, uint64_t size,
+                          DetectedFormat& format) {
+  if (descriptor < 0) return Unopened(path, format);
+  return Classify(descriptor, size, format);
 }
 
 }  // namespace vorn

@@ -23,6 +23,11 @@ DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::
 // A probe that starts past the file's end is not read.
 DetectedKind DetectFormat(const std::string& path, std::FILE* image, uint64_t size, DetectedFormat& format);
 
+// As above, reading the open file `descriptor` by position, without a stream
+// (-1 when it could not be opened).
+DetectedKind DetectFormat(const std::string& path, int descriptor, uint64_t size,
+                          DetectedFormat& format);
+
 // Whether the 32 bytes at `block` look like an SNES header block: enough
 // title characters and accepted type, size, SRAM and country codes.
 bool IsPlausibleSnesHeader(const unsigned char* block);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -119,7 +120,7 @@ bool ListFolder(const Folder& folder, bool include_hidden, bool measure_files,
   return true;
 }
 
-std::FILE* OpenFileInFolder(const Folder& folder, DirectoryEntry& entry) {
+int OpenFileInFolder(const Folder& folder, DirectoryEntry& entry) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer (one may have
   // taken the file's place since the search). Reads from a regular file never
   // wait, so it changes nothing for them.
@@ -135,22 +136,32 @@ std::FILE* OpenFileInFolder(const Folder& folder, DirectoryEntry& entry) {
       FillAttributes(st, entry);
       entry.measured = true;
     }
-    return nullptr;
+    return -1;
   }
   // One look at the open file: it is still a regular file, and for an
   // unmeasured entry its size and date.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return nullptr;
+    return -1;
   }
   if (!entry.measured) {
     FillAttributes(st, entry);
     entry.measured = true;
   }
-  std::FILE* stream = fdopen(fd, "rb");
-  if (stream == nullptr) ::close(fd);
+  return fd;
+}
+
+std::FILE* StreamOfFile(int descriptor) {
+  std::FILE* stream = fdopen(descriptor, "rb");
+  if (stream == nullptr) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
 }
+
+void CloseFile(int descriptor) { ::close(descriptor); }
 
 bool ListDirectory(const std::string& directory, bool include_hidden,
                    std::vector<DirectoryEntry>& entries) {

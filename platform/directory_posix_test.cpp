@@ -95,12 +95,12 @@ TEST(Folder, FilesMeasuredWhenOpenedAndNothingElseOpenedInTheirPlace) {
   EXPECT_TRUE(entries[2].measured);
   EXPECT_TRUE(entries[2].directory);
 
-  std::FILE* plain = OpenFileInFolder(folder, entries[1]);
-  ASSERT_NE(plain, nullptr);
+  const int plain = OpenFileInFolder(folder, entries[1]);
+  ASSERT_GE(plain, 0);
   EXPECT_TRUE(entries[1].measured);
   EXPECT_EQ(entries[1].size, 5u);
-  std::fclose(plain);
-  std::FILE* link = OpenFileInFolder(folder, entries[0]);
+  CloseFile(plain);
+  std::FILE* link = StreamOfFile(OpenFileInFolder(folder, entries[0]));
   ASSERT_NE(link, nullptr);
   char bytes[8] = {};
   EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, link), 6u);
@@ -110,16 +110,16 @@ TEST(Folder, FilesMeasuredWhenOpenedAndNothingElseOpenedInTheirPlace) {
   // not followed; a file that is gone stays unmeasured.
   ASSERT_EQ(unlink((dir / "swapped_fifo").c_str()), 0);
   ASSERT_EQ(mkfifo((dir / "swapped_fifo").c_str(), 0600), 0);
-  EXPECT_EQ(OpenFileInFolder(folder, entries[3]), nullptr);
+  EXPECT_EQ(OpenFileInFolder(folder, entries[3]), -1);
   EXPECT_FALSE(entries[3].measured);
   ASSERT_EQ(unlink((dir / "swapped_link").c_str()), 0);
   ASSERT_EQ(symlink("target", (dir / "swapped_link").c_str()), 0);
-  EXPECT_EQ(OpenFileInFolder(folder, entries[4]), nullptr);
+  EXPECT_EQ(OpenFileInFolder(folder, entries[4]), -1);
   ASSERT_EQ(unlink((dir / "plain").c_str()), 0);
   DirectoryEntry gone;
   gone.name = "plain";
   gone.measured = false;
-  EXPECT_EQ(OpenFileInFolder(folder, gone), nullptr);
+  EXPECT_EQ(OpenFileInFolder(folder, gone), -1);
   EXPECT_FALSE(gone.measured);
 
   Folder missing;

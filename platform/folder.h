@@ -63,7 +63,15 @@ bool ListFolder(const Folder& folder, bool include_hidden, bool measure_files,
 // link), and measured on the open file; one that cannot be opened is
 // measured by its name, and stays unmeasured when it is gone or no longer a
 // regular file or folder. A measured entry is checked to be a regular file
-// still. Null when the file cannot be opened.
-std::FILE* OpenFileInFolder(const Folder& folder, DirectoryEntry& entry);
+// still. Returns the file's descriptor (closed on exec), -1 when it cannot be
+// opened. It is read by position (positioned_read.h) until a stream is needed.
+int OpenFileInFolder(const Folder& folder, DirectoryEntry& entry);
+
+// An unbuffered stream for binary reading over the open file `descriptor`,
+// which it takes over (and closes when it cannot be made). Null on failure.
+std::FILE* StreamOfFile(int descriptor);
+
+// Closes the open file `descriptor`.
+void CloseFile(int descriptor);
 
 }  // namespace vorn

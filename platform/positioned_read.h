@@ -14,4 +14,7 @@ namespace vorn {
 // error. The stream's own buffer and position are not used.
 size_t ReadAt(std::FILE* file, uint64_t offset, void* dst, size_t count);
 
+// As above, from the open file `descriptor`.
+size_t ReadAt(int descriptor, uint64_t offset, void* dst, size_t count);
+
 }  // namespace vorn

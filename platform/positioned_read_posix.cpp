@@ -8,7 +8,10 @@
 namespace vorn {
 
 size_t ReadAt(std::FILE* file, uint64_t offset, void* dst, size_t count) {
-  const int fd = fileno(file);
+  return ReadAt(fileno(file), offset, dst, count);
+}
+
+size_t ReadAt(int fd, uint64_t offset, void* dst, size_t count) {
   if (fd < 0) return 0;
   size_t done = 0;
   while (done < count) {

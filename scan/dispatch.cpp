@@ -5,6 +5,7 @@
 
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
+#include "platform/folder.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
 #include "refdata/rom_checksum.h"
@@ -62,19 +63,9 @@ struct CurrentImageCloser {
   }
 };
 
-}  // namespace
-
-void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
-                 bool from_archive) {
-  if (!from_archive) ++context.files_examined;
-  // The file is read from the stream the walk opened (relative to its
-  // folder), else opened by its path; the detector's open file serves the
-  // decoder and the checksum as well.
-  if (context.current_image == nullptr) {
-    context.current_image = OpenRegularFile(context.current_path);
-  }
-  const DetectedKind kind =
-      DetectFormat(context.current_path, context.current_image, file_size, context.detected);
+// Hands the detected file to its family's decoder, or to the unknown-file path.
+void Dispatch(ScanContext& context, const ScanOptions& options, uint64_t file_size,
+              bool from_archive, DetectedKind kind) {
   CurrentImageCloser closer{context};
   switch (kind) {
     case DetectedKind::kSnes:
@@ -99,6 +90,35 @@ void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file
   // The rendered entry joins the listing in walk order, after the messages
   // its file gave.
   AppendEntry(context);
+}
+
+}  // namespace
+
+void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
+                 bool from_archive) {
+  if (!from_archive) ++context.files_examined;
+  // The detector's open file serves the decoder and the checksum as well.
+  if (context.current_image == nullptr) {
+    context.current_image = OpenRegularFile(context.current_path);
+  }
+  const DetectedKind kind =
+      DetectFormat(context.current_path, context.current_image, file_size, context.detected);
+  Dispatch(context, options, file_size, from_archive, kind);
+}
+
+void ExamineOpenFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
+                     int descriptor) {
+  ++context.files_examined;
+  const DetectedKind kind =
+      DetectFormat(context.current_path, descriptor, file_size, context.detected);
+  // The decoders and the checksum read on through a stream; an unknown file
+  // without a checksum is done with.
+  if (kind != DetectedKind::kUnrecognised || context.want_checksum) {
+    context.current_image = StreamOfFile(descriptor);
+  } else {
+    CloseFile(descriptor);
+  }
+  Dispatch(context, options, file_size, false, kind);
 }
 
 }  // namespace vorn

@@ -18,4 +18,10 @@ namespace vorn {
 void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                  bool from_archive);
 
+// As ExamineFile for a plain file that the walk opened (OpenFileInFolder in
+// platform/folder.h): `descriptor` is read by position, a stream made over it
+// only when the file is read on; closed when done.
+void ExamineOpenFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
+                     int descriptor);
+
 }  // namespace vorn

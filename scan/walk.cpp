@@ -95,19 +95,22 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
       if (MatchesAny(entry.name, options.exclude_patterns)) continue;
       if (IsExpandedArchive(options, entry.name)) continue;
 
-      // Opened relative to the folder, and measured on the open file. Null when
-      // it cannot be opened (the dispatch tries its path and says so); a file
-      // that is gone, or no longer a file, is passed over.
-      std::FILE* image = OpenFileInFolder(folder, entry);
+      // Opened relative to the folder, and measured on the open file. When it
+      // cannot be opened the dispatch tries its path and says so; a file that
+      // is gone, or no longer a file, is passed over.
+      const int image = OpenFileInFolder(folder, entry);
       if (!entry.measured || entry.directory || IsRunOutput(options, entry)) {
-        if (image != nullptr) std::fclose(image);
+        if (image >= 0) CloseFile(image);
         continue;
       }
       context.current_path = directory + entry.name;
       context.listing_prefix = PlainFilePrefix(ListedName(options, directory, entry.name), entry.size,
                                                entry.date, ListedNameLength(options));
-      context.current_image = image;
-      ExamineFile(context, options, entry.size, false);
+      if (image >= 0) {
+        ExamineOpenFile(context, options, entry.size, image);
+      } else {
+        ExamineFile(context, options, entry.size, false);
+      }
     }
   }
   return true;
