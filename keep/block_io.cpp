@@ -28,18 +28,6 @@ bool BlockReader::SkipPast(unsigned char stop) {
   }
 }
 
-bool BlockReader::ReadAcross(unsigned char* dst, size_t count) {
-  while (count > 0) {
-    if (at == end && !Refill()) return false;
-    size_t piece = std::min(count, end - at);
-    std::memcpy(dst, buffer.data() + at, piece);
-    at += piece;
-    dst += piece;
-    count -= piece;
-  }
-  return true;
-}
-
 BlockWriter::BlockWriter(std::FILE* stream, size_t block_size)
     : file(stream), buffer(block_size) {}
 

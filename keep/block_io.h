@@ -1,7 +1,8 @@
-// Large-block reading and writing over std C file streams. The database tool
-// looks at its inputs one byte or one 35-byte record at a time, but asks the
-// stream for a whole block at once and hands it whole blocks to write, so no
-// byte and no record costs a stream call or a system call of its own.
+// Large-block reading and writing over std C file streams. The conversion
+// looks at its listing one byte at a time, and every mode writes one record or
+// line at a time, but the stream is asked for whole blocks and handed whole
+// blocks, so no byte and no record costs a stream call or a system call of its
+// own. (Database records are read through refdata/database_record.h.)
 #pragma once
 
 #include <cstddef>
@@ -24,18 +25,6 @@ struct BlockReader {
   // Reads bytes up to and including `stop`. False when the file ends first
   // (everything up to the end has then been read).
   bool SkipPast(unsigned char stop);
-
-  // Copies the next `count` bytes to dst. False when fewer are left; those
-  // are consumed and dst holds nothing useful.
-  bool Read(unsigned char* dst, size_t count) {
-    if (end - at < count) return ReadAcross(dst, count);
-    std::memcpy(dst, buffer.data() + at, count);
-    at += count;
-    return true;
-  }
-
-  // Read for bytes that lie across the end of the buffer.
-  bool ReadAcross(unsigned char* dst, size_t count);
 
   // Number of bytes handed out so far: the file offset of the next byte.
   uint64_t Position() const { return buffer_offset + at; }

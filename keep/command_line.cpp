@@ -160,11 +160,15 @@ int CheckOutputNames(const KeepCommand& command) {
   return 0;
 }
 
-// A file the run opened, with the name it was opened by.
+// A file the run opened, with the name it was opened by. A database is read
+// through a large buffer of its own, which outlives the stream.
 struct NamedFile {
+  std::vector<char> buffer;
   OwnedFile file;
   std::string name;
 };
+
+constexpr size_t kDatabaseBuffer = size_t{256} << 10;
 
 // Every file of the run; whatever is still open on a way out is closed.
 struct KeepFiles {
@@ -201,6 +205,10 @@ int OpenInput(NamedFile& input, const std::string& name, int number, bool regula
   if (!input.file) {
     return Fail("Could not open input file " + std::to_string(number) + ": " + Shown(name) +
                 " for reading\n");
+  }
+  if (!regular_only) {
+    input.buffer.resize(kDatabaseBuffer);
+    std::setvbuf(input.file.get(), input.buffer.data(), _IOFBF, input.buffer.size());
   }
   input.name = name;
   return 0;

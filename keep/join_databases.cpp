@@ -6,21 +6,20 @@
 namespace vorn {
 namespace {
 
-constexpr size_t kJoinBlock = size_t{256} << 10;
-
 // One input and its current record.
 struct JoinInput {
-  explicit JoinInput(std::FILE* file) : reader(file, kJoinBlock) { Advance(); }
-  void Advance() {
-    present = reader.Read(record, kDatabaseRecordSize);
-    if (present) checksum = DecodeDatabaseRecord(record).checksum;
-  }
+  explicit JoinInput(std::FILE* stream) : file(stream) { Advance(); }
+  void Advance() { present = ReadDatabaseRecord(file, record); }
 
-  BlockReader reader;
-  unsigned char record[kDatabaseRecordSize] = {};
-  uint32_t checksum = 0;
+  std::FILE* file;
+  DatabaseRecord record;
   bool present = false;
 };
+
+// Records are copied as the 35 bytes that were read.
+void Write(BlockWriter& out, const DatabaseRecord& record) {
+  EncodeDatabaseRecord(record, out.Claim(kDatabaseRecordSize));
+}
 
 }  // namespace
 
@@ -29,23 +28,23 @@ KeepResult JoinDatabases(std::FILE* first, std::FILE* second, std::FILE* output)
   JoinInput a(first);
   JoinInput b(second);
   while (a.present && b.present) {
-    if (b.checksum > a.checksum) {
-      out.Write(a.record, kDatabaseRecordSize);
+    if (b.record.checksum > a.record.checksum) {
+      Write(out, a.record);
       a.Advance();
-    } else if (b.checksum < a.checksum) {
-      out.Write(b.record, kDatabaseRecordSize);
+    } else if (b.record.checksum < a.record.checksum) {
+      Write(out, b.record);
       b.Advance();
     } else {
-      out.Write(a.record, kDatabaseRecordSize);
+      Write(out, a.record);
       a.Advance();
       b.Advance();
     }
   }
-  for (; b.present; b.Advance()) out.Write(b.record, kDatabaseRecordSize);
-  for (; a.present; a.Advance()) out.Write(a.record, kDatabaseRecordSize);
+  for (; b.present; b.Advance()) Write(out, b.record);
+  for (; a.present; a.Advance()) Write(out, a.record);
   out.Flush();
-  if (a.reader.Failed()) return KeepResult{false, "", 1};
-  if (b.reader.Failed()) return KeepResult{false, "", 2};
+  if (std::ferror(first)) return KeepResult{false, "", 1};
+  if (std::ferror(second)) return KeepResult{false, "", 2};
   return KeepResult{};
 }
 

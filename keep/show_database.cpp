@@ -74,21 +74,20 @@ void FormatShownLine(const DatabaseRecord& record, char* line) {
 
 KeepResult ShowDatabase(std::FILE* database, std::FILE* text, int type_filter,
                         std::FILE* extraction) {
-  BlockReader in(database, size_t{256} << 10);
   BlockWriter shown(text != nullptr ? text : stdout);
   std::optional<BlockWriter> extracted;
   if (extraction != nullptr) extracted.emplace(extraction);
-  unsigned char bytes[kDatabaseRecordSize];
-  while (in.Read(bytes, kDatabaseRecordSize)) {
-    DatabaseRecord record = DecodeDatabaseRecord(bytes);
+  DatabaseRecord record;
+  while (ReadDatabaseRecord(database, record)) {
     // The filter compares the type byte taken as unsigned.
     if (type_filter != 0 && type_filter != record.console_type) continue;
     FormatShownLine(record, reinterpret_cast<char*>(shown.Claim(kShownLineSize)));
-    if (extracted) extracted->Write(bytes, kDatabaseRecordSize);
+    // Unchanged: the 35 bytes that were read.
+    if (extracted) EncodeDatabaseRecord(record, extracted->Claim(kDatabaseRecordSize));
   }
   shown.Flush();
   if (extracted) extracted->Flush();
-  if (in.Failed()) return KeepResult{false, "", 1};
+  if (std::ferror(database)) return KeepResult{false, "", 1};
   return KeepResult{};
 }
 
