@@ -5,12 +5,16 @@
 #   conversion of a two-line listing of COUNT entries vs LC_ALL=C sort of it
 #   join of two databases of COUNT records vs cat of both
 #   show of one database vs cat of it
+# and the bytes each vornkeep run reads, against the size of its inputs.
 # Usage: bench/keep/compare_keep.sh BUILD_DIR [COUNT] [RUNS]
+# (for example 1000000 and 3000000 entries)
 # (BUILD_DIR configured with -DVORN_BENCH=ON, targets vornkeep and make_keep_data built)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/timing.sh
 . "$here/../timing.sh"
+# shellcheck source=bench/bytes_read.sh
+. "$here/../bytes_read.sh"
 build=$(cd "${1:?usage: compare_keep.sh BUILD_DIR [COUNT] [RUNS]}" && pwd)
 count=${2:-100000}
 runs=${3:-9}
@@ -36,12 +40,19 @@ run_cat_both_and_one() { run_cat_both && rm -f CAT1.DB && cat A.DB >CAT1.DB; }
 echo "$count entries: listing $(stat -c %s LIST.TXT) bytes, databases $(stat -c %s A.DB) and $(stat -c %s B.DB) bytes, runs $runs"
 echo "-- convert listing vs LC_ALL=C sort"
 bench_compare "$runs" "vornkeep convert" run_convert "LC_ALL=C sort" run_sort
+echo "(convert: limit 0.5)"
 echo "-- join two databases vs cat of both"
 bench_compare "$runs" "vornkeep -join" run_join "cat of both" run_cat_both
 echo "-- show one database vs cat of it"
 bench_compare "$runs" "vornkeep -show=0" run_show "cat of one" run_cat_one
 echo "-- join and show vs cat of the inputs"
 bench_compare "$runs" "vornkeep -join, -show=0" run_join_and_show "cat of the inputs" run_cat_both_and_one
+rm -f OUT.DB JOINED.DB SHOWN.TXT
+bench_bytes_read "vornkeep convert" "$(stat -c %s LIST.TXT)" "$vornkeep" LIST.TXT OUT.DB
+bench_bytes_read "vornkeep -join" "$(($(stat -c %s A.DB) + $(stat -c %s B.DB)))" \
+  "$vornkeep" -join A.DB B.DB JOINED.DB
+bench_bytes_read "vornkeep -show=0" "$(stat -c %s A.DB)" "$vornkeep" -show=0 A.DB SHOWN.TXT
+echo "(bytes read: limit 3 times the inputs)"
 # The conversion must have made one record per entry, in checksum order.
 test "$(stat -c %s OUT.DB)" -eq $((count * 35)) ||
   bench_fail "the conversion made $(stat -c %s OUT.DB) bytes, not $((count * 35))"

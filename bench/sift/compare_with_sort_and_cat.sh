@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Times vornsift side by side with its peers, in one run, alternating, and
 # reports the best and the median of several runs:
-#   sorting a two-line listing of 100,000 entries  vs  LC_ALL=C sort of the same file
-#   joining two sorted listings of 100,000 entries vs  cat of both
+#   sorting a two-line listing of ENTRIES entries  vs  LC_ALL=C sort of the same file
+#   joining two sorted listings of ENTRIES entries vs  cat of both
+# and the bytes each vornsift run reads, against the size of its inputs.
 # Usage: compare_with_sort_and_cat.sh path/to/vornsift [entries] [runs]
+# (for example 1000000 and 3000000 entries)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/timing.sh
 . "$here/../timing.sh"
+# shellcheck source=bench/bytes_read.sh
+. "$here/../bytes_read.sh"
 
 vornsift=${1:?usage: $0 path/to/vornsift [entries] [runs]}
 entries=${2:-100000}
@@ -39,14 +43,14 @@ make_listing() {
 
 make_listing 1 > "$work/a.txt"
 make_listing 2 > "$work/b.txt"
-# vornsift ends with status 1 after a successful run, and after a failed one:
-# a run counts when it has written its output file. Every command first
-# removes the file it writes, so each pays the same for that.
+# A run counts when it ends with status 0 and has written its output file.
+# Every command first removes the file it writes, so each pays the same for
+# that.
 sift() {  # sift OUTPUT ARGUMENT...
   local output=$1
   shift
   rm -f "$output"
-  bench_expect 1 "$vornsift" "$@" "$output" && [ -s "$output" ]
+  bench_expect 0 "$vornsift" "$@" "$output" && [ -s "$output" ]
 }
 sift "$work/a.srt" "$work/a.txt" >/dev/null || bench_fail "vornsift could not sort a.txt"
 sift "$work/b.srt" "$work/b.txt" >/dev/null || bench_fail "vornsift could not sort b.txt"
@@ -56,8 +60,14 @@ run_c_sort() { rm -f "$work/out2.txt" && LC_ALL=C sort "$work/a.txt" >"$work/out
 run_vornsift_join() { sift "$work/out3.txt" -join "$work/a.srt" "$work/b.srt"; }
 run_cat() { rm -f "$work/out4.txt" && cat "$work/a.srt" "$work/b.srt" >"$work/out4.txt"; }
 
-echo "listing: $entries two-line entries, $(wc -c < "$work/a.txt") bytes; $runs runs each, alternating"
+size_a=$(stat -c %s "$work/a.txt")
+size_srt=$(($(stat -c %s "$work/a.srt") + $(stat -c %s "$work/b.srt")))
+echo "listing: $entries two-line entries, $size_a bytes; $runs runs each, alternating"
 bench_compare "$runs" "vornsift sort" run_vornsift_sort "LC_ALL=C sort" run_c_sort
-echo "(sort: limit 3)"
+echo "(sort: limit 0.5)"
 bench_compare "$runs" "vornsift -join" run_vornsift_join "cat" run_cat
 echo "(join: limit 2)"
+rm -f "$work/out1.txt" "$work/out3.txt"
+bench_bytes_read "vornsift sort" "$size_a" "$vornsift" "$work/a.txt" "$work/out1.txt"
+bench_bytes_read "vornsift -join" "$size_srt" "$vornsift" -join "$work/a.srt" "$work/b.srt" "$work/out3.txt"
+echo "(bytes read: limit 3 times the inputs)"
