@@ -18,7 +18,7 @@ enum class ChecksumLayout : int {
   kGenesisMgd = 3,   // odd bytes, then even bytes, in two halves
   kGenesisBin = 4,   // plain
   kGameBoy = 5,
-  kNintendo64 = 6,
+  kNintendo64 = 6,   // fed in the byte-swapped order
   kPartFile = 7,     // second and later part of a split SNES LoROM or SMD image
   kSnesHiRom = 8,    // HiROM image with all its part files
 };
@@ -26,7 +26,9 @@ enum class ChecksumLayout : int {
 // Checksums the file `path` by `layout` (a code outside 1 to 8 counts as 0).
 // `size` is the file's length as the caller measured it (of the first file
 // alone for split images; layout 8 measures its parts itself). `format` gives
-// the copier header size and the SNES header position.
+// the copier header size, the SNES header position and the Nintendo 64 byte
+// order: layout 6 takes the data in the byte-swapped order whichever order the
+// file holds, so that the three files of one cartridge give one checksum.
 //
 // Returns the finished checksum of the bytes this call took in; 0 when the
 // file cannot be opened (layouts 0 to 7, after printing "Could not open %s for

@@ -1,5 +1,5 @@
 // One Nintendo 64 cartridge of 1 MiB, stored byte-swapped (every 16-bit word
-// with its bytes exchanged), the one layout the scanner recognises.
+// with its bytes exchanged), the order that checksum databases are made from.
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
