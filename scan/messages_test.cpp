@@ -49,6 +49,7 @@ TEST(Messages, OptionAndOutputErrorsNameTheFileAndEndWithStatusOne) {
   const std::string shown = kShown;
   WriteFile(dir / "empty/.keep", "");
   WriteFile(dir / ("folder" + name + "/.keep"), "");
+  WriteFile(dir / ("db" + name), std::string(35, 'd'));
   // Outputs that cannot take what is written to them.
   ASSERT_EQ(symlink("/dev/full", (dir / ("full" + name)).c_str()), 0);
   // A temp directory whose scratch directory cannot be made.
@@ -69,6 +70,10 @@ TEST(Messages, OptionAndOutputErrorsNameTheFileAndEndWithStatusOne) {
       {{"-dir=empty", "-out=full" + name}, "Could not write file full" + shown + "\n"},
       {{"-ns", "-dir=empty", "-out=l.txt", "-compfile=full" + name},
        "Could not write file full" + shown + "\n"},
+      {{"-db=db" + name, "-out=db" + name},
+       "Output file db" + shown + " is also an input file\n"},
+      {{"-out=o" + name, "-compfile=o" + name},
+       "Output file o" + shown + " is also another output file\n"},
       {{"-zip", "-dir=empty", "-temp=no" + name},
        "The temp directory no" + shown + " could not be located\n"},
       {{"-zip", "-dir=empty", "-temp=t" + name},
