@@ -42,10 +42,9 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
 // it would read and against each other (the same file by device and inode,
 // links followed): a clash ends the run with status 1 and nothing written.
 // Stops at the first item that shows a screen or fails; the items before it
-// have taken effect (files they
-// opened stay open in `context` for CloseScanFiles in listing/scan_files.h).
-// Close them before processing another list: the listing file's buffer is
-// shared.
+// have taken effect (files they opened stay open in `context` for
+// CloseScanFiles in listing/scan_files.h). Close them before processing
+// another list: the listing file's buffer is shared.
 OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
                                 ScanContext& context, ScanOptions& options);
 
@@ -54,9 +53,11 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
 // comparison file's head; the default pattern "*.*" and directory "./".
 OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options);
 
-// The name column of a file `name` found in `directory` (a folder of the walk,
-// which begins with the scan directory): the name, cut to the column; with
-// -fullnames the path from the scan directory, whole ("snes/Game (USA).sfc").
+// What the name column shows of a file `name` found in `directory` (a folder
+// of the walk, which begins with the scan directory): the name itself, which
+// the listing prefix cuts to the column; with -fullnames its path from the
+// scan directory ("snes/Game (USA).sfc"), which the prefix keeps whole
+// (ListedNameLength).
 std::string ListedName(const ScanOptions& options, const std::string& directory,
                        const std::string& name);
 NameLength ListedNameLength(const ScanOptions& options);
