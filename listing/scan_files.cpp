@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "listing/listing_output.h"
+#include "platform/file_streams.h"
 #include "platform/platform.h"
 #include "refdata/comparison_record.h"
 #include "refdata/text_clean.h"
@@ -25,9 +26,9 @@ bool CloseOutputFile(OutputFile& file) {
 }  // namespace
 
 bool OpenListingFile(ScanContext& context, const std::string& name) {
-  // "e": closed on exec, so that an extractor the scan starts inherits none
-  // of the run's files.
-  std::FILE* stream = std::fopen(name.c_str(), "wbe");
+  // Closed on exec, so that an extractor the scan starts inherits none of the
+  // run's files.
+  std::FILE* stream = CreateForWriting(name);
   if (stream == nullptr) return false;
   std::setvbuf(stream, listing_buffer, _IOFBF, kListingBufferSize);
   context.listing_file = OutputFile{OwnedFile(stream), name};
@@ -40,7 +41,7 @@ bool OpenDatabaseFile(ScanContext& context, const std::string& name) {
 }
 
 bool OpenComparisonFile(ScanContext& context, const std::string& name) {
-  std::FILE* stream = std::fopen(name.c_str(), "wbe");  // closed on exec
+  std::FILE* stream = CreateForWriting(name);  // closed on exec
   if (stream == nullptr) return false;
   context.comparison_file = OutputFile{OwnedFile(stream), name};
   return true;
