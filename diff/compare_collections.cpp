@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "diff/messages.h"
 #include "diff/scratch_file.h"
+#include "platform/mapped_file.h"
 #include "platform/owned_file.h"
 #include "platform/platform.h"
 #include "platform/positioned_read.h"
@@ -19,40 +21,72 @@ const char kReopenFailed[] = "Could not re-open temp file %s for reading\n";
 
 constexpr size_t kCopyPiece = size_t{64} << 10;
 
+// A listing file that entries are copied from: mapped, so that an entry costs
+// no system call, or else read by positioned reads of exactly the entry.
+struct Listing {
+  OwnedFile file;
+  MappedFile mapping;
+  bool mapped = false;
+  std::vector<char> buffer;
+};
+
 // Copies the listing bytes of `record`: exactly entry_length bytes from
 // entry_start, or as many of them as the listing holds. Only those bytes are
 // read.
-void CopyEntry(std::FILE* listing, const ScratchRecord& record, std::FILE* difference,
-               std::vector<char>& buffer) {
+void CopyEntry(Listing& listing, const ScratchRecord& record, std::FILE* difference) {
+  if (listing.mapped) {
+    const std::string_view bytes = listing.mapping.bytes();
+    if (record.entry_start >= bytes.size()) return;
+    const std::string_view entry = bytes.substr(record.entry_start, record.entry_length);
+    std::fwrite(entry.data(), 1, entry.size(), difference);
+    return;
+  }
   uint64_t at = record.entry_start;
   size_t left = record.entry_length;
+  listing.buffer.resize(kCopyPiece);
   while (left > 0) {
-    const size_t want = std::min(left, buffer.size());
-    const size_t got = ReadAt(listing, at, buffer.data(), want);
-    std::fwrite(buffer.data(), 1, got, difference);
+    const size_t want = std::min(left, listing.buffer.size());
+    const size_t got = ReadAt(listing.file.get(), at, listing.buffer.data(), want);
+    std::fwrite(listing.buffer.data(), 1, got, difference);
     if (got < want) return;
     at += got;
     left -= got;
   }
 }
 
+// Entries are copied in checksum order, from anywhere in the listing: the
+// entry a few records ahead is asked into the cache while this one is copied.
+constexpr size_t kPrefetchAhead = 16;
+
+void CopyEntryAhead(Listing& listing, ScratchFile& x_file, const ScratchRecord& x,
+                    std::FILE* difference) {
+  uint32_t ahead = 0;
+  if (listing.mapped && x_file.PeekStart(kPrefetchAhead, ahead) &&
+      ahead < listing.mapping.bytes().size()) {
+    const char* at = listing.mapping.bytes().data() + ahead;
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
+  }
+  CopyEntry(listing, x, difference);
+}
+
 // Copies every entry of X whose checksum no record of Y has. Both scratch files
 // are sorted by checksum and at their first record.
-void MergeSection(ScratchFile& x_file, std::FILE* listing, ScratchFile& y_file,
+void MergeSection(ScratchFile& x_file, Listing& listing, ScratchFile& y_file,
                   std::FILE* difference) {
-  std::vector<char> buffer(kCopyPiece);
   ScratchRecord x, y;
   bool have_x = x_file.Next(x);
   bool have_y = y_file.Next(y);
   while (have_x) {
     if (!have_y) {
-      do CopyEntry(listing, x, difference, buffer);
+      do CopyEntryAhead(listing, x_file, x, difference);
       while (x_file.Next(x));
       return;
     }
     if (x.checksum < y.checksum) {
       while (have_x && x.checksum < y.checksum) {
-        CopyEntry(listing, x, difference, buffer);
+        CopyEntryAhead(listing, x_file, x, difference);
         have_x = x_file.Next(x);
       }
     } else if (x.checksum > y.checksum) {
@@ -68,14 +102,17 @@ void MergeSection(ScratchFile& x_file, std::FILE* listing, ScratchFile& y_file,
 
 // The listing that a head names, opened only if it is a regular file: a FIFO
 // of that name must not hang the run, nor a folder end it without a word.
-OwnedFile OpenListing(const Collection& collection) {
-  OwnedFile listing;
-  if (!collection.listing_name.empty()) listing = OwnedFile(OpenRegularFile(collection.listing_name));
-  if (!listing) {
+bool OpenListing(const Collection& collection, Listing& listing) {
+  if (!collection.listing_name.empty()) {
+    listing.file = OwnedFile(OpenRegularFile(collection.listing_name));
+  }
+  if (!listing.file) {
     SayNamed("Could not open file %s specified in %s for reading\n", collection.listing_name,
              collection.name);
+    return false;
   }
-  return listing;
+  listing.mapped = listing.mapping.Map(listing.file.get());
+  return true;
 }
 
 void WriteHeading(std::FILE* difference, const char* format, const std::string& first,
@@ -87,10 +124,8 @@ void WriteHeading(std::FILE* difference, const char* format, const std::string& 
 
 bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
                             const Collection& second) {
-  OwnedFile first_listing = OpenListing(first);
-  if (!first_listing) return false;
-  OwnedFile second_listing = OpenListing(second);
-  if (!second_listing) return false;
+  Listing first_listing, second_listing;
+  if (!OpenListing(first, first_listing) || !OpenListing(second, second_listing)) return false;
 
   ScratchFile first_scratch(kFirstScratch);
   ScratchFile second_scratch(kSecondScratch);
@@ -105,13 +140,13 @@ bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
   }
   WriteHeading(difference, "Files in %s that aren't in %s :\r\n", first.listing_name,
                second.listing_name);
-  MergeSection(first_scratch, first_listing.get(), second_scratch, difference);
+  MergeSection(first_scratch, first_listing, second_scratch, difference);
   WriteHeading(difference, "\r\nFiles in %s that aren't in %s :\r\n", second.listing_name,
                first.listing_name);
   if (!first_scratch.StartReading(kReopenFailed) || !second_scratch.StartReading(kReopenFailed)) {
     return false;
   }
-  MergeSection(second_scratch, second_listing.get(), first_scratch, difference);
+  MergeSection(second_scratch, second_listing, first_scratch, difference);
   return true;
 }
 

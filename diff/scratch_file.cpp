@@ -10,9 +10,8 @@
 namespace vorn {
 namespace {
 
-// The scratch files are streamed twice per section; a large buffer keeps the
-// reads few.
-constexpr size_t kScratchBuffer = size_t{64} << 10;
+// The scratch files are written and streamed in pieces of many records.
+constexpr size_t kScratchRecordsPerPiece = 6400;
 
 }  // namespace
 
@@ -38,28 +37,54 @@ bool ScratchFile::Create() {
     return false;
   }
   created_ = true;
-  std::setvbuf(file_.get(), nullptr, _IOFBF, kScratchBuffer);
   return true;
 }
 
+namespace {
+
+// Sorts by checksum, keeping the order of equal checksums: four stable
+// counting passes over the checksum's bytes, lowest first.
+void SortByChecksum(std::vector<ScratchRecord>& records) {
+  std::vector<ScratchRecord> other(records.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    size_t starts[257] = {};
+    for (const ScratchRecord& r : records) ++starts[((r.checksum >> shift) & 0xFF) + 1];
+    if (starts[((records.empty() ? 0 : records[0].checksum >> shift) & 0xFF) + 1] == records.size()) {
+      continue;  // every record has the same byte here
+    }
+    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+    for (const ScratchRecord& r : records) other[starts[(r.checksum >> shift) & 0xFF]++] = r;
+    records.swap(other);
+  }
+}
+
+}  // namespace
+
 bool ScratchFile::Fill(std::FILE* comparison_file) {
   std::vector<ScratchRecord> records;
-  ComparisonRecord record;
-  while (ReadComparisonRecord(comparison_file, record)) {
-    records.push_back({record.entry_start, record.entry_end - record.entry_start, record.checksum});
+  {
+    std::vector<ComparisonRecord> read;
+    ReadComparisonRecords(comparison_file, read);
+    records.reserve(read.size());
+    // Each record goes before the first one whose checksum is greater or
+    // equal, so equal checksums come out in the reverse of their file order:
+    // taking them in reverse and then sorting stably gives exactly that order.
+    for (auto r = read.rbegin(); r != read.rend(); ++r) {
+      records.push_back({r->entry_start, r->entry_end - r->entry_start, r->checksum});
+    }
   }
-  // Each record goes before the first one whose checksum is greater or equal,
-  // so equal checksums come out in the reverse of their file order: reversing
-  // first and then sorting stably gives exactly that order.
-  std::reverse(records.begin(), records.end());
-  std::stable_sort(records.begin(), records.end(),
-                   [](const ScratchRecord& a, const ScratchRecord& b) { return a.checksum < b.checksum; });
+  SortByChecksum(records);
   bool written = true;
-  unsigned char bytes[kScratchRecordSize];
-  for (size_t i = 0; i < records.size() && written; ++i) {
-    if (records[i].entry_length > 0xFFFF) long_entries_.emplace_back(i, records[i].entry_length);
-    EncodeScratchRecord(records[i], bytes);
-    written = std::fwrite(bytes, 1, sizeof bytes, file_.get()) == sizeof bytes;
+  std::vector<unsigned char> piece(kScratchRecordsPerPiece * kScratchRecordSize);
+  for (size_t i = 0; i < records.size() && written; i += kScratchRecordsPerPiece) {
+    const size_t count = std::min(kScratchRecordsPerPiece, records.size() - i);
+    for (size_t k = 0; k < count; ++k) {
+      const ScratchRecord& r = records[i + k];
+      if (r.entry_length > 0xFFFF) long_entries_.emplace_back(i + k, r.entry_length);
+      EncodeScratchRecord(r, piece.data() + k * kScratchRecordSize);
+    }
+    const size_t bytes = count * kScratchRecordSize;
+    written = std::fwrite(piece.data(), 1, bytes, file_.get()) == bytes;
   }
   written = written && std::fflush(file_.get()) == 0 && !std::ferror(file_.get());
   if (!written) SayNamed("Could not write file %s\n", name_);
@@ -69,6 +94,8 @@ bool ScratchFile::Fill(std::FILE* comparison_file) {
 bool ScratchFile::StartReading(const char* message) {
   next_index_ = 0;
   next_long_ = 0;
+  piece_.clear();
+  piece_at_ = 0;
   if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
     SayNamed(message, name_);
     return false;
@@ -77,13 +104,28 @@ bool ScratchFile::StartReading(const char* message) {
 }
 
 bool ScratchFile::Next(ScratchRecord& record) {
-  unsigned char bytes[kScratchRecordSize];
-  if (std::fread(bytes, 1, sizeof bytes, file_.get()) != sizeof bytes) return false;
-  record = DecodeScratchRecord(bytes);
+  if (piece_.size() - piece_at_ < static_cast<size_t>(kScratchRecordSize)) {
+    // Keep a record cut by the end of the last piece, then read on.
+    piece_.erase(piece_.begin(), piece_.begin() + static_cast<std::ptrdiff_t>(piece_at_));
+    piece_at_ = 0;
+    const size_t held = piece_.size();
+    piece_.resize(kScratchRecordsPerPiece * kScratchRecordSize);
+    piece_.resize(held + std::fread(piece_.data() + held, 1, piece_.size() - held, file_.get()));
+    if (piece_.size() < static_cast<size_t>(kScratchRecordSize)) return false;
+  }
+  record = DecodeScratchRecord(piece_.data() + piece_at_);
+  piece_at_ += kScratchRecordSize;
   if (next_long_ < long_entries_.size() && long_entries_[next_long_].first == next_index_) {
     record.entry_length = long_entries_[next_long_++].second;
   }
   ++next_index_;
+  return true;
+}
+
+bool ScratchFile::PeekStart(size_t ahead, uint32_t& entry_start) const {
+  const size_t at = piece_at_ + ahead * kScratchRecordSize;
+  if (at + kScratchRecordSize > piece_.size()) return false;
+  entry_start = DecodeLe32(piece_.data() + at);
   return true;
 }
 

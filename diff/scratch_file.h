@@ -60,6 +60,10 @@ class ScratchFile {
   // Reads the next record, its entry_length whole; false when none is left.
   bool Next(ScratchRecord& record);
 
+  // The entry_start of the record `ahead` records after the last one Next
+  // gave, when it has been read already; else nothing is set and false.
+  bool PeekStart(size_t ahead, uint32_t& entry_start) const;
+
  private:
   std::string name_;
   OwnedFile file_;
@@ -69,6 +73,9 @@ class ScratchFile {
   std::vector<std::pair<uint64_t, uint32_t>> long_entries_;
   uint64_t next_index_ = 0;
   size_t next_long_ = 0;
+  // Records read from the file and not yet taken.
+  std::vector<unsigned char> piece_;
+  size_t piece_at_ = 0;
 };
 
 }  // namespace vorn

@@ -18,7 +18,8 @@ namespace vorn {
 namespace {
 
 constexpr size_t kNameRoom = 4096;
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// SIGBUS: a mapped input that shrank under the run (platform/mapped_file.h).
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGBUS};
 
 char registered_names[kMaxScratchFiles][kNameRoom];
 volatile sig_atomic_t registered[kMaxScratchFiles];

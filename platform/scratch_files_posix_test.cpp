@@ -65,7 +65,7 @@ TEST(CreateScratchFile, AnEntryOfTheNameIsNeverWrittenThrough) {
 }
 
 TEST(CreateScratchFile, ASignalRemovesTheFilesThisRunMadeThenEndsTheProcess) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGBUS}) {
     TempDir dir;
     WriteFile(dir / "OTHER.TMP", "another run's");
     int status = InChild([&] {

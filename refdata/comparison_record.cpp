@@ -1,5 +1,7 @@
 #include "refdata/comparison_record.h"
 
+#include <algorithm>
+
 #include "refdata/little_endian.h"
 
 namespace vorn {
@@ -33,11 +35,22 @@ ComparisonRecord DecodeComparisonRecord(const unsigned char* src) {
   return {DecodeLe32(src), DecodeLe32(src + 4), DecodeLe32(src + 8)};
 }
 
-bool ReadComparisonRecord(std::FILE* stream, ComparisonRecord& record) {
-  unsigned char bytes[kComparisonRecordSize];
-  if (std::fread(bytes, 1, sizeof bytes, stream) != sizeof bytes) return false;
-  record = DecodeComparisonRecord(bytes);
-  return true;
+void ReadComparisonRecords(std::FILE* stream, std::vector<ComparisonRecord>& records) {
+  // Read in large pieces: a collection holds millions of records.
+  constexpr size_t kPiece = 5461 * kComparisonRecordSize;
+  unsigned char piece[kPiece];
+  size_t held = 0;  // bytes of a record cut by the end of the last piece
+  for (;;) {
+    const size_t got = std::fread(piece + held, 1, kPiece - held, stream);
+    held += got;
+    size_t at = 0;
+    for (; at + kComparisonRecordSize <= held; at += kComparisonRecordSize) {
+      records.push_back(DecodeComparisonRecord(piece + at));
+    }
+    std::copy(piece + at, piece + held, piece);
+    held -= at;
+    if (got == 0) return;
+  }
 }
 
 }  // namespace vorn

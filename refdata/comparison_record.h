@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -47,8 +48,9 @@ void EncodeComparisonRecord(const ComparisonRecord& record, unsigned char* dst);
 // Reads the record stored in src[0..11].
 ComparisonRecord DecodeComparisonRecord(const unsigned char* src);
 
-// Reads the next record from `stream`, positioned after the head or after a
-// record. False when fewer than 12 bytes are left; `record` is then unchanged.
-bool ReadComparisonRecord(std::FILE* stream, ComparisonRecord& record);
+// Reads every record of `stream`, positioned after the head, up to the last
+// whole one (a trailing piece shorter than 12 bytes is no record), and appends
+// them to `records` in file order.
+void ReadComparisonRecords(std::FILE* stream, std::vector<ComparisonRecord>& records);
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "refdata/comparison_record.h"
 #include "refdata/console_type.h"
@@ -82,8 +83,13 @@ TEST(ComparisonFile, HeadOfAnyLengthThenWholeRecords) {
     std::string bytes;
     std::string head;
     size_t records;
-  } cases[] = {
+  };
+  // More records than one read of the reader takes, with a trailing piece.
+  std::vector<ComparisonRecord> many;
+  for (uint32_t i = 0; i < 20000; ++i) many.push_back({162 * i, 162 * (i + 1), i});
+  const Case cases[] = {
       {test::ComparisonFile("A.TXT", {{0, 162, 7}, {162, 324, 8}}) + "xyz", "A.TXT", 2},
+      {test::ComparisonFile("B.TXT", many) + "12345678901", "B.TXT", 20000},
       {test::ComparisonFile(long_name, {{0, 162, 7}}), long_name, 1},
       {test::ComparisonFile("", {}), "", 0},
       {"NO-ZERO-BYTE", "NO-ZERO-BYTE", 0},
@@ -92,15 +98,14 @@ TEST(ComparisonFile, HeadOfAnyLengthThenWholeRecords) {
   for (const Case& c : cases) {
     std::FILE* file = test::FileWith(c.bytes);
     EXPECT_EQ(ReadComparisonHead(file), c.head);
-    size_t count = 0;
-    ComparisonRecord record;
+    std::vector<ComparisonRecord> records;
+    ReadComparisonRecords(file, records);
     uint32_t previous_end = 0;
-    while (ReadComparisonRecord(file, record)) {
+    for (const ComparisonRecord& record : records) {
       EXPECT_EQ(record.entry_start, previous_end);
       previous_end = record.entry_end;
-      ++count;
     }
-    EXPECT_EQ(count, c.records) << c.head.substr(0, 20);
+    EXPECT_EQ(records.size(), c.records) << c.head.substr(0, 20);
     std::fclose(file);
   }
 }
