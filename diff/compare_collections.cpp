@@ -7,10 +7,11 @@
 
 #include "diff/messages.h"
 #include "diff/scratch_file.h"
-#include "platform/mapped_file.h"
+#include "platform/file_streams.h"
 #include "platform/owned_file.h"
 #include "platform/platform.h"
 #include "platform/positioned_read.h"
+#include "refdata/text_clean.h"
 
 namespace vorn {
 namespace {
@@ -25,7 +26,7 @@ constexpr size_t kCopyPiece = size_t{64} << 10;
 // no system call, or else read by positioned reads of exactly the entry.
 struct Listing {
   OwnedFile file;
-  MappedFile mapping;
+  FileView view;
   bool mapped = false;
   std::vector<char> buffer;
 };
@@ -35,7 +36,7 @@ struct Listing {
 // read.
 void CopyEntry(Listing& listing, const ScratchRecord& record, std::FILE* difference) {
   if (listing.mapped) {
-    const std::string_view bytes = listing.mapping.bytes();
+    const std::string_view bytes = listing.view.bytes();
     if (record.entry_start >= bytes.size()) return;
     const std::string_view entry = bytes.substr(record.entry_start, record.entry_length);
     std::fwrite(entry.data(), 1, entry.size(), difference);
@@ -62,8 +63,8 @@ void CopyEntryAhead(Listing& listing, ScratchFile& x_file, const ScratchRecord& 
                     std::FILE* difference) {
   uint32_t ahead = 0;
   if (listing.mapped && x_file.PeekStart(kPrefetchAhead, ahead) &&
-      ahead < listing.mapping.bytes().size()) {
-    const char* at = listing.mapping.bytes().data() + ahead;
+      ahead < listing.view.bytes().size()) {
+    const char* at = listing.view.bytes().data() + ahead;
     __builtin_prefetch(at);
     __builtin_prefetch(at + 64);
     __builtin_prefetch(at + 128);
@@ -111,8 +112,25 @@ bool OpenListing(const Collection& collection, Listing& listing) {
              collection.name);
     return false;
   }
-  listing.mapped = listing.mapping.Map(listing.file.get());
   return true;
+}
+
+// Views both listings. Should a viewed listing be cut short while the run
+// copies from it, the run ends with one line naming it: the line is one for
+// the process, so once both are viewed it names both.
+void ViewListings(const Collection& first, Listing& first_listing, const Collection& second,
+                  Listing& second_listing) {
+  const std::string first_name = MessageText(first.listing_name);
+  const std::string second_name = MessageText(second.listing_name);
+  first_listing.mapped = ViewWholeFile(first_listing.file.get(),
+                                       "Could not read file " + first_name + "\n",
+                                       first_listing.view);
+  std::string both = first_listing.mapped && second_name != first_name
+                         ? first_name + " or " + second_name
+                         : second_name;
+  second_listing.mapped = ViewWholeFile(second_listing.file.get(),
+                                        "Could not read file " + both + "\n",
+                                        second_listing.view);
 }
 
 void WriteHeading(std::FILE* difference, const char* format, const std::string& first,
@@ -126,6 +144,7 @@ bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
                             const Collection& second) {
   Listing first_listing, second_listing;
   if (!OpenListing(first, first_listing) || !OpenListing(second, second_listing)) return false;
+  ViewListings(first, first_listing, second, second_listing);
 
   ScratchFile first_scratch(kFirstScratch);
   ScratchFile second_scratch(kSecondScratch);

@@ -266,5 +266,27 @@ TEST(VornDiffScratchFiles, ASignalRemovesTheScratchFilesAndEveryFileIsCloseOnExe
   }
 }
 
+// A listing cut short while the run copies from it ends the run with one line
+// and status 1; the scratch files go all the same.
+TEST(VornDiffScratchFiles, AListingCutShortDuringTheRunEndsItWithoutLeavingScratchFiles) {
+  TempDir dir;
+  WriteCollections(dir);
+  ASSERT_EQ(mkfifo((dir / "FIFO.CMP").c_str(), 0600), 0);
+  WriteFile(dir / "OUT", "");
+  pid_t pid = StartDiff(dir, {"L1.CMP", "FIFO.CMP", "D.TXT"}, dir / "OUT", false);
+  int fifo = open((dir / "FIFO.CMP").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string head = std::string("L2.TXT") + '\0';
+  ASSERT_EQ(write(fifo, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  ASSERT_TRUE(WaitUntilExists(dir / "VORNDAT2.TMP"));
+  // The listings are open and viewed by now: cut the first one short.
+  ASSERT_EQ(truncate((dir / "L1.TXT").c_str(), 0), 0);
+  close(fifo);
+  EXPECT_EQ(ExitStatus(WaitFor(pid)), 1);
+  EXPECT_EQ(ReadFile(dir / "OUT"), "Could not read file L1.TXT or L2.TXT\n");
+  EXPECT_FALSE(FileExists(dir / "VORNDAT1.TMP"));
+  EXPECT_FALSE(FileExists(dir / "VORNDAT2.TMP"));
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,9 +1,9 @@
 // The scratch files' removal when a signal stops the process. The handler may
-// interrupt anything, so it only unlinks the names kept in fixed buffers and
-// ends the process as the signal would have without it. It is installed the
-// first time a scratch file is created; a program that uses it removes no
-// folder on termination (RemoveTreeOnTermination), since one handler serves
-// each signal.
+// interrupt anything, so it only unlinks the names kept in fixed buffers, then
+// lets the signal do what it did before. It is installed the first time a
+// scratch file is created, after the handlers it hands on to; a program that
+// uses it removes no folder on termination (RemoveTreeOnTermination), since
+// one handler serves each signal.
 #include "platform/scratch_files.h"
 
 #include <fcntl.h>
@@ -18,8 +18,12 @@ namespace vorn {
 namespace {
 
 constexpr size_t kNameRoom = 4096;
-// SIGBUS: a mapped input that shrank under the run (platform/mapped_file.h).
+// SIGBUS: a viewed input that shrank under the run (platform/file_streams.h).
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGBUS};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+// What each signal did before the handler was installed, done after it.
+struct sigaction previous_actions[kSignalCount];
 
 char registered_names[kMaxScratchFiles][kNameRoom];
 volatile sig_atomic_t registered[kMaxScratchFiles];
@@ -33,21 +37,23 @@ void OnTermination(int signal_number) {
       unlink(registered_names[i]);
     }
   }
-  struct sigaction default_action;
-  std::memset(&default_action, 0, sizeof default_action);
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
+  // Then the signal does what it did before: it ends the process, or runs the
+  // handler that was there (a fault in a viewed file says so and ends the
+  // run). The signal is held until this handler returns.
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kSignals[i] == signal_number) sigaction(signal_number, &previous_actions[i], nullptr);
+  }
   errno = saved_errno;
   raise(signal_number);
 }
 
 void InstallHandlers() {
-  for (int signal_number : kSignals) {
-    struct sigaction previous;
+  for (int i = 0; i < kSignalCount; ++i) {
+    const int signal_number = kSignals[i];
+    struct sigaction& previous = previous_actions[i];
     if (sigaction(signal_number, nullptr, &previous) != 0) continue;
     // A signal the program was started with ignored stays ignored.
-    if (previous.sa_handler == SIG_IGN) continue;
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnTermination;

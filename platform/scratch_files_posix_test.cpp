@@ -88,6 +88,18 @@ TEST(CreateScratchFile, ASignalRemovesTheFilesThisRunMadeThenEndsTheProcess) {
   }
 }
 
+TEST(CreateScratchFile, AHandlerInstalledBeforeRunsAfterTheRemoval) {
+  TempDir dir;
+  int status = InChild([&] {
+    signal(SIGTERM, [](int) { _exit(7); });
+    if (CreateScratchFile(dir / "ONE.TMP") == nullptr) _exit(3);
+    raise(SIGTERM);
+    _exit(0);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+  EXPECT_FALSE(FileExists(dir / "ONE.TMP"));
+}
+
 TEST(CreateScratchFile, AnIgnoredSignalStaysIgnored) {
   TempDir dir;
   int status = InChild([&] {

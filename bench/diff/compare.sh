@@ -4,9 +4,9 @@
 # collections of N two-line entries (half the checksums shared), and one
 # collection against a database of N records. Best and median of 5 runs each
 # (RUNS=n sets the number). Then the bytes each run reads: what read and pread
-# bring (counted by strace), and for vorndiff also the bytes it copies out of
-# its mapping of the listings (the entries of the difference file), against
-# the size of its inputs.
+# bring (counted by strace), and for vorndiff also the two listings, which it
+# takes whole into a read-only view each (once), against the size of its
+# inputs.
 # Usage: bench/diff/compare.sh BUILD_DIR [N...]   (configured with -DVORN_BENCH=ON)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,8 +56,8 @@ for n in "${sizes[@]}"; do
   if command -v strace >/dev/null; then
     rm -f DIFF.TXT MISSING.TXT sorted.txt
     two=$(bytes_read "$build/diff/vorndiff" ONE.DAT TWO.DAT DIFF.TXT)
-    copied=$(size_of DIFF.TXT)
-    report_bytes "vorndiff two collections" $((two + copied)) "$(size_of ONE.DAT TWO.DAT ONE.TXT TWO.TXT)"
+    viewed=$(size_of ONE.TXT TWO.TXT)
+    report_bytes "vorndiff two collections" $((two + viewed)) "$(size_of ONE.DAT TWO.DAT ONE.TXT TWO.TXT)"
     db=$(bytes_read "$build/diff/vorndiff" -dbfile=ALL.DB ONE.DAT MISSING.TXT)
     report_bytes "vorndiff against database" "$db" "$(size_of ALL.DB ONE.DAT)"
     sorted=$(bytes_read env LC_ALL=C sort ONE.TXT TWO.TXT -o sorted.txt)
