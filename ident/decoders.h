@@ -1,7 +1,8 @@
 // The header decoders, one per console family the scanner recognises. Each
-// prints the whole listing entry of the image at context.current_path (as
-// detected into context.detected), checksums it when checksums are wanted,
-// counts it for its family and writes its comparison record.
+// renders the whole listing entry of the image at context.current_path (as
+// detected into context.detected) into context.entry: its lines, its
+// comparison record and its family count; it checksums the image when
+// checksums are wanted. The dispatch appends the entry to the listing.
 #pragma once
 
 #include <cstdint>

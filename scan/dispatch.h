@@ -1,5 +1,6 @@
 // The per-file dispatch: detect the file at context.current_path, hand it to
-// its family's decoder, or list it as unknown.
+// its family's decoder, or list it as unknown; then append the file's
+// rendered entry to the listing.
 #pragma once
 
 #include <cstdint>
