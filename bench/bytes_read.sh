@@ -28,7 +28,7 @@ bench_bytes_read() {
       viewed += part[2]
     }
     END {
-      printf "%-28s read %d bytes, viewed %d bytes: %.2f times its inputs (%d bytes)\n",
+      printf "%-28s read %.0f bytes, viewed %.0f bytes: %.2f times its inputs (%.0f bytes)\n",
         label, read, viewed, (read + viewed) / inputs, inputs
     }' "$log"
   rm -f "$log"
