@@ -11,6 +11,8 @@ cd "$top"
 packages=(cmake g++ libgtest-dev libgmock-dev libarchive-dev unar zip arj clang libclang-rt-14-dev)
 # The Debian package test: dpkg-shlibdeps (dpkg-dev) and lintian.
 packages+=(dpkg-dev lintian)
+# makebin (sdcc) writes real Game Boy headers for the decoder test.
+packages+=(sdcc)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
