@@ -233,7 +233,8 @@ DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::
   return DetectFormat(path, image, UINT64_MAX, format);
 }
 
-DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t size, DetectedFormat& format) {
+DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t size,
+                          DetectedFormat& format) {
   if (file == nullptr) return Unopened(path, format);
   // Unbuffered: each read goes straight into its stretch.
   std::setvbuf(file, nullptr, _IONBF, 0);

@@ -21,7 +21,8 @@ DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::
 // As above, for the file `path` of `size` bytes that the caller opened already
 // in `image` (null when it could not be opened; made unbuffered) and closes.
 // A probe that starts past the file's end is not read.
-DetectedKind DetectFormat(const std::string& path, std::FILE* image, uint64_t size, DetectedFormat& format);
+DetectedKind DetectFormat(const std::string& path, std::FILE* image, uint64_t size,
+                          DetectedFormat& format);
 
 // As above, reading the open file `descriptor` by position, without a stream
 // (-1 when it could not be opened).
