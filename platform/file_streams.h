@@ -41,8 +41,11 @@ class FileView {
 // Makes `view` show the whole of the regular file read by `stream` (an empty
 // file gives an empty view). Should the file shrink while it is viewed, a
 // read of the part that has gone cannot be answered: the program then prints
-// `fault_message` on standard output and ends with status 1. False when the
-// file cannot be viewed (it is no regular file, or too large for memory).
+// `fault_message` on standard output and ends with status 1 (the message of
+// the latest view; the handler of SIGBUS that does this is installed by the
+// first view only, so a handler put in front of it later stays in front).
+// False when the file cannot be viewed (it is no regular file, or too large
+// for memory).
 bool ViewWholeFile(std::FILE* stream, const std::string& fault_message, FileView& view);
 
 }  // namespace vorn

@@ -48,6 +48,11 @@ void SetFaultMessage(const std::string& message) {
   fault_line = line;
   fault_line_size = message.size();
   std::free(old);
+  // Installed once: a handler that a later part of the program puts in front
+  // of this one (to tidy up first) and that hands on to it stays in place.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   struct sigaction action {};
   action.sa_handler = EndOnViewFault;
   sigemptyset(&action.sa_mask);
