@@ -6,6 +6,7 @@
 #include "diff/compare_database.h"
 #include "diff/messages.h"
 #include "platform/file_identity.h"
+#include "platform/file_streams.h"
 #include "platform/owned_file.h"
 #include "refdata/comparison_record.h"
 #include "refdata/text_clean.h"
@@ -65,7 +66,7 @@ Request ParseArguments(const std::vector<std::string>& arguments, Settings& sett
 }
 
 OwnedFile OpenInput(const std::string& name, const char* message) {
-  OwnedFile file(std::fopen(name.c_str(), "rbe"));
+  OwnedFile file(OpenForReading(name));
   if (!file) SayNamed(message, name);
   return file;
 }
@@ -96,7 +97,7 @@ int RunDatabaseMode(const Settings& settings) {
     if (!OutputIsSafe({settings.database_name, settings.names[0]}, output_name, kDatabaseScratch)) {
       return 1;
     }
-    output = OwnedFile(std::fopen(output_name.c_str(), "wbe"));
+    output = OwnedFile(CreateForWriting(output_name));
     if (!output) {
       SayNamed("Could not open output file %s for writing\n", output_name);
       return 1;
@@ -129,7 +130,7 @@ int RunTwoFileMode(const Settings& settings) {
                     kCollectionScratch)) {
     return 1;
   }
-  OwnedFile difference(std::fopen(names[2].c_str(), "wbe"));
+  OwnedFile difference(CreateForWriting(names[2]));
   if (!difference) {
     SayNamed("Could not open %s (diff) for writing\n", names[2]);
     return 1;

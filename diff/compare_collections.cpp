@@ -22,12 +22,12 @@ const char kReopenFailed[] = "Could not re-open temp file %s for reading\n";
 
 constexpr size_t kCopyPiece = size_t{64} << 10;
 
-// A listing file that entries are copied from: mapped, so that an entry costs
+// A listing file that entries are copied from: viewed, so that an entry costs
 // no system call, or else read by positioned reads of exactly the entry.
 struct Listing {
   OwnedFile file;
   FileView view;
-  bool mapped = false;
+  bool viewed = false;
   std::vector<char> buffer;
 };
 
@@ -35,7 +35,7 @@ struct Listing {
 // entry_start, or as many of them as the listing holds. Only those bytes are
 // read.
 void CopyEntry(Listing& listing, const ScratchRecord& record, std::FILE* difference) {
-  if (listing.mapped) {
+  if (listing.viewed) {
     const std::string_view bytes = listing.view.bytes();
     if (record.entry_start >= bytes.size()) return;
     const std::string_view entry = bytes.substr(record.entry_start, record.entry_length);
@@ -62,7 +62,7 @@ constexpr size_t kPrefetchAhead = 16;
 void CopyEntryAhead(Listing& listing, ScratchFile& x_file, const ScratchRecord& x,
                     std::FILE* difference) {
   uint32_t ahead = 0;
-  if (listing.mapped && x_file.PeekStart(kPrefetchAhead, ahead) &&
+  if (listing.viewed && x_file.PeekStart(kPrefetchAhead, ahead) &&
       ahead < listing.view.bytes().size()) {
     const char* at = listing.view.bytes().data() + ahead;
     __builtin_prefetch(at);
@@ -122,13 +122,13 @@ void ViewListings(const Collection& first, Listing& first_listing, const Collect
                   Listing& second_listing) {
   const std::string first_name = MessageText(first.listing_name);
   const std::string second_name = MessageText(second.listing_name);
-  first_listing.mapped = ViewWholeFile(first_listing.file.get(),
+  first_listing.viewed = ViewWholeFile(first_listing.file.get(),
                                        "Could not read file " + first_name + "\n",
                                        first_listing.view);
-  std::string both = first_listing.mapped && second_name != first_name
+  std::string both = first_listing.viewed && second_name != first_name
                          ? first_name + " or " + second_name
                          : second_name;
-  second_listing.mapped = ViewWholeFile(second_listing.file.get(),
+  second_listing.viewed = ViewWholeFile(second_listing.file.get(),
                                         "Could not read file " + both + "\n",
                                         second_listing.view);
 }
