@@ -4,8 +4,8 @@
 // must find the first run's files in its way instead of sharing them. A run
 // removes the scratch files it created on every way out: when it returns, and
 // when SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGBUS stops it (a handler that
-// was installed for one of them before the first scratch file runs after the
-// removal).
+// was installed for one of them before a scratch file was created runs after
+// the removal).
 #pragma once
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The scratch files' removal when a signal stops the process. The handler may
 // interrupt anything, so it only unlinks the names kept in fixed buffers, then
-// lets the signal do what it did before. It is installed the first time a
-// scratch file is created, after the handlers it hands on to; a program that
+// lets the signal do what it did before. It is put in place whenever a scratch
+// file is created, in front of the handlers it hands on to; a program that
 // uses it removes no folder on termination (RemoveTreeOnTermination), since
 // one handler serves each signal.
 #include "platform/scratch_files.h"
@@ -27,7 +27,6 @@ struct sigaction previous_actions[kSignalCount];
 
 char registered_names[kMaxScratchFiles][kNameRoom];
 volatile sig_atomic_t registered[kMaxScratchFiles];
-bool handlers_installed = false;
 
 void OnTermination(int signal_number) {
   const int saved_errno = errno;
@@ -50,10 +49,13 @@ void OnTermination(int signal_number) {
 void InstallHandlers() {
   for (int i = 0; i < kSignalCount; ++i) {
     const int signal_number = kSignals[i];
-    struct sigaction& previous = previous_actions[i];
-    if (sigaction(signal_number, nullptr, &previous) != 0) continue;
+    struct sigaction current;
+    if (sigaction(signal_number, nullptr, &current) != 0) continue;
+    const bool plain = !(current.sa_flags & SA_SIGINFO);
+    if (plain && current.sa_handler == OnTermination) continue;  // in place already
     // A signal the program was started with ignored stays ignored.
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+    if (plain && current.sa_handler == SIG_IGN) continue;
+    previous_actions[i] = current;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnTermination;
@@ -92,10 +94,7 @@ std::FILE* CreateScratchFile(const std::string& path) {
   int slot = 0;
   while (slot < kMaxScratchFiles && registered[slot]) ++slot;
   if (slot == kMaxScratchFiles) return nullptr;
-  if (!handlers_installed) {
-    InstallHandlers();
-    handlers_installed = true;
-  }
+  InstallHandlers();
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   std::FILE* stream = fdopen(fd, "w+b");

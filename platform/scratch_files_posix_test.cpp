@@ -80,7 +80,16 @@ TEST(CreateScratchFile, ASignalRemovesTheFilesThisRunMadeThenEndsTheProcess) {
       raise(signal_number);
       _exit(4);
     });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's runtime has a SIGBUS handler of its own, which the
+    // removal hands on to: it reports the signal and ends the process.
+    if (signal_number == SIGBUS) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    } else
+#endif
+    {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    }
     EXPECT_FALSE(FileExists(dir / "ONE.TMP"));
     EXPECT_FALSE(FileExists(dir / "TWO.TMP"));
     EXPECT_EQ(ReadFile(dir / "OTHER.TMP"), "another run's");
