@@ -170,5 +170,25 @@ TEST(ConvertListing, ManyEntriesMatchInsertionIntoASortedList) {
   EXPECT_TRUE(converted.database == DatabaseFile(expected));
 }
 
+// Without a view of the listing, each title is read by one positioned read of
+// its 30 bytes: the listing is read once in order and a little of it again.
+TEST(ConvertListing, AListingIsReadTwiceAtMost) {
+  if (test::BytesReadSoFar() < 0) GTEST_SKIP() << "the system does not count the bytes read";
+  std::mt19937 random(29);
+  std::string listing;
+  for (int i = 0; i < 150000; ++i) {
+    listing += Entry("SNES", "GAME " + std::to_string(i), static_cast<uint32_t>(1 + random()));
+  }
+  std::FILE* in = test::FileWith(listing + kSummaryBlock);
+  std::FILE* out = std::tmpfile();
+  const long long before = test::BytesReadSoFar();
+  KeepResult result = ConvertListing(in, out);
+  const long long read = test::BytesReadSoFar() - before;
+  std::fclose(in);
+  EXPECT_TRUE(result.ok);
+  EXPECT_GT(test::ContentsAndClose(out).size(), 0u);
+  EXPECT_LE(read, 2 * static_cast<long long>(listing.size())) << read;
+}
+
 }  // namespace
 }  // namespace vorn

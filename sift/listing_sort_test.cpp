@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +179,34 @@ TEST(SortListing, InputThatShrankIsAReadFailure) {
   output.memory = &out;
   EXPECT_FALSE(WriteSortedEntries(input, entries, output, nullptr));
   EXPECT_TRUE(input.failed);
+}
+
+// A listing that cannot be viewed is read once in order and then once entry
+// by entry, whatever its size and order: twice its bytes in all.
+TEST(SortListing, AStreamIsReadTwiceAtMost) {
+  if (test::BytesReadSoFar() < 0) GTEST_SKIP() << "the system does not count the bytes read";
+  std::mt19937 random(23);
+  std::string listing;
+  for (int i = 0; i < 100000; ++i) {
+    std::string name = "F";
+    name += std::to_string(i);
+    std::string title = "T";
+    title += std::to_string(random());
+    listing += TwoLineEntry(name, random() % 2 ? "SNES" : "GB", title);
+  }
+  std::FILE* file = test::FileWith(listing);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  ListingInput input;
+  input.file = file;
+  std::string out;
+  ListingOutput output;
+  output.memory = &out;
+  const long long before = test::BytesReadSoFar();
+  EXPECT_EQ(SortListing(input, output, nullptr, false), SortResult::kDone);
+  const long long read = test::BytesReadSoFar() - before;
+  std::fclose(file);
+  EXPECT_EQ(out.size(), listing.size());
+  EXPECT_LE(read, 2 * static_cast<long long>(listing.size()) + 4096) << read;
 }
 
 }  // namespace

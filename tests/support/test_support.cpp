@@ -190,6 +190,16 @@ void SetFixtureDate(const std::string& path) {
   std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
 }
 
+long long BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
 std::FILE* FileWith(const std::string& bytes) {
   std::FILE* file = std::tmpfile();
   if (file == nullptr) throw std::runtime_error("tmpfile failed");

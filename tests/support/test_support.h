@@ -64,6 +64,10 @@ std::string WithCrLf(const std::string& text);
 // listing shows as kFixtureDate (tests/support/listing_fixtures.h).
 void SetFixtureDate(const std::string& path);
 
+// The bytes this process has read by system calls so far (read, pread and
+// the like; "rchar" of /proc/self/io), or -1 where the system does not say.
+long long BytesReadSoFar();
+
 // An anonymous temporary file holding `bytes`, positioned at its start.
 std::FILE* FileWith(const std::string& bytes);
 
