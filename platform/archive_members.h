@@ -20,7 +20,7 @@ struct MemberFolders {
 };
 
 // The member's name after its last "/"; empty when that is no usable name
-// ("", "." or "..").
+// ("", "." or "..", or one that holds a NUL byte).
 std::string MemberBaseName(std::string_view path);
 
 // Moves the completed file `staged_name` of the staging folder into the

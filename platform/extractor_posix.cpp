@@ -16,7 +16,12 @@ namespace vorn {
 std::string MemberBaseName(std::string_view path) {
   size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return "";
+  // A NUL byte (a JSON member list may spell one) would end the name early
+  // when it is handed to the system: the file would land under a name other
+  // than the one the patterns were asked about.
+  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) {
+    return "";
+  }
   return std::string(name);
 }
 

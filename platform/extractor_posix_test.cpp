@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/archive_members.h"
 #include "platform/platform.h"
 #include "tests/support/archive_builders.h"
 #include "tests/support/test_support.h"
@@ -99,6 +101,27 @@ TEST_F(Extract, WhatIsNoArchiveOrAMissingProgramIsTheArchivesFailure) {
   EXPECT_EQ(Read(kZip, dir / "missing.zip", UINT64_MAX).status, ArchiveStatus::kUnreadable);
   EXPECT_EQ(Read(kArj, dir / "not.zip", UINT64_MAX).status, ArchiveStatus::kFailed);
   EXPECT_EQ(Names(dir / "files"), std::vector<std::string>{});
+}
+
+TEST(MemberBaseName, IsTheLastPieceOfThePathOrNothingWhenThatIsNoUsableName) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"A.BIN", "A.BIN"},
+      {"dir/sub/A.BIN", "A.BIN"},
+      {"../../A.BIN", "A.BIN"},
+      {"/tmp/A.BIN", "A.BIN"},
+      {"dir\\A.BIN", "dir\\A.BIN"},  // a backslash is part of the name here
+      {"", ""},
+      {"dir/", ""},
+      {".", ""},
+      {"dir/..", ""},
+      // A NUL byte would cut the name short where it is used: "A.SMC" would
+      // land, though "A.SMC\0.TXT" was the name the patterns saw.
+      {"A.SMC\0.TXT"s, ""},
+      {"dir/.\0"s, ""},
+      {"\0"s, ""},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(MemberBaseName(path), name) << path;
 }
 
 }  // namespace
