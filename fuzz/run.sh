@@ -6,7 +6,8 @@
 #
 # SECONDS defaults to 60 per target; without TARGET every target runs, one
 # after the other. FUZZ_WORKERS (default 1) runs that many processes per
-# target in parallel. The committed seeds in fuzz/corpus/<target> are read,
+# target in parallel. A target's dictionary, fuzz/<target>.dict, is used when
+# there is one. The committed seeds in fuzz/corpus/<target> are read,
 # never written: what the runs find is kept in build/fuzz-clang/corpus/<target>, and
 # a crashing input in build/fuzz-clang/artifacts/<target>/. Ends with status 1 when
 # any target found a crash or a broken property.
@@ -16,7 +17,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(image scan_options keep sift diff lookup)
+  targets=(image scan_options keep sift diff lookup archive member_list)
 fi
 workers=${FUZZ_WORKERS:-1}
 build="$top/build/fuzz-clang"
@@ -48,9 +49,11 @@ for target in "${targets[@]}"; do
   echo "== fuzz_$target for ${seconds}s"
   parallel=()
   if [ "$workers" -gt 1 ]; then parallel=(-workers="$workers" -jobs="$workers"); fi
+  dictionary=()
+  if [ -f "$top/fuzz/$target.dict" ]; then dictionary=(-dict="$top/fuzz/$target.dict"); fi
   if ! (cd "$artifacts" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" \
           -max_len=4096 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
-          -artifact_prefix="$artifacts/" "${parallel[@]}" \
+          -artifact_prefix="$artifacts/" "${parallel[@]}" "${dictionary[@]}" \
           "$corpus" "$top/fuzz/corpus/$target" > "$build/fuzz_$target.log" 2>&1) ||
      # Workers report their crashes by the inputs they leave.
      compgen -G "$artifacts/crash-*" >/dev/null || compgen -G "$artifacts/leak-*" >/dev/null ||
