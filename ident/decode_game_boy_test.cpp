@@ -10,18 +10,20 @@
 #include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
 #include "ident/game_boy_tables.h"
-#include "refdata/database_record.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::ChecksumText;
-using test::ComparisonBytes;
+using test::ChecksumThirdField;
+using test::ComparisonRecordBytes;
 using test::CrcOver;
 using test::DecodedEntry;
 using test::DecoderRun;
 using test::kPrefix;
+using test::PlainSecondLine;
 using test::RomData;
 using test::Spaces;
 using test::TempDir;
@@ -67,10 +69,6 @@ DecodedEntry DecodeFile(DecoderRun& run, const std::string& path, int copier, ui
   return run.Run(path, GameBoy(copier), [&](ScanContext& context) { DecodeGameBoy(context, size); });
 }
 
-std::string SecondLine(const std::string& licensee, const std::string& flags) {
-  return "[" + licensee + "] [" + flags + "]   [" + Spaces(30) + "]\n";
-}
-
 TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
   struct LineCase {
     const char* name;
@@ -83,30 +81,30 @@ TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
   const std::vector<LineCase> cases = {
       {"128 KiB, no copier header", GameBoyImage(131072, 0, {"POCKET TEST", 3, 2, 0, 0x01}),
        131072, 0, "[GB  /08/JAP] [POCKET TEST" + Spaces(19) + "]",
-       SecondLine("Nintendo            ", "ROM/MB1/RAM/BAT/   ")},
+       PlainSecondLine("Nintendo            ", "ROM/MB1/RAM/BAT/   ")},
       {"copier header; 16-character title; 21-character licensee cut to 20",
        GameBoyImage(131072 + 512, 512, {"ABCDEFGHIJKLMNOP", 4, 4, 1, 0xAC}), 131072 + 512, 512,
        "[GB  /32/USA] [ABCDEFGHIJKLMNOP" + Spaces(14) + "]",
-       SecondLine("ToeiAnimation/Shouei", "ROM/MB2/-4-/-4-/HDR")},
+       PlainSecondLine("ToeiAnimation/Shouei", "ROM/MB2/-4-/-4-/HDR")},
       {"title ends at a zero byte; type 7; size code 9; destination 2; licensee 0",
        GameBoyImage(32768, 0, {std::string("ABCDE\0GH", 8), 7, 9, 2, 0x00}), 32768, 0,
        "[GB  /00/2  ] [ABCDE" + Spaces(25) + "]",
-       SecondLine("Code=02 00          ", "   /   /   /   /   ")},
+       PlainSecondLine("Code=02 00          ", "   /   /   /   /   ")},
       {"type and size code above 0x7F without texts; destination 0xD0; control bytes in the title",
        GameBoyImage(65536, 0, {"\x1B[2J\n", 0x80, 0x80, 0xD0, 0x33, "01"}), 65536, 0,
        "[GB  /00/  ] [?[2J?" + Spaces(25) + "]",
-       SecondLine("Nintendo            ", "   /   /   /   /   ")},
+       PlainSecondLine("Nintendo            ", "   /   /   /   /   ")},
       {"shorter than 32 KiB is marked; unnamed licensee with destination 1",
        GameBoyImage(20000, 0, {"SMALL", 1, 0, 1, 0xC1}), 20000, 0,
        "[GB  /02/USA] [SMALL" + Spaces(25) + "]",
-       SecondLine("Code=01 C1          ", "ROM/MB1/   /   /HDR")},
+       PlainSecondLine("Code=01 C1          ", "ROM/MB1/   /   /HDR")},
       {"destination giving a control character; licensee above the table",
        GameBoyImage(32768, 0, {"DEST", 6, 1, 0x4F, 0xEF}), 32768, 0,
        "[GB  /04/?  ] [DEST" + Spaces(26) + "]",
-       SecondLine("Code=4F EF          ", "ROM/MB2/   /BAT/   ")},
+       PlainSecondLine("Code=4F EF          ", "ROM/MB2/   /BAT/   ")},
       {"the last licensee of the table", GameBoyImage(32768, 0, {"LAST", 5, 3, 0, 0xEE}), 32768,
        0, "[GB  /16/JAP] [LAST" + Spaces(26) + "]",
-       SecondLine("IGS                 ", "ROM/MB2/   /   /   ")},
+       PlainSecondLine("IGS                 ", "ROM/MB2/   /   /   ")},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +112,7 @@ TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
     WriteFile(dir / "GAME.GB", c.file);
     DecoderRun run(dir);
     DecodedEntry entry = DecodeFile(run, dir / "GAME.GB", c.copier, c.size);
-    EXPECT_EQ(entry.screen, std::string(kPrefix) + c.first + "\n" + c.second);
+    EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + c.second);
     EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
     EXPECT_EQ(run.context.family_counts[kGameBoy], 1);
   }
@@ -134,34 +132,34 @@ TEST(DecodeGameBoy, LaterCartridgesAndTheNewLicenseeCode) {
   const std::vector<LaterCase> cases = {
       {"1 MiB, MBC5 with RAM and battery, new licensee A4", 1 * mib,
        {"LATER", 0x1B, 5, 1, 0x33, "A4"}, "[GB  /64/USA] [LATER" + Spaces(25) + "]",
-       SecondLine("Konami              ", "ROM/MB5/RAM/BAT/   ")},
+       PlainSecondLine("Konami              ", "ROM/MB5/RAM/BAT/   ")},
       // Three-digit bank counts widen the group by one column.
       {"2 MiB, MBC3 with clock and battery, new licensee 01", 2 * mib,
        {"CLOCK", 0x0F, 6, 0, 0x33, "01"}, "[GB  /128/JAP] [CLOCK" + Spaces(25) + "]",
-       SecondLine("Nintendo            ", "ROM/MB3/   /BAT/   ")},
+       PlainSecondLine("Nintendo            ", "ROM/MB3/   /BAT/   ")},
       {"4 MiB, MBC5 rumble", 4 * mib, {"RUMBLE", 0x1C, 7, 1, 0x01},
-       "[GB  /256/USA] [RUMBLE" + Spaces(24) + "]", SecondLine("Nintendo            ", "ROM/MB5/   /   /   ")},
+       "[GB  /256/USA] [RUMBLE" + Spaces(24) + "]", PlainSecondLine("Nintendo            ", "ROM/MB5/   /   /   ")},
       {"8 MiB, MBC5 rumble with RAM and battery, new licensee 33", 8 * mib,
        {"LARGEST", 0x1E, 8, 1, 0x33, "33"}, "[GB  /512/USA] [LARGEST" + Spaces(23) + "]",
-       SecondLine("Nintendo            ", "ROM/MB5/RAM/BAT/   ")},
+       PlainSecondLine("Nintendo            ", "ROM/MB5/RAM/BAT/   ")},
       {"size code 0x52, MBC1 multi-game", 32768, {"SEVENTY-TWO", 0x03, 0x52, 1, 0x33, "08"},
        "[GB  /72/USA] [SEVENTY-TWO" + Spaces(19) + "]",
-       SecondLine("Capcom              ", "ROM/MB1/RAM/BAT/   ")},
+       PlainSecondLine("Capcom              ", "ROM/MB1/RAM/BAT/   ")},
       {"size code 0x53, camera", 32768, {"CAMERA", 0xFC, 0x53, 0, 0x33, "A4"},
-       "[GB  /80/JAP] [CAMERA" + Spaces(24) + "]", SecondLine("Konami              ", "ROM/CAM/RAM/BAT/   ")},
+       "[GB  /80/JAP] [CAMERA" + Spaces(24) + "]", PlainSecondLine("Konami              ", "ROM/CAM/RAM/BAT/   ")},
       {"size code 0x54, HuC-3", 32768, {"HUC", 0xFE, 0x54, 0, 0x33, "18"},
-       "[GB  /96/JAP] [HUC" + Spaces(27) + "]", SecondLine("Hudson Soft         ", "ROM/HC3/RAM/BAT/   ")},
+       "[GB  /96/JAP] [HUC" + Spaces(27) + "]", PlainSecondLine("Hudson Soft         ", "ROM/HC3/RAM/BAT/   ")},
       {"size code 9 has no count", 32768, {"NINE", 0x22, 9, 0, 0x33, "0A"},
-       "[GB  /00/JAP] [NINE" + Spaces(26) + "]", SecondLine("Jaleco              ", "ROM/MB7/RAM/BAT/   ")},
+       "[GB  /00/JAP] [NINE" + Spaces(26) + "]", PlainSecondLine("Jaleco              ", "ROM/MB7/RAM/BAT/   ")},
       {"size code 0x55", 32768, {"FIFTY-FIVE", 0xFD, 0x55, 0, 0x01},
-       "[GB  /00/JAP] [FIFTY-FIVE" + Spaces(20) + "]", SecondLine("Nintendo            ", "ROM/TA5/   /   /   ")},
+       "[GB  /00/JAP] [FIFTY-FIVE" + Spaces(20) + "]", PlainSecondLine("Nintendo            ", "ROM/TA5/   /   /   ")},
       // A new licensee code that names no entry is shown with the destination.
       {"new licensee code with no name", 32768, {"NONAME", 0x20, 0, 1, 0x33, "02"},
-       "[GB  /02/USA] [NONAME" + Spaces(24) + "]", SecondLine("Code=01 02          ", "ROM/MB6/   /   /   ")},
+       "[GB  /02/USA] [NONAME" + Spaces(24) + "]", PlainSecondLine("Code=01 02          ", "ROM/MB6/   /   /   ")},
       {"new licensee code beyond one byte", 32768, {"WIDE", 0x0B, 0, 1, 0x33, "ZZ"},
-       "[GB  /02/USA] [WIDE" + Spaces(26) + "]", SecondLine("Code=01 253         ", "ROM/MM1/   /   /   ")},
+       "[GB  /02/USA] [WIDE" + Spaces(26) + "]", PlainSecondLine("Code=01 253         ", "ROM/MM1/   /   /   ")},
       {"new licensee code missing", 32768, {"ZERO", 0x08, 0, 0, 0x33},
-       "[GB  /02/JAP] [ZERO" + Spaces(26) + "]", SecondLine("Code=00 FFFFFCD0    ", "ROM/   /RAM/   /   ")},
+       "[GB  /02/JAP] [ZERO" + Spaces(26) + "]", PlainSecondLine("Code=00 FFFFFCD0    ", "ROM/   /RAM/   /   ")},
   };
   for (const LaterCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,7 +167,7 @@ TEST(DecodeGameBoy, LaterCartridgesAndTheNewLicenseeCode) {
     WriteFile(dir / "GAME.GB", GameBoyImage(c.size, 0, c.fields));
     DecoderRun run(dir);
     DecodedEntry entry = DecodeFile(run, dir / "GAME.GB", 0, c.size);
-    EXPECT_EQ(entry.screen, std::string(kPrefix) + c.first + "\n" + c.second);
+    EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + c.second);
   }
 }
 
@@ -218,32 +216,23 @@ TEST(DecodeGameBoy, ChecksumIsLookedUpAndRecorded) {
   const uint32_t known_checksum = ~CrcOver(0, std::string_view(known).substr(512));
   const uint32_t other_checksum = ~CrcOver(0, std::string_view(other).substr(1024));
 
-  DatabaseRecord record;
-  record.checksum = known_checksum;
-  record.console_type = kGameBoy;
-  std::string title = "Known Game (USA)" + Spaces(14);
-  std::copy(title.begin(), title.end(), record.title.begin());
-  unsigned char bytes[kDatabaseRecordSize];
-  EncodeDatabaseRecord(record, bytes);
-  WriteFile(dir / "ALL.DB", std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
-
   DecoderRun run(dir);
   run.context.want_checksum = true;
-  run.context.database_file = std::fopen((dir / "ALL.DB").c_str(), "rb");
-  run.context.database_size = kDatabaseRecordSize;
+  std::FILE* database =
+      test::OpenDatabase(run.context, dir / "ALL.DB", {{known_checksum, kGameBoy, "Known Game (USA)"}});
   DecodedEntry first = DecodeFile(run, dir / "KNOWN.GB", 0, known.size());
   DecodedEntry second = DecodeFile(run, dir / "OTHER.GB", 512, other.size());
-  std::fclose(run.context.database_file);
+  std::fclose(database);
 
-  EXPECT_EQ(first.screen, std::string(kPrefix) + "[GB  /04/USA] [KNOWN" + Spaces(25) + "]\n" +
+  EXPECT_EQ(first.screen, kPrefix + "[GB  /04/USA] [KNOWN" + Spaces(25) + "]\n" +
                               "[Nintendo            ] [ROM/MB1/RAM/BAT/   ]   [Known Game (USA)" +
                               Spaces(14) + "]\n");
-  EXPECT_EQ(second.screen, std::string(kPrefix) + "[GB  /02/JAP] [OTHER" + Spaces(25) + "]\n" +
+  EXPECT_EQ(second.screen, kPrefix + "[GB  /02/JAP] [OTHER" + Spaces(25) + "]\n" +
                                "[Nintendo            ] [ROM/   /   /   /HDR]   [" +
-                               ChecksumText(other_checksum) + Spaces(11) + "]\n");
+                               ChecksumThirdField(other_checksum) + "]\n");
   const uint32_t first_end = static_cast<uint32_t>(first.listing.size());
-  EXPECT_EQ(first.comparison, ComparisonBytes(0, first_end, known_checksum));
-  EXPECT_EQ(second.comparison, ComparisonBytes(first_end,
+  EXPECT_EQ(first.comparison, ComparisonRecordBytes(0, first_end, known_checksum));
+  EXPECT_EQ(second.comparison, ComparisonRecordBytes(first_end,
                                                first_end + static_cast<uint32_t>(second.listing.size()),
                                                other_checksum));
   EXPECT_EQ(run.context.family_counts[kGameBoy], 2);
@@ -266,17 +255,17 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
   const std::vector<OddCase> cases = {
       {"cut right after the probe bytes", full.substr(0, 0x106), 0,
        "[GB  /02/JAP] [" + Spaces(30) + "]",
-       SecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
+       PlainSecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
       {"cut inside the title", full.substr(0, 0x13A), 0, "[GB  /02/JAP] [POCKET" + Spaces(24) + "]",
-       SecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
+       PlainSecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
       {"copier header, cut after the probe bytes",
        std::string(512, '\0') + full.substr(0, 0x106), 512, "[GB  /02/JAP] [" + Spaces(30) + "]",
-       SecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
+       PlainSecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
       {"every header byte 0x00", zeros, 0, "[GB  /02/JAP] [" + Spaces(30) + "]",
-       SecondLine("Code=00 00          ", "ROM/   /   /   /   ")},
+       PlainSecondLine("Code=00 00          ", "ROM/   /   /   /   ")},
       {"every header byte 0xFF", ones, 0,
        "[GB  /00//  ] [" + std::string(16, '\xFF') + Spaces(14) + "]",
-       SecondLine("Code=FF FF          ", "ROM/HC1/RAM/BAT/   ")},
+       PlainSecondLine("Code=FF FF          ", "ROM/HC1/RAM/BAT/   ")},
   };
   for (const OddCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,10 +276,10 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
     DecodedEntry entry = DecodeFile(run, dir / "ODD.GB", c.copier, c.file.size());
     std::string second = c.second;
     second.replace(second.find(Spaces(30)), 30,
-                   ChecksumText(run.context.last_checksum) + Spaces(11));
-    EXPECT_EQ(entry.screen, std::string(kPrefix) + c.first + "\n" + second);
+                   ChecksumThirdField(run.context.last_checksum));
+    EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + second);
     EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
-    EXPECT_EQ(entry.comparison, ComparisonBytes(0, static_cast<uint32_t>(entry.listing.size()),
+    EXPECT_EQ(entry.comparison, ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()),
                                                 run.context.last_checksum));
   }
 }
@@ -304,18 +293,19 @@ TEST(DecodeGameBoy, HeadersThatMakebinWrites) {
   struct MakebinCase {
     std::string name;
     std::vector<std::string> options;
-    std::string entry;  // after the file name (the cases in name order)
+    uint64_t size;
+    std::string entry;  // after the prefix (the cases in name order)
   };
   const std::vector<MakebinCase> cases = {
-      {"MB3.GB", {"-yo", "128", "-yt", "0x10", "-ya", "1", "-yk", "01"},
-       "         2097152 05-03-97  [GB  /128/JAP] [MBC FIVE" + Spaces(22) + "]\n"
-       "[Nintendo            ] [ROM/MB3/RAM/BAT/   ]   [" + Spaces(30) + "]\n"},
-      {"MB5.GB", {"-yo", "64", "-yt", "0x1B", "-ya", "4", "-yk", "A4", "-yj"},
-       "         1048576 05-03-97  [GB  /64/USA] [MBC FIVE" + Spaces(22) + "]\n"
-       "[Konami              ] [ROM/MB5/RAM/BAT/   ]   [" + Spaces(30) + "]\n"},
-      {"MB7.GB", {"-yo", "512", "-yt", "0x22", "-ya", "1", "-yk", "08", "-yj"},
-       "         8388608 05-03-97  [GB  /512/USA] [MBC FIVE" + Spaces(22) + "]\n"
-       "[Capcom              ] [ROM/MB7/RAM/BAT/   ]   [" + Spaces(30) + "]\n"},
+      {"MB3.GB", {"-yo", "128", "-yt", "0x10", "-ya", "1", "-yk", "01"}, 2097152,
+       "[GB  /128/JAP] [MBC FIVE" + Spaces(22) + "]\n" +
+           PlainSecondLine("Nintendo            ", "ROM/MB3/RAM/BAT/   ")},
+      {"MB5.GB", {"-yo", "64", "-yt", "0x1B", "-ya", "4", "-yk", "A4", "-yj"}, 1048576,
+       "[GB  /64/USA] [MBC FIVE" + Spaces(22) + "]\n" +
+           PlainSecondLine("Konami              ", "ROM/MB5/RAM/BAT/   ")},
+      {"MB7.GB", {"-yo", "512", "-yt", "0x22", "-ya", "1", "-yk", "08", "-yj"}, 8388608,
+       "[GB  /512/USA] [MBC FIVE" + Spaces(22) + "]\n" +
+           PlainSecondLine("Capcom              ", "ROM/MB7/RAM/BAT/   ")},
   };
   TempDir dir;
   WriteFile(dir / "empty.ihx", ":00000001FF\n");  // no code: the header alone
@@ -326,8 +316,8 @@ TEST(DecodeGameBoy, HeadersThatMakebinWrites) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.insert(arguments.end(), {"empty.ihx", "roms/" + c.name});
     ASSERT_EQ(test::RunProgram(makebin, arguments, dir.path()).status, 0) << c.name;
-    test::SetListingDate(dir / ("roms/" + c.name));
-    expected += c.name + c.entry;
+    test::SetFixtureDate(dir / ("roms/" + c.name));
+    expected += test::EntryPrefix(c.name, c.size) + c.entry;
   }
   test::RunResult result =
       test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-ns", "-dir=roms"}, dir.path(), {"VORNSCAN="});

@@ -6,17 +6,20 @@
 
 #include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
-#include "refdata/database_record.h"
 #include "refdata/detected_format.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::ComparisonBytes;
+using test::ChecksumThirdField;
+using test::ComparisonRecordBytes;
 using test::DecodedEntry;
 using test::DecoderRun;
 using test::kPrefix;
+using test::Padded;
 using test::TempDir;
 using test::WithCrLf;
 using test::WriteFile;
@@ -92,13 +95,6 @@ uint32_t CartridgeChecksum(const std::string& rom) {
   return ~test::CrcOver(0, smd.substr(256, 0x2000 - 256) + smd.substr(0x2100));
 }
 
-std::string ChecksumField(uint32_t checksum) { return test::ChecksumText(checksum) + test::Spaces(11); }
-
-std::string Pad(std::string text, size_t width, char fill = ' ') {
-  text.resize(width, fill);
-  return text;
-}
-
 DecodedEntry Decode(DecoderRun& run, const std::string& path, DetectedKind kind,
                     int copier_header_size) {
   DetectedFormat format;
@@ -111,26 +107,10 @@ DecodedEntry Decode(DecoderRun& run, const std::string& path, DetectedKind kind,
   });
 }
 
-// A database file holding one record, opened for the lookup.
-std::FILE* OpenDatabase(ScanContext& context, const std::string& path, uint32_t checksum,
-                        const std::string& title) {
-  DatabaseRecord record;
-  record.checksum = checksum;
-  record.console_type = kGenesis;
-  record.title.fill(' ');
-  title.copy(record.title.data(), record.title.size());
-  unsigned char bytes[kDatabaseRecordSize];
-  EncodeDatabaseRecord(record, bytes);
-  WriteFile(path, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-  context.database_file = std::fopen(path.c_str(), "rb");
-  context.database_size = kDatabaseRecordSize;
-  return context.database_file;
-}
-
 const Cartridge kForestRunner = {
     .company = "T-50 ",
-    .domestic = Pad("FOREST     RUNNER", 48),
-    .overseas = Pad("FOREST RUNNER USA", 48),
+    .domestic = Padded("FOREST     RUNNER", 48),
+    .overseas = Padded("FOREST RUNNER USA", 48),
 };
 
 struct ListingCase {
@@ -153,7 +133,7 @@ std::vector<ListingCase> ListingCases() {
 
   Cartridge harbor;
   harbor.company = "T-15.";
-  harbor.domestic = Pad("   SKY     HARBOR", 48);
+  harbor.domestic = Padded("   SKY     HARBOR", 48);
   harbor.overseas = std::string(48, ' ');
   harbor.controllers = std::string("4\0", 2);
   harbor.backup_ram = "  ";
@@ -162,7 +142,7 @@ std::vector<ListingCase> ListingCases() {
   Cartridge odd;
   odd.company = "XYZ12";
   odd.domestic = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijkl";
-  odd.overseas = Pad(std::string("LINE\nBREAK\x1B[2J\0AFTER", 20), 48);
+  odd.overseas = Padded(std::string("LINE\nBREAK\x1B[2J\0AFTER", 20), 48);
   odd.controllers = "J6M";
   odd.backup_ram = "ra";
   odd.country = "UE\x01";
@@ -222,12 +202,12 @@ void ExpectListed(const ListingCase& c) {
   TempDir dir;
   DecoderRun run(dir);
   WriteFile(dir / "GAME.BIN", c.bytes);
-  const std::string expected = std::string(kPrefix) + c.first_line + "\n" + c.second_line + "\n";
+  const std::string expected = kPrefix + c.first_line + "\n" + c.second_line + "\n";
   DecodedEntry entry = Decode(run, dir / "GAME.BIN", c.kind, c.copier_header_size);
   EXPECT_EQ(entry.screen, expected);
   EXPECT_EQ(entry.listing, WithCrLf(expected));
   // Without checksums the record carries the preset 0xFFFFFFFF.
-  EXPECT_EQ(entry.comparison, ComparisonBytes(0, static_cast<uint32_t>(entry.listing.size()), 0xFFFFFFFF));
+  EXPECT_EQ(entry.comparison, ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), 0xFFFFFFFF));
   EXPECT_EQ(run.context.family_counts[kGenesis], 1);
 }
 
@@ -245,7 +225,7 @@ TEST(DecodeGenesis, OneLineFormPrintsOnlyTheFirstLine) {
   run.context.two_line = false;
   WriteFile(dir / "GAME.BIN", MakeRom(512 * 1024, kForestRunner));
   EXPECT_EQ(Decode(run, dir / "GAME.BIN", DetectedKind::kGenesisPlain, 0).screen,
-            std::string(kPrefix) + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n");
+            kPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n");
 }
 
 TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
@@ -258,15 +238,16 @@ TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
   WriteFile(dir / "GAME.MGD", ToMgd(rom));
   WriteFile(dir / "GAME.BIN", rom);
   const std::string first_line =
-      std::string(kPrefix) + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n";
+      kPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n";
 
   DecodedEntry smd = Decode(run, dir / "GAME.SMD", DetectedKind::kGenesisInterleaved, 512);
   EXPECT_EQ(smd.screen, first_line + "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" +
-                            ChecksumField(checksum) + "]\n");
-  EXPECT_EQ(smd.comparison, ComparisonBytes(0, 162, checksum));
+                            ChecksumThirdField(checksum) + "]\n");
+  EXPECT_EQ(smd.comparison, ComparisonRecordBytes(0, 162, checksum));
 
   // On a database hit the record's title takes the checksum's place.
-  std::FILE* database = OpenDatabase(run.context, dir / "GAMES.DB", checksum, "FOREST RUNNER (EUROPE)");
+  std::FILE* database =
+      test::OpenDatabase(run.context, dir / "GAMES.DB", {{checksum, kGenesis, "FOREST RUNNER (EUROPE)"}});
   DecodedEntry mgd = Decode(run, dir / "GAME.MGD", DetectedKind::kGenesisInterleaved, 0);
   DecodedEntry bin = Decode(run, dir / "GAME.BIN", DetectedKind::kGenesisPlain, 0);
   std::fclose(database);
@@ -274,8 +255,8 @@ TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
                             "[Electronic Arts     ] [ROM/RAM/J6 /   /MGD]   [FOREST RUNNER (EUROPE)        ]\n");
   EXPECT_EQ(bin.screen, first_line +
                             "[Electronic Arts     ] [ROM/RAM/J6 /   /BIN]   [FOREST RUNNER (EUROPE)        ]\n");
-  EXPECT_EQ(mgd.comparison, ComparisonBytes(162, 324, checksum));
-  EXPECT_EQ(bin.comparison, ComparisonBytes(324, 486, checksum));
+  EXPECT_EQ(mgd.comparison, ComparisonRecordBytes(162, 324, checksum));
+  EXPECT_EQ(bin.comparison, ComparisonRecordBytes(324, 486, checksum));
   // A hit on a decoded family is not counted a second time.
   EXPECT_EQ(run.context.family_counts[kGenesis], 3);
 }
@@ -294,7 +275,7 @@ TEST(DecodeGenesis, NumberedPartsAddToTheSizeAndTheSmdChecksum) {
 
   DecodedEntry entry = Decode(run, dir / "GAME.1", DetectedKind::kGenesisInterleaved, 512);
   EXPECT_EQ(entry.screen.substr(kPrefix.size(), 13), "[SGEN/05/JUE]") << entry.screen;
-  EXPECT_NE(entry.screen.find(test::ChecksumText(CartridgeChecksum(rom))), std::string::npos)
+  EXPECT_NE(entry.screen.find(test::ChecksumField(CartridgeChecksum(rom))), std::string::npos)
       << entry.screen;
 
   // A later part by itself forms no series.
@@ -315,7 +296,7 @@ TEST(DecodeGenesis, LetteredPartsKeepTheCaseOfTheirLetter) {
   DecodedEntry entry = Decode(run, dir / "forest.a/namea.bin", DetectedKind::kGenesisPlain, 0);
   EXPECT_EQ(entry.screen.substr(kPrefix.size(), 13), "[SGEN/05/JUE]") << entry.screen;
   // Parts of a BIN image are measured, not checksummed.
-  EXPECT_NE(entry.screen.find(test::ChecksumText(CartridgeChecksum(rom))), std::string::npos)
+  EXPECT_NE(entry.screen.find(test::ChecksumField(CartridgeChecksum(rom))), std::string::npos)
       << entry.screen;
 
   // The dot of a folder's name does not make a series.

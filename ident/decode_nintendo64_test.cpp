@@ -7,14 +7,16 @@
 
 #include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
-#include "refdata/database_record.h"
 #include "refdata/detected_format.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::ComparisonBytes;
+using test::ChecksumThirdField;
+using test::ComparisonRecordBytes;
 using test::DecodedEntry;
 using test::DecoderRun;
 using test::kPrefix;
@@ -81,22 +83,6 @@ DecodedEntry Decode(DecoderRun& run, const std::string& path,
   return run.Run(path, format, [&](ScanContext& context) { DecodeNintendo64(context, size); });
 }
 
-// A database file holding one record, opened for the lookup.
-std::FILE* OpenDatabase(ScanContext& context, const std::string& path, uint32_t checksum,
-                        const std::string& title) {
-  DatabaseRecord record;
-  record.checksum = checksum;
-  record.console_type = kNintendo64;
-  record.title.fill(' ');
-  title.copy(record.title.data(), record.title.size());
-  unsigned char bytes[kDatabaseRecordSize];
-  EncodeDatabaseRecord(record, bytes);
-  WriteFile(path, std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-  context.database_file = std::fopen(path.c_str(), "rb");
-  context.database_size = kDatabaseRecordSize;
-  return context.database_file;
-}
-
 struct ListingCase {
   const char* what;
   std::string bytes;
@@ -151,13 +137,13 @@ TEST(DecodeNintendo64, ListsEachField) {
     TempDir dir;
     DecoderRun run(dir);
     WriteFile(dir / "GAME.V64", c.bytes);
-    const std::string expected = std::string(kPrefix) + c.first_line + "\n" + c.second_line + "\n";
+    const std::string expected = kPrefix + c.first_line + "\n" + c.second_line + "\n";
     DecodedEntry entry = Decode(run, dir / "GAME.V64");
     EXPECT_EQ(entry.screen, expected);
     EXPECT_EQ(entry.listing, WithCrLf(expected));
     // Without checksums the record carries the preset 0xFFFFFFFF.
     EXPECT_EQ(entry.comparison,
-              ComparisonBytes(0, static_cast<uint32_t>(entry.listing.size()), 0xFFFFFFFF));
+              ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), 0xFFFFFFFF));
     EXPECT_EQ(run.context.family_counts[kNintendo64], 1);
   }
 }
@@ -184,9 +170,9 @@ TEST(DecodeNintendo64, EveryByteOrderListsLikeTheByteSwappedFile) {
   };
   for (const OrderCase& c : cases) {
     const std::string byte_swapped = Stored(c.rom, Nintendo64ByteOrder::kByteSwapped);
-    const std::string expected = std::string(kPrefix) + c.first_line + "\n" + c.second_line + "[" +
-                                 test::ChecksumText(~test::CrcOver(0, byte_swapped.substr(1536))) +
-                                 test::Spaces(11) + "]\n";
+    const std::string expected = kPrefix + c.first_line + "\n" + c.second_line + "[" +
+                                 ChecksumThirdField(~test::CrcOver(0, byte_swapped.substr(1536))) +
+                                 "]\n";
     for (Nintendo64ByteOrder order : kOrders) {
       SCOPED_TRACE(std::string(c.what) + ", order " + std::to_string(static_cast<int>(order)));
       TempDir dir;
@@ -209,24 +195,25 @@ TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
   const uint32_t checksum = ~test::CrcOver(0, image.substr(1536));
   WriteFile(dir / "GAME.V64", image);
   const std::string first_line =
-      std::string(kPrefix) + "[N64 /008/EUR][US OPEN                       ]\n";
+      kPrefix + "[N64 /008/EUR][US OPEN                       ]\n";
 
   DecodedEntry one_line = Decode(run, dir / "GAME.V64");
   EXPECT_EQ(one_line.screen, first_line);
-  EXPECT_EQ(one_line.comparison, ComparisonBytes(0, 81, checksum));
+  EXPECT_EQ(one_line.comparison, ComparisonRecordBytes(0, 81, checksum));
 
   run.context.two_line = true;
   DecodedEntry two_lines = Decode(run, dir / "GAME.V64");
   EXPECT_EQ(two_lines.screen, first_line + "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" +
-                                  test::ChecksumText(checksum) + test::Spaces(11) + "]\n");
-  EXPECT_EQ(two_lines.comparison, ComparisonBytes(81, 243, checksum));
+                                  ChecksumThirdField(checksum) + "]\n");
+  EXPECT_EQ(two_lines.comparison, ComparisonRecordBytes(81, 243, checksum));
 
-  std::FILE* database = OpenDatabase(run.context, dir / "GAMES.DB", checksum, "US OPEN (USA)");
+  std::FILE* database =
+      test::OpenDatabase(run.context, dir / "GAMES.DB", {{checksum, kNintendo64, "US OPEN (USA)"}});
   DecodedEntry found = Decode(run, dir / "GAME.V64");
   std::fclose(database);
   EXPECT_EQ(found.screen, first_line +
                               "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [US OPEN (USA)                 ]\n");
-  EXPECT_EQ(found.comparison, ComparisonBytes(243, 405, checksum));
+  EXPECT_EQ(found.comparison, ComparisonRecordBytes(243, 405, checksum));
   EXPECT_EQ(run.context.family_counts[kNintendo64], 3);
 }
 
@@ -242,12 +229,16 @@ TEST(DecodeNintendo64, DatabaseOfOneByteOrderIdentifiesAllThree) {
   WriteFile(dir / "roms/OPEN.N64", Stored(rom, Nintendo64ByteOrder::kWordReversed));
   WriteFile(dir / "known/OPEN.V64", Stored(rom, Nintendo64ByteOrder::kByteSwapped));
   for (const char* name : {"roms/OPEN.Z64", "roms/OPEN.V64", "roms/OPEN.N64", "known/OPEN.V64"}) {
-    test::SetListingDate(dir / name);
+    test::SetFixtureDate(dir / name);
   }
   const std::string checksum =
-      test::ChecksumText(~test::CrcOver(0, Stored(rom, Nintendo64ByteOrder::kByteSwapped).substr(1536)));
-  const std::string first = "1048576 05-03-97  [N64 /008/EUR][US OPEN                       ]\n";
-  const std::string second = "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [";
+      ChecksumThirdField(~test::CrcOver(0, Stored(rom, Nintendo64ByteOrder::kByteSwapped).substr(1536))) +
+      "]\n";
+  // The entry of `name` with `third` ending its second line.
+  auto entry = [](const char* name, const std::string& third) {
+    return test::EntryPrefix(name) + "[N64 /008/EUR][US OPEN                       ]\n" +
+           "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" + third;
+  };
   auto summary = [](int files) {
     return "\nExamined " + std::to_string(files) +
            " files along with 0 files in 0 archives\n"
@@ -259,10 +250,8 @@ TEST(DecodeNintendo64, DatabaseOfOneByteOrderIdentifiesAllThree) {
   test::RunResult scan = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms"}, dir.path(),
                                           {"VORNSCAN="});
   EXPECT_EQ(scan.status, 0);
-  EXPECT_EQ(scan.output, "OPEN.N64       " + first + second + checksum + test::Spaces(11) + "]\n" +
-                             "OPEN.V64       " + first + second + checksum + test::Spaces(11) + "]\n" +
-                             "OPEN.Z64       " + first + second + checksum + test::Spaces(11) + "]\n" +
-                             summary(3));
+  EXPECT_EQ(scan.output, entry("OPEN.N64", checksum) + entry("OPEN.V64", checksum) +
+                             entry("OPEN.Z64", checksum) + summary(3));
 
   test::RunResult known = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=known", "-out=KNOWN.TXT"},
                                            dir.path(), {"VORNSCAN="});
@@ -273,9 +262,8 @@ TEST(DecodeNintendo64, DatabaseOfOneByteOrderIdentifiesAllThree) {
   test::RunResult named = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-db=N64.DB"},
                                            dir.path(), {"VORNSCAN="});
   EXPECT_EQ(named.status, 0);
-  EXPECT_EQ(named.output, "OPEN.N64       " + first + second + title + "OPEN.V64       " + first +
-                              second + title + "OPEN.Z64       " + first + second + title +
-                              summary(3));
+  EXPECT_EQ(named.output, entry("OPEN.N64", title) + entry("OPEN.V64", title) +
+                              entry("OPEN.Z64", title) + summary(3));
 }
 #endif
 

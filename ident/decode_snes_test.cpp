@@ -8,16 +8,20 @@
 #include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
 #include "ident/snes_tables.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::ComparisonBytes;
+using test::ChecksumThirdField;
+using test::ComparisonRecordBytes;
 using test::CrcOver;
 using test::DecodedEntry;
 using test::DecoderRun;
 using test::kPrefix;
+using test::PlainSecondLine;
 using test::RomData;
 using test::Spaces;
 using test::TempDir;
@@ -63,11 +67,6 @@ DecodedEntry DecodeFile(DecoderRun& run, const std::string& path, const Detected
   return run.Run(path, format, [&](ScanContext& context) { DecodeSnes(context, size); });
 }
 
-// The second line with its third field empty (no checksum wanted).
-std::string SecondLine(const std::string& licensee, const std::string& flags) {
-  return "[" + licensee + "] [" + flags + "]   [" + Spaces(30) + "]\n";
-}
-
 struct LineCase {
   const char* name;
   size_t size;
@@ -85,24 +84,24 @@ TEST(DecodeSnes, ListsHeaderFieldsOnBothLines) {
       {"LoROM without copier header, a whole number of KiB: MGD",
        1048576, 0, 0x7FC0, {"SUPER TEST GAME", 0x02, 1, 0x01}, "",
        "[SNES/08/USA] [SUPER TEST GAME               ]",
-       SecondLine("Nintendo            ", "ROM/SRM/   /   /MGD")},
+       PlainSecondLine("Nintendo            ", "ROM/SRM/   /   /MGD")},
       {"the same behind a copier header of zero bytes: HDR and SMC; maker code A4",
        1049088, 512, 0x81C0, {"SUPER TEST GAME", 0x14, 11, 0x33, "A4"}, copier_zeros,
        "[SNES/08/HK ] [SUPER TEST GAME               ]",
-       SecondLine("Konami              ", "ROM/SRM/SFX/HDR/SMC")},
+       PlainSecondLine("Konami              ", "ROM/SRM/SFX/HDR/SMC")},
       {"HiROM of 96 KiB; title ends at a zero byte; unnamed one-digit type",
        98304, 0, 0xFFC0, {std::string("ABCDE\0XYZ", 9), 0x06, 14, 0xFF}, "",
        "[SNES/00/XXX] [ABCDE                         ]",
-       SecondLine("Invalid             ", "UNK/6/   /   /MGD")},
+       PlainSecondLine("Invalid             ", "UNK/6/   /   /MGD")},
       {"headerless, not a whole number of KiB: format from its bytes; control byte in title",
        32868, 0, 0x7FC0, {"ABCDEFGHIJKLMNOPQRS\aU", 0x80, 13, 0x04},
        std::string(8, '\0') + "\xAA\xBB\x04",
        "[SNES/00/KOR] [ABCDEFGHIJKLMNOPQRS?U         ]",
-       SecondLine("ID # 4              ", "UNK/128/   /   /SWC")},
+       PlainSecondLine("ID # 4              ", "UNK/128/   /   /SWC")},
       {"two-digit unnamed type; country 9",
        131072 + 512, 512, 0x101C0, {"GAME", 0x42, 9, 0x84}, copier_zeros,
        "[SNES/01/GER] [GAME                          ]",
-       SecondLine("KOEI                ", "UNK/66/   /HDR/SMC")},
+       PlainSecondLine("KOEI                ", "UNK/66/   /HDR/SMC")},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +110,7 @@ TEST(DecodeSnes, ListsHeaderFieldsOnBothLines) {
     DecoderRun run(dir);
     DecodedEntry entry = DecodeFile(run, dir / "GAME.SMC", Snes(c.copier_header_size, c.block),
                                     c.size);
-    EXPECT_EQ(entry.screen, std::string(kPrefix) + c.first + "\n" + c.second);
+    EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + c.second);
     EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
     EXPECT_EQ(run.context.family_counts[kSuperNintendo], 1);
   }
@@ -144,7 +143,7 @@ TEST(DecodeSnes, CopierFormatComesFromTheCopierHeaderMarks) {
     DecoderRun run(dir);
     DecodedEntry entry = DecodeFile(run, dir / "GAME.SMC", Snes(512, 0x81C0), 0x8000 + 512);
     EXPECT_EQ(entry.screen.substr(entry.screen.find('\n') + 1),
-              SecondLine("ID # 0 - Invalid    ", std::string("ROM/   /   /HDR/") + c.format));
+              PlainSecondLine("ID # 0 - Invalid    ", std::string("ROM/   /   /HDR/") + c.format));
   }
 }
 
@@ -174,9 +173,8 @@ TEST(DecodeSnes, LicenseeByteOrMakerCode) {
     WriteFile(dir / "GAME.SFC", SnesImage(0x8000, 0x7FC0, fields));
     DecoderRun run(dir);
     DecodedEntry entry = DecodeFile(run, dir / "GAME.SFC", Snes(0, 0x7FC0), 0x8000);
-    std::string name = std::string(c.name) + Spaces(20 - std::string(c.name).size());
     EXPECT_EQ(entry.screen.substr(entry.screen.find('\n') + 1),
-              SecondLine(name, "ROM/   /   /   /MGD"));
+              PlainSecondLine(test::Padded(c.name, 20), "ROM/   /   /   /MGD"));
   }
 }
 
@@ -227,12 +225,12 @@ TEST(DecodeSnes, LoRomSplitImageIsTotalledAndChecksummedPartByPart) {
   run.context.want_checksum = true;
   DecodedEntry entry = DecodeFile(run, dir / "GAME.1", Snes(512, 0x81C0), part1.size());
   // (65536 + 512 + 65536 + 512 + 32768 - 512) / 131072 = 1 megabit
-  EXPECT_EQ(entry.screen, std::string(kPrefix) + "[SNES/01/USA] [SPLIT GAME                    ]\n" +
+  EXPECT_EQ(entry.screen, kPrefix + "[SNES/01/USA] [SPLIT GAME                    ]\n" +
                               "[Nintendo            ] [ROM/RAM/   /HDR/SMC]   [" +
-                              test::ChecksumText(checksum) + Spaces(11) + "]\n");
+                              ChecksumThirdField(checksum) + "]\n");
   EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
   EXPECT_EQ(entry.comparison,
-            ComparisonBytes(0, static_cast<uint32_t>(entry.listing.size()), checksum));
+            ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), checksum));
 }
 
 TEST(DecodeSnes, HiRomSplitImageIsChecksummedInOneGoOverAllParts) {
@@ -256,9 +254,9 @@ TEST(DecodeSnes, HiRomSplitImageIsChecksummedInOneGoOverAllParts) {
   run.context.two_line = false;
   DecodedEntry entry = DecodeFile(run, dir / "SF8GAMEA.048", Snes(0, 0xFFC0), part_a.size());
   // One line only, but the comparison record is still written whole.
-  EXPECT_EQ(entry.screen, std::string(kPrefix) + "[SNES/01/JAP] [HIROM GAME                    ]\n");
+  EXPECT_EQ(entry.screen, kPrefix + "[SNES/01/JAP] [HIROM GAME                    ]\n");
   EXPECT_EQ(entry.comparison,
-            ComparisonBytes(0, static_cast<uint32_t>(entry.listing.size()), checksum));
+            ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), checksum));
   EXPECT_EQ(run.context.last_checksum, checksum);
 }
 
@@ -283,7 +281,7 @@ TEST(DecodeSnes, SplitSeriesIsFoundByTheFileNameOnly) {
     DecoderRun run(dir);
     DecodedEntry entry = DecodeFile(run, dir / c.files[0], Snes(0, 0x7FC0), 131072);
     EXPECT_EQ(entry.screen.substr(0, entry.screen.find('\n')),
-              std::string(kPrefix) + "[SNES/" + c.megabits + "/JAP] [PARTS" + Spaces(25) + "]");
+              kPrefix + "[SNES/" + c.megabits + "/JAP] [PARTS" + Spaces(25) + "]");
   }
 }
 
@@ -300,17 +298,17 @@ TEST(DecodeSnes, OddImagesStayOneLineEachWithWholeRecords) {
   const std::vector<OddCase> cases = {
       {"every header byte 0x00", std::string(0x10000, '\0'), 0x10000, 0x7FC0,
        "[SNES/00/JAP] [" + Spaces(30) + "]",
-       SecondLine("ID # 0 - Invalid    ", "ROM/   /   /   /MGD")},
+       PlainSecondLine("ID # 0 - Invalid    ", "ROM/   /   /   /MGD")},
       {"every header byte 0xFF", std::string(0x10000, '\xFF'), 0x10000, 0xFFC0,
        "[SNES/00/XXX] [" + ff + Spaces(9) + "]",
-       SecondLine("Invalid             ", "UNK/255/   /   /MGD")},
+       PlainSecondLine("Invalid             ", "UNK/255/   /   /MGD")},
       {"cut right after the checksum pair", SnesImage(0x7FE0, 0x7FC0, {"CUT", 0x01, 1, 0x01}, std::string(16, '\0')),
        0x7FE0, 0x7FC0, "[SNES/00/USA] [CUT" + Spaces(27) + "]",
-       SecondLine("Nintendo            ", "ROM/RAM/   /   /SMC")},
+       PlainSecondLine("Nintendo            ", "ROM/RAM/   /   /SMC")},
       {"cut inside the title after detection",
        SnesImage(0x8000, 0x7FC0, {"SUPER GAME", 0x01, 1, 0x01}).substr(0, 0x7FC5), 0x8000,
        0x7FC0, "[SNES/00/JAP] [SUPER" + Spaces(25) + "]",
-       SecondLine("ID # 0 - Invalid    ", "ROM/   /   /   /MGD")},
+       PlainSecondLine("ID # 0 - Invalid    ", "ROM/   /   /   /MGD")},
   };
   for (const OddCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,10 +319,10 @@ TEST(DecodeSnes, OddImagesStayOneLineEachWithWholeRecords) {
     DecodedEntry entry = DecodeFile(run, dir / "ODD.SMC", Snes(0, c.block), c.size);
     std::string second = c.second;
     second.replace(second.find(Spaces(30)), 30,
-                   test::ChecksumText(run.context.last_checksum) + Spaces(11));
-    EXPECT_EQ(entry.screen, std::string(kPrefix) + c.first + "\n" + second);
+                   ChecksumThirdField(run.context.last_checksum));
+    EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + second);
     EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
-    EXPECT_EQ(entry.comparison, ComparisonBytes(0, static_cast<uint32_t>(entry.listing.size()),
+    EXPECT_EQ(entry.comparison, ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()),
                                                 run.context.last_checksum));
   }
 }

@@ -4,24 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "refdata/comparison_record.h"
 #include "refdata/crc32.h"
 #include "listing/listing_output.h"
 #include "listing/scan_context.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn::test {
 
 // A 33-character listing prefix, as the walk formats it for a plain file.
-inline constexpr std::string_view kPrefix = "GAME.SMC       1048576 05-03-97  ";
+inline const std::string kPrefix = EntryPrefix("GAME.SMC");
 
 struct DecodedEntry {
   std::string screen;      // what went to standard output
@@ -32,7 +31,7 @@ struct DecodedEntry {
 class DecoderRun {
  public:
   explicit DecoderRun(const TempDir& directory) {
-    context.listing_prefix = std::string(kPrefix);
+    context.listing_prefix = kPrefix;
     context.two_line = true;
     context.listing_file.stream = OwnedFile(std::fopen((directory / "LIST.TXT").c_str(), "wb+"));
     context.comparison_file.stream = OwnedFile(std::fopen((directory / "LIST.CMP").c_str(), "wb+"));
@@ -73,11 +72,14 @@ class DecoderRun {
   }
 };
 
-// The 12 bytes of a comparison record.
-inline std::string ComparisonBytes(uint32_t start, uint32_t end, uint32_t checksum) {
-  unsigned char bytes[kComparisonRecordSize];
-  EncodeComparisonRecord({start, end, checksum}, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+// Writes a database file of `entries` to `path` and opens it for the
+// decoders' lookup; the caller closes the file handed back.
+inline std::FILE* OpenDatabase(ScanContext& context, const std::string& path,
+                               const std::vector<DatabaseEntry>& entries) {
+  WriteFile(path, DatabaseFile(entries));
+  context.database_file = std::fopen(path.c_str(), "rb");
+  context.database_size = static_cast<int64_t>(entries.size() * kDatabaseRecordSize);
+  return context.database_file;
 }
 
 // CRC-32/CKSUM register after `data` on top of `reg` (start with 0, finish
@@ -99,36 +101,15 @@ inline std::string RomData(size_t size, unsigned seed) {
 
 inline std::string Spaces(size_t count) { return std::string(count, ' '); }
 
-// "Checksum=0x" and eight upper-case hexadecimal digits.
-inline std::string ChecksumText(uint32_t checksum) {
-  char text[24];
-  std::snprintf(text, sizeof text, "Checksum=0x%08X", static_cast<unsigned>(checksum));
-  return text;
+// The third field of a second line that shows the checksum, padded to 30.
+inline std::string ChecksumThirdField(uint32_t checksum) {
+  return Padded(ChecksumField(checksum), 30);
 }
 
-// Gives the file `path` the last-write date noon of 5 March 1997, local time,
-// which the listing prefix shows as 05-03-97.
-inline void SetListingDate(const std::string& path) {
-  std::tm date{};
-  date.tm_year = 97;
-  date.tm_mon = 2;
-  date.tm_mday = 5;
-  date.tm_hour = 12;
-  date.tm_isdst = -1;
-  auto when = std::chrono::system_clock::from_time_t(std::mktime(&date));
-  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
-}
-
-// The summary block of a scan that found only the families given.
-inline std::string Summary(int files, int snes, int game_boy) {
-  char text[320];
-  std::snprintf(text, sizeof text,
-                "\nExamined %d files along with 0 files in 0 archives\n"
-                "SNES: %04d   SGEN: 0000   GB  : %04d   N64 : 0000\n"
-                "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
-                "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n",
-                files, snes, game_boy);
-  return text;
+// A second line as the screen shows it when no checksum was wanted: its
+// third field blank.
+inline std::string PlainSecondLine(const std::string& licensee, const std::string& flags) {
+  return "[" + licensee + "] [" + flags + "]   [" + Spaces(30) + "]\n";
 }
 
 }  // namespace vorn::test

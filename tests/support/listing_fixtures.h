@@ -27,12 +27,21 @@ inline std::string ChecksumField(uint32_t checksum) {
   return text;
 }
 
+// The columns before an entry's type group for a plain file of `size` bytes
+// dated kFixtureDate: its name in 12, its size in 10, the date.
+inline std::string EntryPrefix(std::string_view file_name, uint64_t size = 1048576) {
+  char size_column[32];
+  std::snprintf(size_column, sizeof size_column, "%10llu ", static_cast<unsigned long long>(size));
+  std::string prefix = Padded(file_name, 12) + size_column;
+  return prefix.append(kFixtureDate).append("  ");
+}
+
 // The first line of an entry whose type group begins with `type_field` exactly
 // as given (the readers cut and compare it themselves).
 inline std::string FirstLineWithTypeField(std::string_view file_name, std::string_view type_field,
                                           std::string_view title, std::string_view end = "\r\n") {
-  std::string line = Padded(file_name, 12) + "   1048576 ";
-  line.append(kFixtureDate).append("  [").append(type_field).append("/16/USA] [");
+  std::string line = EntryPrefix(file_name);
+  line.append("[").append(type_field).append("/16/USA] [");
   line.append(Padded(title, 30)).append("]").append(end);
   return line;
 }
