@@ -2,51 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "refdata/database_record.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
-using test::TempDir;
+using test::DatabaseEntry;
+using test::DatabaseFile;
 
-DatabaseRecord Record(uint32_t checksum, uint8_t console_type = kSuperNintendo,
-                      const std::string& title = "") {
-  DatabaseRecord record;
-  record.checksum = checksum;
-  record.console_type = console_type;
-  std::string text = title.empty() ? "GAME " + std::to_string(checksum) : title;
-  text.resize(kDatabaseTitleSize, ' ');
-  std::memcpy(record.title.data(), text.data(), kDatabaseTitleSize);
-  return record;
-}
-
-std::string Bytes(const std::vector<DatabaseRecord>& records) {
-  std::string bytes;
-  unsigned char encoded[kDatabaseRecordSize];
-  for (const DatabaseRecord& record : records) {
-    EncodeDatabaseRecord(record, encoded);
-    bytes.append(reinterpret_cast<char*>(encoded), kDatabaseRecordSize);
-  }
-  return bytes;
+// A record titled "GAME " and its checksum in decimal unless a title is given.
+DatabaseEntry Record(uint32_t checksum, uint8_t console_type = kSuperNintendo,
+                     const std::string& title = "") {
+  return {checksum, console_type, title.empty() ? "GAME " + std::to_string(checksum) : title};
 }
 
 // An open database file holding `bytes`.
 class Database {
  public:
-  explicit Database(const std::string& bytes) : size_(static_cast<int64_t>(bytes.size())) {
-    test::WriteFile(dir_ / "db", bytes);
-    file_ = std::fopen((dir_ / "db").c_str(), "rb");
-  }
-  ~Database() {
-    if (file_) std::fclose(file_);
-  }
+  explicit Database(const std::string& bytes)
+      : size_(static_cast<int64_t>(bytes.size())), file_(test::FileWith(bytes)) {}
+  ~Database() { std::fclose(file_); }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
@@ -65,19 +48,15 @@ class Database {
   FamilyCounts counts{};
 
  private:
-  TempDir dir_;
   int64_t size_;
-  std::FILE* file_ = nullptr;
+  std::FILE* file_;
 };
 
-std::string Padded(const std::string& title) {
-  std::string text = title;
-  text.resize(kDatabaseTitleSize, ' ');
-  return text;
-}
+// `title` as a record holds it, padded with spaces.
+std::string FullTitle(const std::string& title) { return test::Padded(title, kDatabaseTitleSize); }
 
-void ExpectEveryRecordFound(Database& db, const std::vector<DatabaseRecord>& records) {
-  for (const DatabaseRecord& record : records) {
+void ExpectEveryRecordFound(Database& db, const std::vector<DatabaseEntry>& records) {
+  for (const DatabaseEntry& record : records) {
     const Database::Hit hit = db.Lookup(record.checksum);
     ASSERT_TRUE(hit.found) << std::hex << record.checksum;
     // With duplicate checksums any of the equal records may come back.
@@ -87,16 +66,16 @@ void ExpectEveryRecordFound(Database& db, const std::vector<DatabaseRecord>& rec
 
 TEST(LookupChecksum, FindsEveryRecordOfAnEvenlySpreadFile) {
   std::mt19937 random(1);
-  std::vector<DatabaseRecord> records;
+  std::vector<DatabaseEntry> records;
   const uint32_t step = 0xFFFFFFFFu / 100000;
   for (uint32_t i = 0; i < 100000; ++i) {
     records.push_back(Record(i * step + static_cast<uint32_t>(random() % step)));
   }
-  Database db(Bytes(records));
-  for (const DatabaseRecord& record : records) {
+  Database db(DatabaseFile(records));
+  for (const DatabaseEntry& record : records) {
     const Database::Hit hit = db.Lookup(record.checksum);
     ASSERT_TRUE(hit.found) << std::hex << record.checksum;
-    ASSERT_EQ(hit.title, Padded("GAME " + std::to_string(record.checksum)));
+    ASSERT_EQ(hit.title, FullTitle("GAME " + std::to_string(record.checksum)));
     ASSERT_EQ(hit.type_code, "SNES");
   }
   // Misses read forward to the end of the file: a sample of them.
@@ -111,7 +90,7 @@ TEST(LookupChecksum, FindsEveryRecordOfAnEvenlySpreadFile) {
 }
 
 TEST(LookupChecksum, FindsEveryRecordOfClusteredFiles) {
-  std::vector<std::vector<DatabaseRecord>> files(3);
+  std::vector<std::vector<DatabaseEntry>> files(3);
   // Crowded at the top of the range, far from where the even spread puts them.
   for (uint32_t i = 0; i < 1000; ++i) files[0].push_back(Record(0xFFFFFC00u + i));
   // Crowded at the bottom, then a few stragglers high up.
@@ -122,7 +101,7 @@ TEST(LookupChecksum, FindsEveryRecordOfClusteredFiles) {
   for (uint32_t i = 0; i < 998; ++i) files[2].push_back(Record(0x40000000u + (i / 50) * 7));
   files[2].push_back(Record(0xFFFFFFFFu));
   for (const auto& records : files) {
-    Database db(Bytes(records));
+    Database db(DatabaseFile(records));
     ExpectEveryRecordFound(db, records);
   }
 }
@@ -135,21 +114,21 @@ TEST(LookupChecksum, SmallAndOddFiles) {
     std::vector<uint32_t> absent;
   } cases[] = {
       {"0 bytes", "", {}, {0, 1, 0x80000000u, 0xFFFFFFFFu}},
-      {"one record", Bytes({Record(0x80000000u)}), {0x80000000u}, {0, 0x7FFFFFFFu, 0xFFFFFFFFu}},
+      {"one record", DatabaseFile({Record(0x80000000u)}), {0x80000000u}, {0, 0x7FFFFFFFu, 0xFFFFFFFFu}},
       {"checksums 0 and 0xFFFFFFFF",
-       Bytes({Record(0), Record(0x1234), Record(0xFFFFFFFFu)}),
+       DatabaseFile({Record(0), Record(0x1234), Record(0xFFFFFFFFu)}),
        {0, 0x1234, 0xFFFFFFFFu},
        {1, 0xFFFFFFFEu}},
       {"every checksum equal",
-       Bytes(std::vector<DatabaseRecord>(50, Record(0x80000000u))),
+       DatabaseFile(std::vector<DatabaseEntry>(50, Record(0x80000000u))),
        {0x80000000u},
        {0x7FFFFFFFu, 0x80000001u}},
       // A trailing piece is no record, even when it begins like one.
       {"trailing piece",
-       Bytes({Record(5), Record(0xFFFFFFF0u)}) + Bytes({Record(0xFFFFFFF8u)}).substr(0, 34),
+       DatabaseFile({Record(5), Record(0xFFFFFFF0u)}) + DatabaseFile({Record(0xFFFFFFF8u)}).substr(0, 34),
        {5, 0xFFFFFFF0u},
        {0xFFFFFFF8u, 0xFFFFFFFFu}},
-      {"only a trailing piece", Bytes({Record(0)}).substr(0, 20), {}, {0}},
+      {"only a trailing piece", DatabaseFile({Record(0)}).substr(0, 20), {}, {0}},
   };
   for (const Case& c : cases) {
     Database db(c.bytes);
@@ -164,15 +143,15 @@ TEST(LookupChecksum, SmallAndOddFiles) {
 
 TEST(LookupChecksum, UnsortedFileGivesNoErrors) {
   std::mt19937 random(5);
-  std::vector<DatabaseRecord> records;
+  std::vector<DatabaseEntry> records;
   for (int i = 0; i < 500; ++i) records.push_back(Record(random()));
-  Database db(Bytes(records));
+  Database db(DatabaseFile(records));
   int found = 0;
-  for (const DatabaseRecord& record : records) {
+  for (const DatabaseEntry& record : records) {
     const Database::Hit hit = db.Lookup(record.checksum);
     if (!hit.found) continue;
     ++found;
-    EXPECT_EQ(hit.title, Padded("GAME " + std::to_string(record.checksum)));
+    EXPECT_EQ(hit.title, FullTitle("GAME " + std::to_string(record.checksum)));
   }
   // The forward scan still meets the records that lie after the probes.
   EXPECT_GT(found, 0);
@@ -180,14 +159,11 @@ TEST(LookupChecksum, UnsortedFileGivesNoErrors) {
 
 // The file lost records after it was measured: the probes land past its end.
 TEST(LookupChecksum, FileShorterThanMeasured) {
-  TempDir dir;
-  const std::vector<DatabaseRecord> records = {Record(0x10), Record(0x20000000u),
-                                               Record(0xFFFFFF00u)};
-  test::WriteFile(dir / "db", Bytes(records));
-  std::FILE* file = std::fopen((dir / "db").c_str(), "rb");
-  ASSERT_NE(file, nullptr);
+  const std::vector<DatabaseEntry> records = {Record(0x10), Record(0x20000000u),
+                                              Record(0xFFFFFF00u)};
+  std::FILE* file = test::FileWith(DatabaseFile(records));
   FamilyCounts counts{};
-  for (const DatabaseRecord& record : records) {
+  for (const DatabaseEntry& record : records) {
     std::string title, type_code;
     EXPECT_TRUE(LookupChecksum(file, 100 * kDatabaseRecordSize, record.checksum, title,
                                type_code, counts))
@@ -209,7 +185,7 @@ TEST(LookupChecksum, TitleTypeCodeAndFamilyCounts) {
   title_with_zero += '\0';
   title_with_zero += "HIDDEN";
   const std::string full_title = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";
-  Database db(Bytes({
+  Database db(DatabaseFile({
       Record(0x10000000u, kAtari2600, "PITFALL"),
       Record(0x20000000u, kPcEngine, title_with_zero),
       Record(0x30000000u, kGameBoy, full_title),
@@ -222,12 +198,12 @@ TEST(LookupChecksum, TitleTypeCodeAndFamilyCounts) {
     std::string title;
     std::string type_code;
   } cases[] = {
-      {0x10000000u, Padded("PITFALL"), "AT26"},
+      {0x10000000u, FullTitle("PITFALL"), "AT26"},
       {0x20000000u, "SHORT", "PCE "},
       {0x30000000u, full_title, "GB  "},
-      {0x40000000u, Padded("ODD"), "99  "},
-      {0x50000000u, Padded("ODDER"), "-56 "},
-      {0x60000000u, Padded("ANOTHER"), "AT26"},
+      {0x40000000u, FullTitle("ODD"), "99  "},
+      {0x50000000u, FullTitle("ODDER"), "-56 "},
+      {0x60000000u, FullTitle("ANOTHER"), "AT26"},
   };
   for (const Case& c : cases) {
     const Database::Hit hit = db.Lookup(c.checksum);
