@@ -278,9 +278,7 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
     second.replace(second.find(Spaces(30)), 30,
                    ChecksumThirdField(run.context.last_checksum));
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + second);
-    EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
-    EXPECT_EQ(entry.comparison, ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()),
-                                                run.context.last_checksum));
+    test::ExpectRecordedWhole(entry, run.context.last_checksum);
   }
 }
 

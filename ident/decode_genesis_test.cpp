@@ -21,7 +21,6 @@ using test::DecoderRun;
 using test::kPrefix;
 using test::Padded;
 using test::TempDir;
-using test::WithCrLf;
 using test::WriteFile;
 
 // The fields of a cartridge header that the listing shows. Each text is
@@ -205,9 +204,8 @@ void ExpectListed(const ListingCase& c) {
   const std::string expected = kPrefix + c.first_line + "\n" + c.second_line + "\n";
   DecodedEntry entry = Decode(run, dir / "GAME.BIN", c.kind, c.copier_header_size);
   EXPECT_EQ(entry.screen, expected);
-  EXPECT_EQ(entry.listing, WithCrLf(expected));
   // Without checksums the record carries the preset 0xFFFFFFFF.
-  EXPECT_EQ(entry.comparison, ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), 0xFFFFFFFF));
+  test::ExpectRecordedWhole(entry, 0xFFFFFFFF);
   EXPECT_EQ(run.context.family_counts[kGenesis], 1);
 }
 

@@ -140,10 +140,8 @@ TEST(DecodeNintendo64, ListsEachField) {
     const std::string expected = kPrefix + c.first_line + "\n" + c.second_line + "\n";
     DecodedEntry entry = Decode(run, dir / "GAME.V64");
     EXPECT_EQ(entry.screen, expected);
-    EXPECT_EQ(entry.listing, WithCrLf(expected));
     // Without checksums the record carries the preset 0xFFFFFFFF.
-    EXPECT_EQ(entry.comparison,
-              ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), 0xFFFFFFFF));
+    test::ExpectRecordedWhole(entry, 0xFFFFFFFF);
     EXPECT_EQ(run.context.family_counts[kNintendo64], 1);
   }
 }

@@ -228,9 +228,7 @@ TEST(DecodeSnes, LoRomSplitImageIsTotalledAndChecksummedPartByPart) {
   EXPECT_EQ(entry.screen, kPrefix + "[SNES/01/USA] [SPLIT GAME                    ]\n" +
                               "[Nintendo            ] [ROM/RAM/   /HDR/SMC]   [" +
                               ChecksumThirdField(checksum) + "]\n");
-  EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
-  EXPECT_EQ(entry.comparison,
-            ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), checksum));
+  test::ExpectRecordedWhole(entry, checksum);
 }
 
 TEST(DecodeSnes, HiRomSplitImageIsChecksummedInOneGoOverAllParts) {
@@ -321,9 +319,7 @@ TEST(DecodeSnes, OddImagesStayOneLineEachWithWholeRecords) {
     second.replace(second.find(Spaces(30)), 30,
                    ChecksumThirdField(run.context.last_checksum));
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + second);
-    EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
-    EXPECT_EQ(entry.comparison, ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()),
-                                                run.context.last_checksum));
+    test::ExpectRecordedWhole(entry, run.context.last_checksum);
   }
 }
 

@@ -72,6 +72,14 @@ class DecoderRun {
   }
 };
 
+// Checks that the listing gained what the screen showed, with CR LF line
+// ends, and the comparison file one record over it that carries `checksum`.
+inline void ExpectRecordedWhole(const DecodedEntry& entry, uint32_t checksum) {
+  EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
+  EXPECT_EQ(entry.comparison,
+            ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), checksum));
+}
+
 // Writes a database file of `entries` to `path` and opens it for the
 // decoders' lookup; the caller closes the file handed back.
 inline std::FILE* OpenDatabase(ScanContext& context, const std::string& path,
