@@ -5,6 +5,7 @@
 #include "diff/compare_collections.h"
 #include "diff/compare_database.h"
 #include "diff/messages.h"
+#include "diff/scratch_file.h"
 #include "platform/file_identity.h"
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
@@ -29,8 +30,8 @@ const char kHelpScreen[] =
     "       file must both be located in the current working directory.\n";
 
 // The scratch files that each mode makes in the current directory.
-const std::vector<std::string> kCollectionScratch = {"VORNDAT1.TMP", "VORNDAT2.TMP"};
-const std::vector<std::string> kDatabaseScratch = {"VORNSCAN.TMP"};
+const std::vector<std::string> kCollectionScratch = {kFirstScratchName, kSecondScratchName};
+const std::vector<std::string> kDatabaseScratch = {kDatabaseScratchName};
 
 // The difference file is written in pieces of many entries.
 constexpr size_t kOutputBuffer = size_t{256} << 10;

@@ -16,8 +16,6 @@
 namespace vorn {
 namespace {
 
-const char kFirstScratch[] = "VORNDAT1.TMP";
-const char kSecondScratch[] = "VORNDAT2.TMP";
 const char kReopenFailed[] = "Could not re-open temp file %s for reading\n";
 
 constexpr size_t kCopyPiece = size_t{64} << 10;
@@ -146,8 +144,8 @@ bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
   if (!OpenListing(first, first_listing) || !OpenListing(second, second_listing)) return false;
   ViewListings(first, first_listing, second, second_listing);
 
-  ScratchFile first_scratch(kFirstScratch);
-  ScratchFile second_scratch(kSecondScratch);
+  ScratchFile first_scratch(kFirstScratchName);
+  ScratchFile second_scratch(kSecondScratchName);
   // A scratch file that did not get every record would make the comparison
   // miss entries: the run stops instead.
   if (!first_scratch.Create() || !second_scratch.Create()) return false;

@@ -12,8 +12,6 @@
 namespace vorn {
 namespace {
 
-const char kScratch[] = "VORNSCAN.TMP";
-
 // "<type name>%-30.30s|0x%-8.8lX|" and the line end; the title ends early at a
 // zero byte, and a line end or a terminal control sequence in it must neither
 // break the report's line nor reach the terminal.
@@ -29,7 +27,7 @@ void PrintRecord(const DatabaseRecord& record, std::FILE* output) {
 }  // namespace
 
 bool CompareWithDatabase(std::FILE* comparison_file, std::FILE* database, std::FILE* output) {
-  ScratchFile scratch(kScratch);
+  ScratchFile scratch(kDatabaseScratchName);
   if (!scratch.Create()) return false;
   ReadComparisonHead(comparison_file);
   if (!scratch.Fill(comparison_file)) return false;

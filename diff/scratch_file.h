@@ -23,6 +23,11 @@ namespace vorn {
 
 inline constexpr int kScratchRecordSize = 10;
 
+// The scratch files' names: the two collections' and the database comparison's.
+inline constexpr char kFirstScratchName[] = "VORNDAT1.TMP";
+inline constexpr char kSecondScratchName[] = "VORNDAT2.TMP";
+inline constexpr char kDatabaseScratchName[] = "VORNSCAN.TMP";
+
 struct ScratchRecord {
   uint32_t entry_start = 0;
   uint32_t entry_length = 0;  // whole; the file keeps its low 16 bits

@@ -37,12 +37,12 @@ run_db() { diff_into MISSING.TXT -dbfile=ALL.DB ONE.DAT; }
 # bytes_read COMMAND...: the bytes that read and pread calls of the command bring.
 bytes_read() {
   strace -f -qq -e trace=read,pread64 -o strace.log "$@" >/dev/null
-  awk '$NF ~ /^[0-9]+$/ { sum += $NF } END { printf "%d", sum }' strace.log
+  awk '$NF ~ /^[0-9]+$/ { sum += $NF } END { printf "%.0f", sum }' strace.log
 }
-size_of() { stat -c %s "$@" | awk '{ s += $1 } END { printf "%d", s }'; }
+size_of() { stat -c %s "$@" | awk '{ s += $1 } END { printf "%.0f", s }'; }
 report_bytes() {  # LABEL READ INPUT
   awk -v l="$1" -v r="$2" -v i="$3" \
-    'BEGIN { printf "%-28s reads %12d bytes of %12d input bytes: %.2f x\n", l, r, i, r / i }'
+    'BEGIN { printf "%-28s reads %12.0f bytes of %12.0f input bytes: %.2f x\n", l, r, i, r / i }'
 }
 
 for n in "${sizes[@]}"; do
