@@ -91,6 +91,14 @@ uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length) {
   return kernel(reg, data, length);
 }
 
+uint32_t Crc32UpdateExchanged(uint32_t reg, const unsigned char* data, size_t length,
+                              ByteExchange exchange) {
+  static const auto kernel = HasHardware512Crc32() ? &Crc32Hardware512Exchanged
+                             : HasHardwareCrc32()  ? &Crc32HardwareExchanged
+                                                   : &Crc32PortableExchanged;
+  return kernel(reg, data, length, exchange);
+}
+
 uint32_t Crc32Shift(uint32_t reg, uint64_t length) {
   // A zero register stays zero (the usual case: a fresh running checksum).
   for (int k = 0; length != 0 && reg != 0; ++k, length >>= 1) {

@@ -34,6 +34,32 @@ uint32_t Crc32Hardware512(uint32_t reg, const unsigned char* data, size_t length
 // The fastest kernel this processor has (chosen once, at first use).
 uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length);
 
+// The order in which the bytes of a piece of data are fed: each byte at
+// position p (counted from the start of the piece) is fed at p XOR the value.
+// kSwapPairs exchanges the two bytes of every 16-bit word, kSwapHalves the two
+// 16-bit halves of every 32-bit word. A byte whose partner lies past the end
+// of the piece is fed where it lies.
+enum class ByteExchange : unsigned { kNone = 0, kSwapPairs = 1, kSwapHalves = 2 };
+
+// Brings `data` into the order `exchange` feeds it in, in place.
+void ExchangeBytes(unsigned char* data, size_t length, ByteExchange exchange);
+
+// The Crc32* kernels above over the bytes of `data` in the order `exchange`
+// gives, which is the register of ExchangeBytes and then the plain kernel. The
+// carry-less kernels exchange the bytes as they load them, at no cost; the
+// portable one exchanges a copy, a few hundred bytes at a time.
+uint32_t Crc32PortableExchanged(uint32_t reg, const unsigned char* data, size_t length,
+                                ByteExchange exchange);
+// REQUIRES: HasHardwareCrc32().
+uint32_t Crc32HardwareExchanged(uint32_t reg, const unsigned char* data, size_t length,
+                                ByteExchange exchange);
+// REQUIRES: HasHardware512Crc32().
+uint32_t Crc32Hardware512Exchanged(uint32_t reg, const unsigned char* data, size_t length,
+                                   ByteExchange exchange);
+// The fastest of them this processor has.
+uint32_t Crc32UpdateExchanged(uint32_t reg, const unsigned char* data, size_t length,
+                              ByteExchange exchange);
+
 // The register `reg` after `length` zero bytes. CRC is linear, so the register
 // after feeding data D on top of A equals Crc32Update(0, D) ^ Crc32Shift(A, |D|):
 // one pass over the data serves two registers.

@@ -7,7 +7,8 @@
 // holds one 16-byte block, first byte highest, and one instruction multiplies
 // all four lanes. Four vectors (sixteen blocks) run side by side over 256-byte
 // strides; at the end they are folded into one vector, its lanes into one
-// block, and that block goes on as the 128-bit kernel's does.
+// block, and that block goes on as the 128-bit kernel's does. Exchanged
+// orders are loaded as there, by the lane shuffle.
 #include "refdata/crc32.h"
 
 #include "platform/processor.h"
@@ -53,9 +54,17 @@ VORN_CLMUL_512_TARGET inline __m512i LaneReverse() {
   return LaneConstants(0x08090A0B0C0D0E0Full, 0x0001020304050607ull);
 }
 
-// The 64 bytes at `data` as four blocks, lane 0 the first.
-VORN_CLMUL_512_TARGET inline __m512i LoadVector(const unsigned char* data, __m512i reverse) {
-  return _mm512_shuffle_epi8(_mm512_loadu_si512(data), reverse);
+// The shuffle that loads four blocks of data fed in the order `exchange`
+// gives: byte k of a lane (k = 15 the highest) is the fed byte 15 - k, which
+// lies at (15 - k) XOR exchange, that is k XOR 15 XOR exchange.
+VORN_CLMUL_512_TARGET inline __m512i LoadOrder(ByteExchange exchange) {
+  return _mm512_xor_si512(LaneReverse(), _mm512_set1_epi8(static_cast<char>(exchange)));
+}
+
+// The 64 bytes at `data` as four blocks, lane 0 the first; `order` is
+// LoadOrder's.
+VORN_CLMUL_512_TARGET inline __m512i LoadVector(const unsigned char* data, __m512i order) {
+  return _mm512_shuffle_epi8(_mm512_loadu_si512(data), order);
 }
 
 // Each lane of x carried forward by the constants' distance, plus `next`.
@@ -78,34 +87,32 @@ VORN_CLMUL_512_TARGET inline __m128i FoldBlockInto(__m128i x, __m128i constants,
                        next);
 }
 
-}  // namespace
-
-bool HasHardware512Crc32() { return Processor().clmul_512; }
-
-VORN_CLMUL_512_TARGET uint32_t Crc32Hardware512(uint32_t reg, const unsigned char* data,
-                                                size_t length) {
+// Both kernels. The blocks start at whole words of the data, so each takes
+// its bytes from within itself, and the tail behind them starts a word too.
+VORN_CLMUL_512_TARGET uint32_t FoldVectors(uint32_t reg, const unsigned char* data,
+                                           size_t length, ByteExchange exchange) {
   // The folding needs one whole stride; below it the 128-bit kernel's serves.
-  if (length < kStride) return Crc32Hardware(reg, data, length);
+  if (length < kStride) return Crc32HardwareExchanged(reg, data, length, exchange);
 
-  const __m512i reverse = LaneReverse();
+  const __m512i order = LoadOrder(exchange);
   const __m512i fold2048 = LaneConstants(kFold2048Low, kFold2048High);
   const __m512i fold512 = LaneConstants(kFold512Low, kFold512High);
 
   // The register so far stands in front of the data: it joins the top 32 bits
   // of the first block (lane 0's highest 32-bit element).
-  __m512i x0 = _mm512_xor_si512(LoadVector(data, reverse),
+  __m512i x0 = _mm512_xor_si512(LoadVector(data, order),
                                 _mm512_maskz_set1_epi32(0x0008, static_cast<int>(reg)));
-  __m512i x1 = LoadVector(data + kVector, reverse);
-  __m512i x2 = LoadVector(data + 2 * kVector, reverse);
-  __m512i x3 = LoadVector(data + 3 * kVector, reverse);
+  __m512i x1 = LoadVector(data + kVector, order);
+  __m512i x2 = LoadVector(data + 2 * kVector, order);
+  __m512i x3 = LoadVector(data + 3 * kVector, order);
   data += kStride;
   length -= kStride;
 
   while (length >= kStride) {
-    x0 = FoldInto(x0, fold2048, LoadVector(data, reverse));
-    x1 = FoldInto(x1, fold2048, LoadVector(data + kVector, reverse));
-    x2 = FoldInto(x2, fold2048, LoadVector(data + 2 * kVector, reverse));
-    x3 = FoldInto(x3, fold2048, LoadVector(data + 3 * kVector, reverse));
+    x0 = FoldInto(x0, fold2048, LoadVector(data, order));
+    x1 = FoldInto(x1, fold2048, LoadVector(data + kVector, order));
+    x2 = FoldInto(x2, fold2048, LoadVector(data + 2 * kVector, order));
+    x3 = FoldInto(x3, fold2048, LoadVector(data + 3 * kVector, order));
     data += kStride;
     length -= kStride;
   }
@@ -114,7 +121,7 @@ VORN_CLMUL_512_TARGET uint32_t Crc32Hardware512(uint32_t reg, const unsigned cha
   x = FoldInto(x, fold512, x2);
   x = FoldInto(x, fold512, x3);
   while (length >= kVector) {
-    x = FoldInto(x, fold512, LoadVector(data, reverse));
+    x = FoldInto(x, fold512, LoadVector(data, order));
     data += kVector;
     length -= kVector;
   }
@@ -125,10 +132,10 @@ VORN_CLMUL_512_TARGET uint32_t Crc32Hardware512(uint32_t reg, const unsigned cha
   block = FoldBlockInto(block, fold128, Lane<1>(x));
   block = FoldBlockInto(block, fold128, Lane<2>(x));
   block = FoldBlockInto(block, fold128, Lane<3>(x));
-  const __m128i reverse128 = Lane<0>(reverse);
+  const __m128i order128 = Lane<0>(order);
   while (length >= 16) {
     const __m128i next = _mm_shuffle_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), reverse128);
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), order128);
     block = FoldBlockInto(block, fold128, next);
     data += 16;
     length -= 16;
@@ -137,8 +144,22 @@ VORN_CLMUL_512_TARGET uint32_t Crc32Hardware512(uint32_t reg, const unsigned cha
   // The block now stands for all data so far; its CRC from a zero register,
   // continued over the tail, is the CRC of the whole.
   alignas(16) unsigned char folded[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(block, reverse128));
-  return Crc32Portable(Crc32Portable(0, folded, 16), data, length);
+  _mm_store_si128(reinterpret_cast<__m128i*>(folded),
+                  _mm_shuffle_epi8(block, Lane<0>(LaneReverse())));
+  return Crc32PortableExchanged(Crc32Portable(0, folded, 16), data, length, exchange);
+}
+
+}  // namespace
+
+bool HasHardware512Crc32() { return Processor().clmul_512; }
+
+uint32_t Crc32Hardware512(uint32_t reg, const unsigned char* data, size_t length) {
+  return FoldVectors(reg, data, length, ByteExchange::kNone);
+}
+
+uint32_t Crc32Hardware512Exchanged(uint32_t reg, const unsigned char* data, size_t length,
+                                   ByteExchange exchange) {
+  return FoldVectors(reg, data, length, exchange);
 }
 
 #else  // no 512-bit carry-less multiplication on this processor family
@@ -147,6 +168,11 @@ bool HasHardware512Crc32() { return false; }
 
 uint32_t Crc32Hardware512(uint32_t reg, const unsigned char* data, size_t length) {
   return Crc32Portable(reg, data, length);
+}
+
+uint32_t Crc32Hardware512Exchanged(uint32_t reg, const unsigned char* data, size_t length,
+                                   ByteExchange exchange) {
+  return Crc32PortableExchanged(reg, data, length, exchange);
 }
 
 #endif

@@ -11,7 +11,6 @@
 #include "refdata/rom_checksum.h"
 
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -19,16 +18,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/processor.h"
 #include "refdata/crc32.h"
 #include "refdata/split_image.h"
 #include "refdata/text_clean.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
 #endif
 
 namespace vorn {
@@ -108,9 +103,10 @@ struct Feed {
   uint32_t own = 0;
   uint64_t count = 0;
 
-  void Take(const unsigned char* data, size_t length) {
+  void Take(const unsigned char* data, size_t length,
+            ByteExchange exchange = ByteExchange::kNone) {
     if (length == 0) return;
-    own = Crc32Update(own, data, length);
+    own = Crc32UpdateExchanged(own, data, length, exchange);
     count += length;
   }
 };
@@ -137,9 +133,9 @@ struct PlainLayout {
   uint64_t window_start = 0;
   uint64_t window_length = 0;
   // Nintendo 64 data is fed in the byte-swapped order, whichever order the
-  // file holds: the byte at position p (from the start) is fed at p XOR this
-  // (0: as it lies).
-  unsigned regroup = 0;
+  // file holds: the byte at position p (from the start of each piece read,
+  // which starts a word) is fed at p XOR this. (Such layouts have no window.)
+  ByteExchange exchange = ByteExchange::kNone;
 };
 
 // `head` holds the file's first bytes (all four, or as many as the file has).
@@ -192,8 +188,11 @@ PlainLayout KnownPlainLayout(ChecksumLayout layout_code, uint64_t size, const De
       layout.start = 1536;  // whatever the copier header; a whole number of words
       layout.limit = LimitAfter(size, 1536);
       // The byte-swapped position of ROM address a is a XOR 1, its file
-      // offset a XOR the order's mask.
-      layout.regroup = static_cast<unsigned>(Nintendo64AddressMask(format.nintendo64_order) ^ 1);
+      // offset a XOR the order's mask: the byte fed at p lies at p XOR (the
+      // mask XOR 1), which is 1 for big-endian files and 2 for word-reversed
+      // ones.
+      layout.exchange =
+          static_cast<ByteExchange>(Nintendo64AddressMask(format.nintendo64_order) ^ 1);
       break;
     case ChecksumLayout::kPartFile:
       layout.start = size % 1024 != 0 ? 512 : 0;
@@ -213,81 +212,11 @@ void FeedPiece(const PlainLayout& layout, const unsigned char* piece, size_t got
   const uint64_t end = j + got;
   const uint64_t window_end = layout.window_start + layout.window_length;
   if (layout.window_length == 0 || end <= layout.window_start || j >= window_end) {
-    feed.Take(piece, got);
+    feed.Take(piece, got, layout.exchange);
     return;
   }
   if (j < layout.window_start) feed.Take(piece, layout.window_start - j);
   if (end > window_end) feed.Take(piece + (window_end - j), end - window_end);
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VORN_REGROUP_SHUFFLE 1
-// The byte shuffle that takes each byte k from k XOR `exchange` (within each
-// 16-byte lane, as the shuffles read only the low four bits).
-struct alignas(64) RegroupOrder {
-  unsigned char from[64];
-};
-RegroupOrder OrderOf(unsigned exchange) {
-  RegroupOrder order;
-  for (unsigned k = 0; k < 64; ++k) order.from[k] = static_cast<unsigned char>(k ^ exchange);
-  return order;
-}
-
-// 128 bytes at a time, two 512-bit shuffles. Returns the bytes done.
-__attribute__((target("avx512f,avx512bw"))) size_t RegroupBy512(unsigned char* data, size_t length,
-                                                                unsigned exchange) {
-  const RegroupOrder lanes = OrderOf(exchange);
-  const __m512i order = _mm512_load_si512(lanes.from);
-  size_t i = 0;
-  for (; i + 128 <= length; i += 128) {
-    const __m512i v = _mm512_loadu_si512(data + i);
-    const __m512i w = _mm512_loadu_si512(data + i + 64);
-    _mm512_storeu_si512(data + i, _mm512_shuffle_epi8(v, order));
-    _mm512_storeu_si512(data + i + 64, _mm512_shuffle_epi8(w, order));
-  }
-  return i;
-}
-
-// 16 bytes at a time, one shuffle. Returns the bytes done.
-__attribute__((target("ssse3"))) size_t RegroupBy128(unsigned char* data, size_t length,
-                                                      unsigned exchange) {
-  const RegroupOrder lane = OrderOf(exchange);
-  const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(lane.from));
-  size_t i = 0;
-  for (; i + 16 <= length; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i), _mm_shuffle_epi8(v, order));
-  }
-  return i;
-}
-#endif
-
-// Brings Nintendo 64 data into the byte-swapped order in place: the byte at
-// position p goes to p XOR `exchange` (1: the two bytes of every 16-bit word
-// are exchanged; 2: the two 16-bit halves of every 32-bit word). `data`
-// starts a group of four bytes. A byte whose partner lies past the end of the
-// data stays where it is.
-void RegroupNintendo64(unsigned char* data, size_t length, unsigned exchange) {
-  size_t i = 0;
-#if defined(VORN_REGROUP_SHUFFLE)
-  // The processors with the carry-less multiplication kernels have the
-  // shuffles too (SSSE3; AVX-512 BW with the 512-bit kernel).
-  const ProcessorFeatures& processor = Processor();
-  if (processor.clmul_512) i = RegroupBy512(data, length, exchange);
-  if (processor.clmul) i += RegroupBy128(data + i, length - i, exchange);
-#endif
-  // Whole words; the same in either byte order of the processor.
-  for (; i + 4 <= length; i += 4) {
-    uint32_t word;
-    std::memcpy(&word, data + i, 4);
-    word = exchange == 1 ? ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu)
-                         : (word << 16) | (word >> 16);
-    std::memcpy(data + i, &word, 4);
-  }
-  for (; i < length; ++i) {
-    const size_t partner = i ^ exchange;
-    if (partner > i && partner < length) std::swap(data[i], data[partner]);
-  }
 }
 
 // Reads on from the current position, where `j` bytes from the start have
@@ -298,8 +227,8 @@ void FeedPlain(std::FILE* file, const PlainLayout& layout, uint64_t j, Feed& fee
     const size_t want = layout.limit - j < kReadSize ? layout.limit - j : kReadSize;
     const size_t got = std::fread(buffer, 1, want, file);
     if (got == 0) break;
-    // Pieces are whole words, but for the last.
-    if (layout.regroup != 0) RegroupNintendo64(buffer, got, layout.regroup);
+    // Pieces start whole words of Nintendo 64 data (which starts at 1536);
+    // the last may end inside one.
     FeedPiece(layout, buffer, got, j, feed);
     j += got;
   }

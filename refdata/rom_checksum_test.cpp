@@ -329,6 +329,39 @@ TEST(RomChecksumNintendo64, DataEndingInsideAWord) {
             Cksum(expected_n64));
 }
 
+// Files ending inside a word past the kernels' folding, and inside the second
+// read piece: every byte with its partner in the file is exchanged, the others
+// are taken as they lie.
+TEST(RomChecksumNintendo64, LongDataEndingInsideAWord) {
+  TempDir dir;
+  // The data behind the boot code: the byte fed at p lies at p XOR `mask`
+  // when that is inside it.
+  const auto fed = [](const std::string& data, size_t mask) {
+    std::string bytes = data;
+    for (size_t p = 0; p < data.size(); ++p) {
+      if ((p ^ mask) < data.size()) bytes[p] = data[p ^ mask];
+    }
+    return bytes;
+  };
+  for (size_t data_size : {size_t{257}, size_t{4096 + 2}, size_t{131072 + 3}, size_t{131072 + 301}}) {
+    const std::string rom = RandomRom(1536 + data_size, 23);
+    WriteFile(dir / "game", rom);
+    const std::string data = rom.substr(1536);
+    EXPECT_EQ(ChecksumOfFile(dir / "game", ChecksumLayout::kNintendo64,
+                             Nintendo64Format(Nintendo64ByteOrder::kBigEndian)),
+              Cksum(fed(data, 1)))
+        << data_size;
+    EXPECT_EQ(ChecksumOfFile(dir / "game", ChecksumLayout::kNintendo64,
+                             Nintendo64Format(Nintendo64ByteOrder::kByteSwapped)),
+              Cksum(data))
+        << data_size;
+    EXPECT_EQ(ChecksumOfFile(dir / "game", ChecksumLayout::kNintendo64,
+                             Nintendo64Format(Nintendo64ByteOrder::kWordReversed)),
+              Cksum(fed(data, 2)))
+        << data_size;
+  }
+}
+
 // Where a plain layout reads, as (start, length) in the file, for files of the
 // given content.
 TEST(RomChecksumPlain, StartAndLengthByLayout) {

@@ -1,9 +1,12 @@
 // Bytes per second of the CRC kernels over 4 MiB in memory (the hardware ones
-// also over one 128 KiB read piece), and of the ROM
-// checksum over a 4 MiB image file that the page cache holds: layout 1 (read
-// straight through) beside layout 4 (every 16 KiB regrouped in memory), and
-// layout 6 in each Nintendo 64 byte order (byte-swapped read as it lies, the
-// other two regrouped piece by piece).
+// also over one 128 KiB read piece, the 512-bit one there also with its bytes
+// exchanged), and of the ROM checksum over a 4 MiB image file that the page
+// cache holds: layout 1 (read straight through) beside layout 4 (every 16 KiB
+// regrouped in memory), and layout 6 in each Nintendo 64 byte order
+// (byte-swapped read as it lies, the other two exchanged by the kernel as it
+// loads them). Compare the three orders in one run, interleaved:
+//   --benchmark_filter=N64 --benchmark_repetitions=20
+//   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -139,12 +142,29 @@ void BM_Hardware512ReadPiece(benchmark::State& state) {
                           static_cast<int64_t>(kPiece));
 }
 
+// The 512-bit kernel over one read piece with the bytes of every 16-bit word
+// exchanged, as big-endian Nintendo 64 data is fed: beside the plain one above.
+void BM_Hardware512ExchangedReadPiece(benchmark::State& state) {
+  if (!HasHardware512Crc32()) {
+    state.SkipWithError("this processor has no carry-less multiplication on 512-bit vectors");
+    return;
+  }
+  constexpr size_t kPiece = 128 * 1024;
+  const unsigned char* data = ImageBytes().data();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Crc32Hardware512Exchanged(0, data, kPiece, ByteExchange::kSwapPairs));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kPiece));
+}
+
 BENCHMARK(BM_Bytewise)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hardware)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hardware512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HardwareReadPiece)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hardware512ReadPiece)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hardware512ExchangedReadPiece)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumLayout1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumLayout4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RomChecksumN64ByteSwapped)->Unit(benchmark::kMicrosecond);
