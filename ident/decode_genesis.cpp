@@ -140,7 +140,8 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layou
   uint64_t total_size = file_size;
   auto take_part = [&](const std::string& name, uint64_t length) {
     if (context.want_checksum && layout == GenesisLayout::kSmd) {
-      RomChecksum(name, ChecksumLayout::kPartFile, length, context.detected, context.last_checksum);
+      RomChecksum(name, ChecksumLayout::kPartFile, length, context.detected, context.last_checksum,
+                  &context.entry.messages);
     }
   };
   if (std::optional<size_t> position = NumberedSeriesPosition(context.current_path)) {

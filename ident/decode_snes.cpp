@@ -83,7 +83,8 @@ void GatherSplitParts(ScanContext& context, bool lorom, uint64_t& total) {
   if (!position) return;
   total += ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
     if (context.want_checksum && lorom) {
-      RomChecksum(part, ChecksumLayout::kPartFile, size, context.detected, context.last_checksum);
+      RomChecksum(part, ChecksumLayout::kPartFile, size, context.detected, context.last_checksum,
+                  &context.entry.messages);
     }
   });
 }

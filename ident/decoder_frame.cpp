@@ -17,7 +17,7 @@ std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType fami
   entry.image = context.current_image != nullptr ? context.current_image
                                                  : OpenRegularFile(context.current_path);
   if (entry.image == nullptr) {
-    std::printf("Could not open file %s\n", MessageText(context.current_path).c_str());
+    context.entry.messages += "Could not open file " + MessageText(context.current_path) + "\n";
     return std::nullopt;
   }
   entry.entry_start = EntryPosition(context);
@@ -38,7 +38,7 @@ void StartImageChecksum(ScanContext& context, ChecksumLayout layout, uint64_t fi
   context.last_checksum = 0xFFFFFFFF;
   if (context.want_checksum) {
     RomChecksum(context.current_image, context.current_path, layout, file_size, context.detected,
-                context.last_checksum);
+                context.last_checksum, &context.entry.messages);
   }
 }
 

@@ -213,8 +213,13 @@ DetectedKind Classify(File file, uint64_t size, DetectedFormat& format) {
 }
 
 // A file that could not be opened is unrecognised, and named.
-DetectedKind Unopened(const std::string& path, DetectedFormat& format) {
-  std::printf("Could not open file %s\n", MessageText(path).c_str());
+DetectedKind Unopened(const std::string& path, DetectedFormat& format, std::string* messages) {
+  const std::string line = "Could not open file " + MessageText(path) + "\n";
+  if (messages != nullptr) {
+    *messages += line;
+  } else {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
   format.kind = DetectedKind::kUnrecognised;
   return format.kind;
 }
@@ -234,16 +239,16 @@ DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::
 }
 
 DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t size,
-                          DetectedFormat& format) {
-  if (file == nullptr) return Unopened(path, format);
+                          DetectedFormat& format, std::string* messages) {
+  if (file == nullptr) return Unopened(path, format, messages);
   // Unbuffered: each read goes straight into its stretch.
   std::setvbuf(file, nullptr, _IONBF, 0);
   return Classify(file, size, format);
 }
 
 DetectedKind DetectFormat(const std::string& path, int descriptor, uint64_t size,
-                          DetectedFormat& format) {
-  if (descriptor < 0) return Unopened(path, format);
+                          DetectedFormat& format, std::string* messages) {
+  if (descriptor < 0) return Unopened(path, format, messages);
   return Classify(descriptor, size, format);
 }
 

@@ -20,14 +20,15 @@ DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::
 
 // As above, for the file `path` of `size` bytes that the caller opened already
 // in `image` (null when it could not be opened; made unbuffered) and closes.
-// A probe that starts past the file's end is not read.
+// A probe that starts past the file's end is not read. The message of a file
+// that could not be opened goes to `messages` when that is given.
 DetectedKind DetectFormat(const std::string& path, std::FILE* image, uint64_t size,
-                          DetectedFormat& format);
+                          DetectedFormat& format, std::string* messages = nullptr);
 
 // As above, reading the open file `descriptor` by position, without a stream
 // (-1 when it could not be opened).
 DetectedKind DetectFormat(const std::string& path, int descriptor, uint64_t size,
-                          DetectedFormat& format);
+                          DetectedFormat& format, std::string* messages = nullptr);
 
 // Whether the 32 bytes at `block` look like an SNES header block: enough
 // title characters and accepted type, size, SRAM and country codes.

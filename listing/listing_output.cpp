@@ -22,7 +22,7 @@ void AddEntryLine(ScanContext& context, std::string_view line) {
   RenderedEntry& entry = context.entry;
   entry.screen += shown;
   entry.screen += '\n';
-  if (context.listing_file.open()) {
+  if (context.listing_file.open() || context.for_listing_file) {
     entry.listing += shown;
     entry.listing += "\r\n";
   }
@@ -31,7 +31,7 @@ void AddEntryLine(ScanContext& context, std::string_view line) {
 uint64_t EntryPosition(const ScanContext& context) { return context.entry.listing.size(); }
 
 void AddComparisonRecord(ScanContext& context, uint64_t entry_start, uint32_t checksum) {
-  if (!context.comparison_file.open()) return;
+  if (!context.comparison_file.open() && !context.for_comparison_file) return;
   RenderedEntry& entry = context.entry;
   entry.has_record = true;
   entry.record_start = entry_start;
@@ -42,6 +42,7 @@ void AddComparisonRecord(ScanContext& context, uint64_t entry_start, uint32_t ch
 void AppendEntry(ScanContext& context) {
   RenderedEntry& entry = context.entry;
   const uint64_t entry_start = context.listing_file.position;
+  std::fwrite(entry.messages.data(), 1, entry.messages.size(), stdout);
   std::fwrite(entry.screen.data(), 1, entry.screen.size(), stdout);
   WriteOutput(context.listing_file, entry.listing);
   if (entry.has_record) {
@@ -57,11 +58,16 @@ void AppendEntry(ScanContext& context) {
   for (size_t family = 0; family < entry.family_counts.size(); ++family) {
     context.family_counts[family] += entry.family_counts[family];
   }
+  context.files_examined += entry.files_examined;
+  context.archive_files_examined += entry.archive_files_examined;
   // Emptied, its buffers kept for the next file.
+  entry.messages.clear();
   entry.screen.clear();
   entry.listing.clear();
   entry.has_record = false;
   entry.family_counts = FamilyCounts{};
+  entry.files_examined = 0;
+  entry.archive_files_examined = 0;
 }
 
 }  // namespace vorn

@@ -28,10 +28,10 @@ uint64_t EntryPosition(const ScanContext& context);
 // as entry_end, checksum) when the comparison file is open.
 void AddComparisonRecord(ScanContext& context, uint64_t entry_start, uint32_t checksum);
 
-// Appends the entry under examination to the run: its lines to the screen and
-// the listing file, its record to the comparison file (positions counted from
-// the listing file's start), its family counts to the run's. Leaves the entry
-// empty.
+// Appends the entry under examination to the run: its messages, then its
+// lines to the screen, its lines to the listing file, its record to the
+// comparison file (positions counted from the listing file's start), its
+// family counts and file counts to the run's. Leaves the entry empty.
 void AppendEntry(ScanContext& context);
 
 // Writes `bytes` to `file` and advances its position; marks it failed when the

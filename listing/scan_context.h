@@ -32,6 +32,7 @@ struct OutputFile {
 // (AppendEntry in listing/listing_output.h) appends it to the run's files in
 // walk order and fixes the record's positions.
 struct RenderedEntry {
+  std::string messages;          // what the file's examination reported, shown before its lines
   std::string screen;            // lines ending in "\n"
   std::string listing;           // the same lines ending in "\r\n" (with a listing file)
   bool has_record = false;       // with a comparison file
@@ -39,6 +40,8 @@ struct RenderedEntry {
   uint64_t record_end = 0;
   uint32_t record_checksum = 0;
   FamilyCounts family_counts{};  // counted for this file
+  int64_t files_examined = 0;    // 1 for a listed plain file
+  int64_t archive_files_examined = 0;  // 1 for a listed file from an archive
 };
 
 struct ScanContext {
@@ -53,6 +56,12 @@ struct ScanContext {
   int64_t database_size = 0;
 
   OutputFile comparison_file;   // -compfile=
+
+  // A worker thread's own context holds none of the run's files; these say
+  // that the run's listing and comparison files are open, so that its
+  // entries carry the lines and the record for them.
+  bool for_listing_file = false;
+  bool for_comparison_file = false;
 
   uint32_t last_checksum = 0xFFFFFFFF;  // checksum of the file just examined
 

@@ -9,7 +9,9 @@
 #include "refdata/database_lookup.h"
 
 #include <limits>
+#include <vector>
 
+#include "platform/positioned_read.h"
 #include "refdata/database_record.h"
 
 namespace vorn {
@@ -31,11 +33,19 @@ uint64_t RecordIndex(long double e, uint64_t record_count) {
   return static_cast<uint64_t>(e);  // rounds down
 }
 
-bool SeekToRecord(std::FILE* database, uint64_t index) {
-  const uint64_t position = index * kDatabaseRecordSize;
-  if (position > static_cast<uint64_t>(std::numeric_limits<long>::max())) return false;
-  return std::fseek(database, static_cast<long>(position), SEEK_SET) == 0;
+// The database is read by position only, never through the stream's own
+// position, so that the scan's threads can look up in it at the same time.
+bool ReadRecordAt(std::FILE* database, uint64_t index, DatabaseRecord& record) {
+  unsigned char bytes[kDatabaseRecordSize];
+  if (ReadAt(database, index * kDatabaseRecordSize, bytes, sizeof bytes) != sizeof bytes) {
+    return false;
+  }
+  record = DecodeDatabaseRecord(bytes);
+  return true;
 }
+
+// Records read at a time by the scan from a record onwards.
+constexpr size_t kScanRecords = 1024;
 
 void TakeRecord(const DatabaseRecord& record, std::string& title, std::string& type_code,
                 FamilyCounts& family_counts) {
@@ -64,7 +74,7 @@ bool LookupChecksum(std::FILE* database, int64_t database_size, uint32_t checksu
   for (int reestimates = 0;;) {
     // A probe that brings no whole record (the file is shorter than it was
     // measured) leaves the search to a scan of the whole file.
-    if (!SeekToRecord(database, index) || !ReadDatabaseRecord(database, record)) {
+    if (!ReadRecordAt(database, index, record)) {
       from_start = true;
       break;
     }
@@ -83,14 +93,23 @@ bool LookupChecksum(std::FILE* database, int64_t database_size, uint32_t checksu
       break;
     }
   }
-  if (from_start && !SeekToRecord(database, 0)) return false;
-  while (ReadDatabaseRecord(database, record)) {
-    if (record.checksum == checksum) {
-      TakeRecord(record, title, type_code, family_counts);
-      return true;
+  // Forward from the probe's record (the one just read lies before the
+  // wanted one), or from the start; whole records only.
+  uint64_t next = from_start ? 0 : index + 1;
+  std::vector<unsigned char> block(kScanRecords * kDatabaseRecordSize);
+  for (;;) {
+    const size_t got = ReadAt(database, next * kDatabaseRecordSize, block.data(), block.size());
+    const size_t records = got / kDatabaseRecordSize;
+    for (size_t i = 0; i < records; ++i) {
+      record = DecodeDatabaseRecord(block.data() + i * kDatabaseRecordSize);
+      if (record.checksum == checksum) {
+        TakeRecord(record, title, type_code, family_counts);
+        return true;
+      }
     }
+    if (got < block.size()) return false;
+    next += records;
   }
-  return false;
 }
 
 }  // namespace vorn

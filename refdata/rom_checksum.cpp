@@ -83,8 +83,14 @@ Image UseOrOpen(std::FILE* stream, const std::string& path) {
   return image;
 }
 
-void ReportOpenFailure(const std::string& path) {
-  std::printf("Could not open %s for reading\n", MessageText(path).c_str());
+// Named in `messages`, or on standard output when that is null.
+void ReportOpenFailure(const std::string& path, std::string* messages) {
+  const std::string line = "Could not open " + MessageText(path) + " for reading\n";
+  if (messages != nullptr) {
+    *messages += line;
+  } else {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
 }
 
 bool SeekTo(std::FILE* file, uint64_t position) {
@@ -341,10 +347,10 @@ bool FeedBin(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
 
 uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout_code,
                               uint64_t size, const DetectedFormat& format,
-                              uint32_t& last_checksum) {
+                              uint32_t& last_checksum, std::string* messages) {
   const Image image = UseOrOpen(stream, path);
   if (image.file == nullptr) {
-    ReportOpenFailure(path);
+    ReportOpenFailure(path, messages);
     return 0;
   }
   const uint64_t header = format.copier_header_size > 0 ? format.copier_header_size : 0;
@@ -458,23 +464,23 @@ uint32_t HiRomChecksum(std::FILE* stream, const std::string& path, uint32_t& las
 }  // namespace
 
 uint32_t RomChecksum(const std::string& path, ChecksumLayout layout, uint64_t size,
-                     const DetectedFormat& format, uint32_t& last_checksum) {
-  return RomChecksum(nullptr, path, layout, size, format, last_checksum);
+                     const DetectedFormat& format, uint32_t& last_checksum, std::string* messages) {
+  return RomChecksum(nullptr, path, layout, size, format, last_checksum, messages);
 }
 
 uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout, uint64_t size,
-                     const DetectedFormat& format, uint32_t& last_checksum) {
+                     const DetectedFormat& format, uint32_t& last_checksum, std::string* messages) {
   // A code cast from a number outside 1 to 8 counts as 0.
   const int code = static_cast<int>(layout);
   if (code < 1 || code > 8) layout = ChecksumLayout::kUnknown;
   if (layout == ChecksumLayout::kSnesHiRom) return HiRomChecksum(stream, path, last_checksum);
   if (layout == ChecksumLayout::kGenesisMgd || layout == ChecksumLayout::kGenesisBin) {
-    return GenesisBlockChecksum(stream, path, layout, size, format, last_checksum);
+    return GenesisBlockChecksum(stream, path, layout, size, format, last_checksum, messages);
   }
 
   const Image image = UseOrOpen(stream, path);
   if (image.file == nullptr) {
-    ReportOpenFailure(path);
+    ReportOpenFailure(path, messages);
     return 0;
   }
   Feed feed;

@@ -36,17 +36,20 @@ enum class ChecksumLayout : int {
 // not even the first part of layout 8 opens. `last_checksum` (held finished)
 // is continued over the same bytes, so that presetting it to 0xFFFFFFFF and
 // calling once per part file leaves the checksum of all parts in it; in the
-// three failures it is left as it was.
+// three failures it is left as it was. The message goes to `messages` when
+// that is given, else to standard output.
 //
 // A size smaller than the layout's header leaves the data no limit: it runs
 // to the end of the file (and for layouts 3 and 4 there is no block).
 uint32_t RomChecksum(const std::string& path, ChecksumLayout layout, uint64_t size,
-                     const DetectedFormat& format, uint32_t& last_checksum);
+                     const DetectedFormat& format, uint32_t& last_checksum,
+                     std::string* messages = nullptr);
 
 // As above, reading from `stream`, the file `path` open for reading already
 // (at any position; it stays open), so that it need not be opened again. A
 // null `stream` opens `path`. Layout 8 opens its further parts by name.
 uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout, uint64_t size,
-                     const DetectedFormat& format, uint32_t& last_checksum);
+                     const DetectedFormat& format, uint32_t& last_checksum,
+                     std::string* messages = nullptr);
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 #include "platform/stop_signal.h"
 #include "refdata/text_clean.h"
 #include "scan/dispatch.h"
+#include "scan/examination_queue.h"
 #include "scan/options.h"
 #include "scan/pattern_match.h"
 
@@ -97,12 +98,13 @@ bool ListMembers(ScanContext& context, const ScanOptions& options, const std::st
   for (const DirectoryEntry& member : members) {
     if (StopRequested()) break;
     if (member.directory) continue;
-    ++context.archive_files_examined;
     context.listing_prefix =
         ArchiveMemberPrefix(archive_name, member.name, ListedNameLength(options));
     context.current_path = folders.files + "/" + member.name;
     ExamineFile(context, options, member.size, true);
   }
+  // The members are read until their entries are done.
+  AppendFinishedEntries();
   return EmptyDirectory(folders.files, folders.failure) && !StopRequested();
 }
 
@@ -158,8 +160,12 @@ bool ExpandArchives(ScanContext& context, const ScanOptions& options, const std:
   for (const DirectoryEntry& archive : entries) {
     if (StopRequested()) return false;
     if (archive.directory || !IsArchiveOfKind(archive.name, kind)) continue;
-    ++context.archives_examined;
     const std::string archive_path = directory + archive.name;
+    // What came before the archive is listed before it is read: its messages
+    // follow, and a stop signal during the extraction leaves that listing
+    // whole.
+    AppendFinishedEntries();
+    ++context.archives_examined;
     ArchiveOutcome outcome = ExtractMembers(kind, archive_path, folders.staging, folders.files,
                                             wanted, SpaceBudget(folders.files));
     ReportArchive(outcome, archive_path);

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
+#include "scan/examination_queue.h"
 #include "refdata/rom_checksum.h"
 #include "listing/listing_output.h"
 #include "listing/listing_text.h"
@@ -18,15 +20,15 @@ namespace {
 
 // A file that no decoder recognised: listed as "UNKN" unless the database
 // knows its checksum.
-void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
-                        bool from_archive) {
+void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64_t file_size) {
   std::string type_code = "UNKN";
   std::string title;
   std::string checksum_text;
   uint32_t checksum = 0;
   if (context.want_checksum) {
     checksum = RomChecksum(context.current_image, context.current_path, ChecksumLayout::kUnknown,
-                           file_size, context.detected, context.last_checksum);
+                           file_size, context.detected, context.last_checksum,
+                           &context.entry.messages);
     // 0 and 1 are what the checksum gives for a file it could not read.
     if (checksum > 1) {
       checksum_text = ChecksumText(checksum);
@@ -39,7 +41,8 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
 
   if (options.ignore_unknown && type_code == "UNKN") {
     // Under -i an unknown file is neither listed nor counted.
-    --(from_archive ? context.archive_files_examined : context.files_examined);
+    context.entry.files_examined = 0;
+    context.entry.archive_files_examined = 0;
     return;
   }
 
@@ -65,7 +68,7 @@ struct CurrentImageCloser {
 
 // Hands the detected file to its family's decoder, or to the unknown-file path.
 void Dispatch(ScanContext& context, const ScanOptions& options, uint64_t file_size,
-              bool from_archive, DetectedKind kind) {
+              DetectedKind kind) {
   CurrentImageCloser closer{context};
   switch (kind) {
     case DetectedKind::kSnes:
@@ -84,11 +87,49 @@ void Dispatch(ScanContext& context, const ScanOptions& options, uint64_t file_si
       DecodeNintendo64(context, file_size);
       break;
     default:
-      ExamineUnknownFile(context, options, file_size, from_archive);
+      ExamineUnknownFile(context, options, file_size);
       break;
   }
-  // The rendered entry joins the listing in walk order, after the messages
-  // its file gave.
+}
+
+}  // namespace
+
+void RenderFileEntry(ScanContext& context, const ScanOptions& options, const FileToExamine& file) {
+  context.current_path = file.path;
+  context.listing_prefix = file.listing_prefix;
+  (file.from_archive ? context.entry.archive_files_examined : context.entry.files_examined) = 1;
+  if (file.descriptor >= 0) {
+    const DetectedKind kind = DetectFormat(context.current_path, file.descriptor, file.size,
+                                           context.detected, &context.entry.messages);
+    // The decoders and the checksum read on through a stream; an unknown file
+    // without a checksum is done with.
+    if (kind != DetectedKind::kUnrecognised || context.want_checksum) {
+      context.current_image = StreamOfFile(file.descriptor);
+    } else {
+      CloseFile(file.descriptor);
+    }
+    Dispatch(context, options, file.size, kind);
+    return;
+  }
+  // The detector's open file serves the decoder and the checksum as well.
+  if (context.current_image == nullptr) {
+    context.current_image = OpenRegularFile(context.current_path);
+  }
+  const DetectedKind kind = DetectFormat(context.current_path, context.current_image, file.size,
+                                         context.detected, &context.entry.messages);
+  Dispatch(context, options, file.size, kind);
+}
+
+namespace {
+
+// Examined on the worker threads when they run, else here; the rendered
+// entry joins the listing in walk order, after the messages its file gave.
+void Examine(ScanContext& context, const ScanOptions& options, FileToExamine file) {
+  if (WorkersRunning()) {
+    QueueFile(std::move(file));
+    return;
+  }
+  RenderFileEntry(context, options, file);
   AppendEntry(context);
 }
 
@@ -96,29 +137,22 @@ void Dispatch(ScanContext& context, const ScanOptions& options, uint64_t file_si
 
 void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                  bool from_archive) {
-  if (!from_archive) ++context.files_examined;
-  // The detector's open file serves the decoder and the checksum as well.
-  if (context.current_image == nullptr) {
-    context.current_image = OpenRegularFile(context.current_path);
+  // An image the caller opened already is read on here.
+  if (context.current_image != nullptr) {
+    RenderFileEntry(context, options,
+                    FileToExamine{context.current_path, context.listing_prefix, file_size,
+                                  from_archive, -1});
+    AppendEntry(context);
+    return;
   }
-  const DetectedKind kind =
-      DetectFormat(context.current_path, context.current_image, file_size, context.detected);
-  Dispatch(context, options, file_size, from_archive, kind);
+  Examine(context, options,
+          FileToExamine{context.current_path, context.listing_prefix, file_size, from_archive, -1});
 }
 
 void ExamineOpenFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                      int descriptor) {
-  ++context.files_examined;
-  const DetectedKind kind =
-      DetectFormat(context.current_path, descriptor, file_size, context.detected);
-  // The decoders and the checksum read on through a stream; an unknown file
-  // without a checksum is done with.
-  if (kind != DetectedKind::kUnrecognised || context.want_checksum) {
-    context.current_image = StreamOfFile(descriptor);
-  } else {
-    CloseFile(descriptor);
-  }
-  Dispatch(context, options, file_size, false, kind);
+  Examine(context, options, FileToExamine{context.current_path, context.listing_prefix, file_size,
+                                          false, descriptor});
 }
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 #include "listing/scan_context.h"
 #include "listing/scan_files.h"
 #include "scan/archive_expansion.h"
+#include "scan/examination_queue.h"
 #include "scan/options.h"
 #include "scan/scan_options.h"
 #include "scan/screens.h"
@@ -31,6 +32,14 @@ int CloseFilesAndEnd(ScanContext& context, int exit_status) {
   }
   return exit_status;
 }
+
+// Ends the worker threads on every way out of the walk, its entries appended.
+struct WorkerThreads {
+  WorkerThreads(ScanContext& context, const ScanOptions& options) {
+    StartWorkers(context, options, options.threads > 0 ? options.threads : DefaultThreadCount());
+  }
+  ~WorkerThreads() { StopWorkers(); }
+};
 
 int RunScan(const std::vector<std::string>& arguments) {
   ScanContext context;
@@ -56,7 +65,12 @@ int RunScan(const std::vector<std::string>& arguments) {
   // A stop signal ends the walk at a file boundary; what was examined up to
   // there is summed up and written out whole. A scan directory that cannot be
   // read ends the run (its message printed).
-  if (!WalkScanDirectory(context, options)) return CloseFilesAndEnd(context, 1);
+  bool walked = false;
+  {
+    WorkerThreads workers(context, options);
+    walked = WalkScanDirectory(context, options);
+  }
+  if (!walked) return CloseFilesAndEnd(context, 1);
   if (!ScratchFailure().empty()) {
     Print(ScratchFailure());
     return CloseFilesAndEnd(context, 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/listing_output.h"
 #include "ident/decoder_frame.h"
 #include "ident/detect_format.h"
 #include "refdata/rom_checksum.h"
@@ -109,6 +110,7 @@ TEST(Messages, ImageThatCannotBeOpenedIsNamedWithItsControlBytesShown) {
          ScanContext context;
          context.current_path = path;
          BeginImageEntry(context, kSuperNintendo);
+         AppendEntry(context);  // the message goes out with the entry
        },
        "Could not open file " + shown + "\n"},
       {"checksum",

@@ -44,6 +44,7 @@ enum class Action {
   kHelp,
   kVersion,
   kFullNames,
+  kThreads,
 };
 
 // An item fits a row when it equals `text` (or, for a prefix row, begins with
@@ -84,6 +85,7 @@ constexpr OptionRow kOptionRows[] = {
     {"--help", false, Action::kHelp},
     {"--version", false, Action::kVersion},
     {"-fullnames", false, Action::kFullNames},
+    {"-threads=", true, Action::kThreads},
 };
 
 bool Fits(const OptionRow& row, std::string_view item) {
@@ -95,6 +97,19 @@ const OptionRow* FindRow(std::string_view item) {
     if (Fits(row, item)) return &row;
   }
   return nullptr;
+}
+
+// A thread count: the digits of a number from 1 to 16, nothing else.
+bool ParseThreadCount(std::string_view value, int& threads) {
+  if (value.empty() || value.size() > 2) return false;
+  int number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number > 16) return false;
+  threads = number;
+  return true;
 }
 
 OptionOutcome EndWithScreen(Screen screen) {
@@ -270,6 +285,11 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
       case Action::kChecksum: context.want_checksum = true; break;
       case Action::kNoSummary: options.print_summary = false; break;
       case Action::kFullNames: options.full_names = true; break;
+      case Action::kThreads:
+        if (!ParseThreadCount(value, options.threads)) {
+          return EndWithError("The -threads= option takes a number from 1 to 16\n");
+        }
+        break;
       case Action::kComparisonFile:
         context.want_checksum = true;
         context.two_line = true;

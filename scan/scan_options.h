@@ -26,6 +26,7 @@ struct ScanOptions {
   // walk never lists the run's own outputs.
   std::vector<std::pair<uint64_t, uint64_t>> run_outputs;
   bool full_names = false;                    // -fullnames: whole paths in the name column
+  int threads = 0;                            // -threads=; 0: one per processor (at most 16)
 };
 
 }  // namespace vorn

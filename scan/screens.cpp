@@ -53,6 +53,7 @@ constexpr const char* kUsagePage2[] = {
     " -compfile :  Generate a comparison data file used for\n",
     "              comparing lists with VORNDIFF\n",
     "-fullnames :  Show whole file names with their path in the directory\n",
+    " -threads  :  Number of threads examining files (default: processors, max 16)\n",
     "  pattern  :  Filename pattern to match.  (eg *.gb, *.swc, sf*.078)\n",
 };
 

@@ -113,7 +113,6 @@ TEST(UnknownFile, IgnoredFileFromAnArchiveLeavesItsOwnCounter) {
   context.current_path = dir / "README.TXT";
   context.listing_prefix = "A.ZIP         File=README.TXT    ";
   context.files_examined = 5;
-  context.archive_files_examined = 1;  // the archive listing counted it
 
   testing::internal::CaptureStdout();
   ExamineFile(context, options, 5, true);

@@ -15,6 +15,7 @@
 #include "refdata/text_clean.h"
 #include "scan/archive_expansion.h"
 #include "scan/dispatch.h"
+#include "scan/examination_queue.h"
 #include "scan/options.h"
 #include "listing/listing_prefix.h"
 #include "scan/pattern_match.h"
@@ -63,6 +64,7 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
     // relative to it, however deep the folder lies.
     Folder folder;
     if (!OpenFolder(directory, folder) || !ListFolder(folder, false, false, entries)) {
+      AppendFinishedEntries();  // the message comes after the files before it
       std::printf("Could not read directory %s\n", MessageText(directory).c_str());
       // The scan directory itself: nothing can be scanned. A subfolder: the
       // walk goes on without it.

@@ -1,0 +1,42 @@
+// The worker threads that examine the next files ahead of the listing. The
+// walk hands each file over in walk order (QueueFile); each worker takes the
+// oldest file not yet taken and renders its entry with a context of its own;
+// the walk's thread, the one writer, appends the finished entries strictly in
+// walk order. At most twice the thread count of files are ahead of the
+// listing. With one thread there are no workers: the walk examines each file
+// itself, as ExamineFile does then.
+#pragma once
+
+#include "listing/scan_context.h"
+#include "scan/dispatch.h"
+#include "scan/scan_options.h"
+
+namespace vorn {
+
+// The threads a scan uses unless -threads= says: the processors the process
+// may run on, at most kMaximumThreads.
+inline constexpr int kMaximumThreads = 16;
+int DefaultThreadCount();
+
+// Starts `threads` workers (none for 1) for the run's `context`, whose
+// settings and files (open by now) they use; `context` and `options` outlive
+// them.
+void StartWorkers(ScanContext& context, const ScanOptions& options, int threads);
+
+// True between StartWorkers with more than one thread and StopWorkers.
+bool WorkersRunning();
+
+// Hands `file` to the workers; first appends finished entries while as many
+// files as allowed are ahead.
+void QueueFile(FileToExamine file);
+
+// Waits for every file handed over and appends their entries in order: what
+// the walk prints itself, and what it does to the scratch folder, comes after
+// them. After a stop signal (platform/stop_signal.h) no further entry is
+// appended: the listing ends at a file boundary, as with one thread.
+void AppendFinishedEntries();
+
+// AppendFinishedEntries, then ends the workers.
+void StopWorkers();
+
+}  // namespace vorn

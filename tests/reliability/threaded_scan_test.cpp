@@ -1,0 +1,219 @@
+// The scan on many threads against the scan on one: random trees of every
+// family, split sets, unknown files of every size, a database, archives with
+// a damaged member, scanned with one thread and with eight must give the same
+// screen, listing file and comparison file byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/archive_builders.h"
+#include "tests/support/record_files.h"
+#include "tests/support/test_support.h"
+#include "tools/sample_images.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::RunProgram;
+using test::RunResult;
+using test::TempDir;
+using test::WriteFile;
+
+// Every sample image, by name and content.
+std::vector<std::pair<std::string, std::string>> SampleImages(const TempDir& dir) {
+  const std::string samples = dir / "samples";
+  fs::create_directories(samples);
+  sample::WriteSnesSamples(samples);
+  sample::WriteGenesisSamples(samples);
+  sample::WriteGameBoySamples(samples);
+  sample::WriteNintendo64Samples(samples);
+  std::vector<std::pair<std::string, std::string>> images;
+  for (const auto& entry : fs::directory_iterator(samples)) {
+    images.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
+  }
+  std::sort(images.begin(), images.end());
+  return images;
+}
+
+std::string RandomBytes(std::mt19937& random, size_t size) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+// A tree of folders up to three deep: copies of the sample images under their
+// own names and under others, split sets, unknown files from empty to a few
+// hundred KiB (some of 512-byte multiples), ZIP archives of images and
+// unknown files, one of them with a member whose bytes do not fit its CRC.
+void BuildRandomTree(const std::string& top, unsigned seed,
+                     const std::vector<std::pair<std::string, std::string>>& images) {
+  std::mt19937 random(seed);
+  std::vector<std::string> folders = {top};
+  for (int i = 0; i < 6; ++i) {
+    const std::string parent = folders[random() % folders.size()];
+    folders.push_back(parent + "/D" + std::to_string(i));
+  }
+  const std::string extensions[] = {".SMC", ".BIN", ".GB", ".V64", ".DAT", ".TXT", ""};
+  for (size_t f = 0; f < folders.size(); ++f) {
+    const std::string& folder = folders[f];
+    fs::create_directories(folder);
+    const int files = 10 + static_cast<int>(random() % 30);
+    for (int i = 0; i < files; ++i) {
+      const std::string name = folder + "/F" + std::to_string(i);
+      switch (random() % 4) {
+        case 0: {
+          const auto& image = images[random() % images.size()];
+          WriteFile(folder + "/" + std::to_string(i) + image.first, image.second);
+          break;
+        }
+        case 1: {
+          const auto& image = images[random() % images.size()];
+          WriteFile(name + extensions[random() % 7], image.second);
+          break;
+        }
+        case 2: {
+          // Split sets: NAME.1, NAME.2 (and NAMEA, NAMEB), parts of a real image.
+          const auto& image = images[random() % images.size()];
+          const size_t half = image.second.size() / 2;
+          if (random() % 2 == 0) {
+            WriteFile(name + ".1", image.second.substr(0, half));
+            WriteFile(name + ".2", image.second.substr(half));
+          } else {
+            WriteFile(name + "A.SMC", image.second.substr(0, half));
+            WriteFile(name + "B.SMC", image.second.substr(half));
+          }
+          break;
+        }
+        default: {
+          size_t size = random() % (300 * 1024);
+          if (random() % 3 == 0) size = (size / 512) * 512 + (random() % 2) * 512;
+          if (random() % 8 == 0) size = random() % 16;
+          WriteFile(name + extensions[random() % 7], RandomBytes(random, size));
+          break;
+        }
+      }
+    }
+    if (f % 2 == 0) {
+      std::vector<test::Member> members;
+      for (int m = 0; m < 4; ++m) {
+        const auto& image = images[random() % images.size()];
+        std::string member_name = "M";
+        member_name += std::to_string(m);
+        member_name += image.first;
+        members.push_back({member_name, image.second});
+      }
+      members.push_back({"JUNK.DAT", RandomBytes(random, random() % 70000)});
+      WriteFile(folder + "/GAMES" + std::to_string(f) + ".ZIP", test::StoredZip(members));
+      // Stored members: a byte changed in the first one's data breaks its CRC.
+      std::string damaged = test::StoredZip(members);
+      const size_t data_start = 30 + members[0].name.size();
+      damaged[data_start + 1000] = static_cast<char>(damaged[data_start + 1000] ^ 0x5A);
+      WriteFile(folder + "/BROKEN" + std::to_string(f) + ".ZIP", damaged);
+    }
+  }
+}
+
+// A sorted database that names every fourth checksum of `listing` (a
+// two-line listing with checksums) as a cartridge of one of the families.
+std::string DatabaseFor(const std::string& listing) {
+  std::vector<uint32_t> checksums;
+  const std::regex checksum_text("Checksum=0x([0-9A-F]{8})");
+  for (auto it = std::sregex_iterator(listing.begin(), listing.end(), checksum_text);
+       it != std::sregex_iterator(); ++it) {
+    checksums.push_back(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
+  }
+  std::sort(checksums.begin(), checksums.end());
+  checksums.erase(std::unique(checksums.begin(), checksums.end()), checksums.end());
+  std::vector<test::DatabaseEntry> entries;
+  for (size_t i = 0; i < checksums.size(); i += 4) {
+    entries.push_back({checksums[i], static_cast<uint8_t>(1 + i % 12), "KNOWN " + std::to_string(i)});
+  }
+  return test::DatabaseFile(entries);
+}
+
+struct ScanOutput {
+  RunResult run;
+  std::string listing;
+  std::string comparison;
+};
+
+ScanOutput Scan(const TempDir& dir, std::vector<std::string> arguments,
+                const std::vector<std::string>& environment = {}) {
+  fs::remove(dir / "L.TXT");
+  fs::remove(dir / "L.CMP");
+  ScanOutput output;
+  output.run = RunProgram(VORNSCAN_PROGRAM, arguments, dir.path(), environment);
+  if (fs::exists(dir / "L.TXT")) output.listing = ReadFile(dir / "L.TXT");
+  if (fs::exists(dir / "L.CMP")) output.comparison = ReadFile(dir / "L.CMP");
+  return output;
+}
+
+void ExpectSame(const ScanOutput& one, const ScanOutput& many, const std::string& what) {
+  EXPECT_EQ(one.run.status, many.run.status) << what;
+  EXPECT_EQ(one.run.output, many.run.output) << what;
+  EXPECT_EQ(one.listing, many.listing) << what;
+  EXPECT_EQ(one.comparison, many.comparison) << what;
+}
+
+TEST(ThreadedScan, EveryThreadCountGivesTheOneThreadOutputByteForByte) {
+  TempDir dir;
+  const auto images = SampleImages(dir);
+  for (unsigned seed : {1u, 2u, 3u}) {
+    const std::string tree = dir / ("tree" + std::to_string(seed));
+    BuildRandomTree(tree, seed, images);
+    const std::string dir_option = "-dir=" + tree;
+
+    const ScanOutput first = Scan(dir, {dir_option, "-r", "-l", "-f", "-out=L.TXT", "-threads=1"});
+    ASSERT_EQ(first.run.status, 0) << first.run.output;
+    WriteFile(dir / "DB.DAT", DatabaseFor(first.listing));
+
+    const std::vector<std::vector<std::string>> option_sets = {
+        {"-r", "-l", "-f", "-db=DB.DAT", "-out=L.TXT", "-compfile=L.CMP", "-zip"},
+        {"-r", "-i", "-db=DB.DAT", "-zip", "-out=L.TXT"},
+        {"-r", "-l", "-zip"},
+        {"-r", "-f", "-ns", "-i"},
+        {"-l", "-f", "*.1", "*.SMC", "-x=*B.SMC"},
+    };
+    for (std::vector<std::string> options : option_sets) {
+      options.insert(options.begin(), dir_option);
+      std::string what = "seed " + std::to_string(seed) + ":";
+      for (const std::string& o : options) what += " " + o;
+      std::vector<std::string> one = options, many = options;
+      one.push_back("-threads=1");
+      many.push_back("-threads=8");
+      const ScanOutput by_one = Scan(dir, one);
+      ASSERT_EQ(by_one.run.status, 0) << what << "\n" << by_one.run.output;
+      ExpectSame(by_one, Scan(dir, many), what + " -threads=8");
+      ExpectSame(by_one, Scan(dir, options, {"VORNSCAN=-threads=2"}), what + " VORNSCAN=-threads=2");
+    }
+    // The damaged members were named, between the entries.
+    const ScanOutput archives = Scan(dir, {dir_option, "-r", "-zip", "-threads=8"});
+    EXPECT_NE(archives.run.output.find("Could not extract M0"), std::string::npos);
+  }
+}
+
+TEST(ThreadedScan, ThreadCountOutsideOneToSixteenEndsTheRun) {
+  TempDir dir;
+  const char* refused[] = {"-threads=0", "-threads=17", "-threads=", "-threads=x", "-threads=-1",
+                           "-threads=100"};
+  for (const char* option : refused) {
+    const RunResult r = RunProgram(VORNSCAN_PROGRAM, {option}, dir.path());
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.output, "The -threads= option takes a number from 1 to 16\n") << option;
+  }
+  for (const char* option : {"-threads=1", "-threads=16", "-THREADS=3"}) {
+    const RunResult r = RunProgram(VORNSCAN_PROGRAM, {option, "-ns"}, dir.path());
+    EXPECT_EQ(r.status, 0) << option << r.output;
+  }
+}
+
+}  // namespace
+}  // namespace vorn
