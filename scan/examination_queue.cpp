@@ -64,8 +64,9 @@ ScanContext WorkerContext(const ScanContext& run) {
   return context;
 }
 
-void WorkOnFiles(ExaminationQueue& queue) {
-  ScanContext context = WorkerContext(*queue.run);
+// A worker: takes the oldest file not yet taken, renders its entry with its
+// own `context`, until the queue ends.
+void WorkOnFiles(ExaminationQueue& queue, ScanContext context) {
   std::unique_lock<std::mutex> lock(queue.mutex);
   for (;;) {
     queue.file_waiting.wait(lock, [&] { return queue.ending || queue.next_to_take < queue.files.size(); });
@@ -117,7 +118,9 @@ void StartWorkers(ScanContext& context, const ScanOptions& options, int threads)
   queue.files_ahead = 2 * static_cast<size_t>(threads);
   queue.ending = false;
   queue.stopped = false;
-  for (int i = 0; i < threads; ++i) queue.workers.emplace_back(WorkOnFiles, std::ref(queue));
+  for (int i = 0; i < threads; ++i) {
+    queue.workers.emplace_back(WorkOnFiles, std::ref(queue), WorkerContext(context));
+  }
 }
 
 bool WorkersRunning() { return !Queue().workers.empty(); }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the tests need when it is missing, builds the suite twice
-# (warnings as errors; then with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test of both builds; then, when clang and its libFuzzer
+# Installs what the tests need when it is missing, builds the suite three times
+# (warnings as errors; then with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then with ThreadSanitizer, which cannot share a build with AddressSanitizer)
+# and runs every test of each build; then, when clang and its libFuzzer
 # runtime are there, runs every fuzz target for 30 seconds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +34,16 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVORN_WERROR=ON -DVORN_SA
 cmake --build build/sanitize -j"$jobs"
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
+
+# The scan's worker threads under ThreadSanitizer: a data race fails the test.
+# ThreadSanitizer runs a signal's handler late and cannot run one in a forked
+# child, so the three tests of what a handler does at once are left to the
+# other builds.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_WERROR=ON -DVORN_TSAN=ON
+cmake --build build/tsan -j"$jobs"
+(cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --output-on-failure -j"$jobs" \
+    -E 'ASignalRemovesTheFilesThisRunMade|TheFirstSignalAsksTheSecondEndsAtOnce|ASignalRemovesTheScratchFilesAndEveryFileIsCloseOnExec')
 
 # A short fuzzing run of every target (fuzz/run.sh builds them with clang).
 if command -v clang++ >/dev/null 2>&1 &&
