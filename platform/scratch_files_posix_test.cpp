@@ -15,21 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FileExists;
+using test::InChild;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
-
-template <typename Body>
-int InChild(Body body) {
-  pid_t child = fork();
-  if (child == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
-}
 
 TEST(CreateScratchFile, MakesANewFileForWritingAndReading) {
   TempDir dir;

@@ -15,21 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FileExists;
+using test::InChild;
 using test::TempDir;
 using test::WriteFile;
-
-// Runs `body` in a child process and returns its wait status.
-template <typename Body>
-int InChild(Body body) {
-  pid_t child = fork();
-  if (child == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
-}
 
 TEST(RemoveTreeOnTermination, TheSignalRemovesTheTreeWithoutFollowingLinksThenEndsTheProcess) {
   for (int signal_number : {SIGTERM, SIGINT}) {

@@ -28,16 +28,7 @@ struct CapturedFile {
     file_.name = name;
   }
   ~CapturedFile() { file_.stream.Reset(); }
-  std::string Contents() {
-    std::FILE* stream = file_.stream.get();
-    std::fflush(stream);
-    std::rewind(stream);
-    std::string bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) bytes.append(buffer, n);
-    return bytes;
-  }
+  std::string Contents() { return test::ContentsOf(file_.stream.get()); }
 
  private:
   OutputFile& file_;

@@ -4,16 +4,15 @@
 // and the images of every decoded family in a folder of its own. Every file
 // gets the same fixed date, so that listings of the collection are the same
 // on every machine.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tools/sample_date.h"
 #include "tools/sample_images.h"
 
 namespace fs = std::filesystem;
@@ -46,18 +45,6 @@ std::string NesImage() {
   return header + PseudoRandomBytes(16384 + 8192, 6);
 }
 
-// Noon of 5 March 1997, local time.
-fs::file_time_type SampleDate() {
-  std::tm date{};
-  date.tm_year = 97;
-  date.tm_mon = 2;
-  date.tm_mday = 5;
-  date.tm_hour = 12;
-  date.tm_isdst = -1;
-  auto when = std::chrono::system_clock::from_time_t(std::mktime(&date));
-  return fs::file_time_type::clock::from_sys(when);
-}
-
 void WriteCollection(const fs::path& top) {
   fs::create_directories(top / "misc");
   WriteSampleFile(top / "README.TXT",
@@ -83,7 +70,7 @@ void WriteCollection(const fs::path& top) {
     family.write((top / family.folder).string());
   }
 
-  const fs::file_time_type date = SampleDate();
+  const fs::file_time_type date = vorn::sample::SampleDate();
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
     if (entry.is_regular_file()) fs::last_write_time(entry.path(), date);
   }

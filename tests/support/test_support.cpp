@@ -5,15 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+
+#include "tools/sample_date.h"
 
 extern char** environ;
 
@@ -169,6 +169,17 @@ RunResult RunProgramWithStandardOutput(const std::string& program,
   return result;
 }
 
+int InChild(const std::function<void()>& body) {
+  pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
 std::string WithCrLf(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
@@ -179,16 +190,7 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-void SetFixtureDate(const std::string& path) {
-  std::tm date{};
-  date.tm_year = 97;
-  date.tm_mon = 2;
-  date.tm_mday = 5;
-  date.tm_hour = 12;
-  date.tm_isdst = -1;
-  auto when = std::chrono::system_clock::from_time_t(std::mktime(&date));
-  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
-}
+void SetFixtureDate(const std::string& path) { sample::SetSampleDate(path); }
 
 long long BytesReadSoFar() {
   std::ifstream io("/proc/self/io");
@@ -203,20 +205,12 @@ long long BytesReadSoFar() {
 std::FILE* FileWith(const std::string& bytes) {
   std::FILE* file = std::tmpfile();
   if (file == nullptr) throw std::runtime_error("tmpfile failed");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    throw std::runtime_error("cannot write a temporary file");
-  }
-  std::rewind(file);
+  if (!FillAndRewind(file, bytes)) throw std::runtime_error("cannot write a temporary file");
   return file;
 }
 
 std::string ContentsAndClose(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string bytes;
-  char block[4096];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+  std::string bytes = ContentsOf(file);
   std::fclose(file);
   return bytes;
 }

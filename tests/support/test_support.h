@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/stream_bytes.h"
 
 namespace vorn::test {
 
@@ -57,6 +60,10 @@ RunResult RunProgramWithStandardOutput(const std::string& program,
                                        const std::string& directory,
                                        const std::string& standard_output);
 
+// Runs `body` in a child process, which ends with status 0 when `body`
+// returns, and gives back the child's wait status.
+int InChild(const std::function<void()>& body);
+
 // Bytes of a text with "\n" line ends turned into "\r\n" (for listing files).
 std::string WithCrLf(const std::string& text);
 
@@ -71,7 +78,7 @@ long long BytesReadSoFar();
 // An anonymous temporary file holding `bytes`, positioned at its start.
 std::FILE* FileWith(const std::string& bytes);
 
-// Everything in `file`, which is then closed.
+// Everything in `file`, which is then closed (ContentsOf leaves it open).
 std::string ContentsAndClose(std::FILE* file);
 
 }  // namespace vorn::test
