@@ -158,8 +158,7 @@ void FuzzDatabase(std::string_view records, std::string_view database) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vorn::fuzz::EnterPrivateDirectory();
-  vorn::fuzz::SilenceStandardOutput();
+  vorn::fuzz::EnterQuietPrivateDirectory();
   return 0;
 }
 

@@ -39,6 +39,11 @@ void SilenceStandardOutput() {
   if (std::freopen("/dev/null", "w", stdout) == nullptr) Fail("cannot silence standard output");
 }
 
+void EnterQuietPrivateDirectory() {
+  EnterPrivateDirectory();
+  SilenceStandardOutput();
+}
+
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) Fail("cannot create a file in the working folder");
@@ -62,20 +67,8 @@ std::FILE* AnonymousFile() {
 
 std::FILE* FileWith(std::string_view bytes) {
   std::FILE* file = AnonymousFile();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fflush(file);
-  std::rewind(file);
+  test::FillAndRewind(file, bytes);
   return file;
-}
-
-std::string ContentsOf(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string bytes;
-  char block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-  return bytes;
 }
 
 std::vector<std::string> Split(std::string_view text, char separator) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/stream_bytes.h"
+
 namespace vorn::fuzz {
 
 // Reports `what` and aborts, so that the fuzzer keeps the input.
@@ -38,6 +40,10 @@ void EmptyPrivateDirectory();
 // to the screen as well, and the fuzzer has no use for it.
 void SilenceStandardOutput();
 
+// EnterPrivateDirectory and SilenceStandardOutput, for the targets that run
+// code which prints what it lists. Called once, from LLVMFuzzerInitialize.
+void EnterQuietPrivateDirectory();
+
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 std::string ReadWholeFile(const std::string& path);
 
@@ -49,7 +55,7 @@ std::FILE* AnonymousFile();
 std::FILE* FileWith(std::string_view bytes);
 
 // Everything in `file` (which stays open, positioned at its end).
-std::string ContentsOf(std::FILE* file);
+using test::ContentsOf;
 
 // Reads fuzz input front to back; past the end every read gives zeros.
 struct InputReader {

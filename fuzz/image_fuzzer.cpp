@@ -159,8 +159,7 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vorn::fuzz::EnterPrivateDirectory();
-  vorn::fuzz::SilenceStandardOutput();
+  vorn::fuzz::EnterQuietPrivateDirectory();
   return 0;
 }
 

@@ -138,8 +138,7 @@ void FuzzShow(std::string_view database, int type_filter) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vorn::fuzz::EnterPrivateDirectory();
-  vorn::fuzz::SilenceStandardOutput();
+  vorn::fuzz::EnterQuietPrivateDirectory();
   return 0;
 }
 

@@ -47,8 +47,7 @@ void KeepInside(std::string& item) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vorn::fuzz::EnterPrivateDirectory();
-  vorn::fuzz::SilenceStandardOutput();
+  vorn::fuzz::EnterQuietPrivateDirectory();
   return 0;
 }
 
