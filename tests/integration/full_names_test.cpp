@@ -9,41 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/listing_entries.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Entries;
+using test::EntryOf;
 using test::ReadFile;
 using test::RunProgram;
 using test::RunResult;
 using test::TempDir;
 using test::WriteFile;
-
-// The two-line entries of a listing, each with its line ends, up to the empty
-// line before the summary.
-std::vector<std::string> Entries(const std::string& listing) {
-  std::vector<std::string> entries;
-  size_t at = 0;
-  while (at < listing.size() && listing[at] != '\r') {
-    const size_t first_end = listing.find('\n', at);
-    const size_t second_end = listing.find('\n', first_end + 1);
-    if (second_end == std::string::npos) break;
-    entries.push_back(listing.substr(at, second_end + 1 - at));
-    at = second_end + 1;
-  }
-  return entries;
-}
-
-// The entry of `listing` whose name column begins with `name` and a space.
-std::string EntryOf(const std::string& listing, const std::string& name) {
-  for (const std::string& entry : Entries(listing)) {
-    if (entry.rfind(name + " ", 0) == 0) return entry;
-  }
-  ADD_FAILURE() << name << " is not listed";
-  return "";
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> entries) {
   std::sort(entries.begin(), entries.end());

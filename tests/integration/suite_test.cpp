@@ -9,40 +9,19 @@
 #include <vector>
 
 #include "refdata/comparison_record.h"
+#include "tests/support/listing_entries.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
+using test::Entries;
+using test::EntryOf;
 using test::ReadFile;
 using test::RunProgram;
 using test::RunResult;
 using test::TempDir;
 using test::WriteFile;
-
-// The entries of a listing file: each its two lines with their CR LF, up to
-// the empty line before the summary.
-std::vector<std::string> Entries(const std::string& listing) {
-  std::vector<std::string> entries;
-  size_t at = 0;
-  while (at < listing.size() && listing[at] != '\r') {
-    size_t first_end = listing.find("\r\n", at);
-    size_t second_end = listing.find("\r\n", first_end + 2);
-    if (first_end == std::string::npos || second_end == std::string::npos) break;
-    entries.push_back(listing.substr(at, second_end + 2 - at));
-    at = second_end + 2;
-  }
-  return entries;
-}
-
-// The entry of `listing` whose first line begins with the file name `name`.
-std::string EntryOf(const std::string& listing, const std::string& name) {
-  for (const std::string& entry : Entries(listing)) {
-    if (entry.rfind(name + " ", 0) == 0) return entry;
-  }
-  ADD_FAILURE() << name << " is not listed";
-  return "";
-}
 
 std::string Golden(const std::string& name) {
   const std::string here = __FILE__;
