@@ -75,11 +75,8 @@ TEST(ListDirectory, MissingDirectoryFails) {
 
 TEST(Folder, FilesMeasuredWhenOpenedAndNothingElseOpenedInTheirPlace) {
   TempDir dir;
-  WriteFile(dir / "plain", "12345");
-  WriteFile(dir / "swapped_fifo", "1");
-  WriteFile(dir / "swapped_link", "1");
-  WriteFile(dir / "target", "target");
-  WriteFile(dir / "sub/inner", "");
+  test::WriteFiles(dir.path(), {{"plain", "12345"}, {"swapped_fifo", "1"}, {"swapped_link", "1"},
+                                {"target", "target"}, {"sub/inner", ""}});
   ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
 
   Folder folder;

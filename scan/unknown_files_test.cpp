@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@ namespace {
 
 using test::ReadFile;
 using test::TempDir;
+using test::WriteDated;
 using test::WithCrLf;
 
 // An output file of the scan in a temporary stream, and what was written to it.
@@ -114,16 +113,6 @@ TEST(UnknownFile, IgnoredFileFromAnArchiveLeavesItsOwnCounter) {
 }
 
 #ifdef VORNSCAN_PROGRAM
-
-// 5 March 1997, noon UTC (the runs below use TZ=UTC).
-constexpr std::time_t kFixtureTime = 857563200;
-
-void WriteDated(const std::string& path, const std::string& bytes) {
-  test::WriteFile(path, bytes);
-  std::filesystem::last_write_time(
-      path, std::filesystem::file_time_type::clock::from_sys(
-                std::chrono::system_clock::from_time_t(kFixtureTime)));
-}
 
 test::RunResult Scan(const std::string& directory, const std::vector<std::string>& arguments) {
   return test::RunProgram(VORNSCAN_PROGRAM, arguments, directory, {"TZ=UTC"}, true);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,18 +15,9 @@ namespace vorn {
 namespace {
 
 using test::TempDir;
+using test::WriteDated;
 
 #ifdef VORNSCAN_PROGRAM
-
-// 5 March 1997, noon UTC (the runs below use TZ=UTC).
-constexpr std::time_t kFixtureTime = 857563200;
-
-void WriteDated(const std::string& path, const std::string& bytes) {
-  test::WriteFile(path, bytes);
-  std::filesystem::last_write_time(
-      path, std::filesystem::file_time_type::clock::from_sys(
-                std::chrono::system_clock::from_time_t(kFixtureTime)));
-}
 
 // The line of an unknown file in the one-line form.
 std::string UnknownLine(const std::string& name_column, uint64_t size) {
@@ -51,14 +41,10 @@ std::string WholeNameLine(std::string name, uint64_t size) {
 
 TEST(Walk, BreadthFirstWithRecursionAndNothingBelowWithout) {
   TempDir dir;
-  WriteDated(dir / "B.TXT", "b");
-  WriteDated(dir / "a/A1.BIN", "a1");
-  WriteDated(dir / "a/b/B1.BIN", "b1.");
-  WriteDated(dir / "a/b/c/C1.BIN", "c1..");
-  WriteDated(dir / "z/Z1.BIN", "z1...");
+  test::WriteDatedFiles(dir.path(), {{"B.TXT", "b"}, {"a/A1.BIN", "a1"}, {"a/b/B1.BIN", "b1."},
+                                     {"a/b/c/C1.BIN", "c1.."}, {"z/Z1.BIN", "z1..."}});
   // Hidden entries are neither listed nor walked into.
-  WriteDated(dir / ".hidden", "h");
-  WriteDated(dir / ".cache/H.BIN", "h");
+  test::WriteDatedFiles(dir.path(), {{".hidden", "h"}, {".cache/H.BIN", "h"}});
 
   test::RunResult flat = Scan(dir.path(), {"-ns"});
   EXPECT_EQ(flat.status, 0);
@@ -119,11 +105,11 @@ TEST(Walk, NamesLinksLoopsAndSpecialFiles) {
 
 TEST(Walk, FullNamesHoldThePathFromTheScanDirectoryWhole) {
   TempDir dir;
-  WriteDated(dir / "roms/Street Fighter II (USA).sfc", "1");
-  WriteDated(dir / "roms/snes/Street Fighter II Turbo (USA).sfc", "22");
-  WriteDated(dir / "roms/snes/beta/Street Fighter II (USA) (Beta) [b1].sfc", "333");
-  WriteDated(dir / "roms/snes/A.SMC", "4444");
-  WriteDated(dir / "roms/odd/tab\there", "55555");
+  test::WriteDatedFiles(dir / "roms",
+                        {{"Street Fighter II (USA).sfc", "1"},
+                         {"snes/Street Fighter II Turbo (USA).sfc", "22"},
+                         {"snes/beta/Street Fighter II (USA) (Beta) [b1].sfc", "333"},
+                         {"snes/A.SMC", "4444"}, {"odd/tab\there", "55555"}});
   const std::string expected =
       WholeNameLine("Street Fighter II (USA).sfc", 1) + WholeNameLine("odd/tab?here", 5) +
       WholeNameLine("snes/A.SMC", 4) + WholeNameLine("snes/Street Fighter II Turbo (USA).sfc", 2) +

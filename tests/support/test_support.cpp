@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +50,26 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+void SetFixtureDateUtc(const std::string& path) {
+  constexpr std::time_t kNoonUtc = 857563200;  // 1997-03-05 12:00:00 UTC
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::from_sys(
+                std::chrono::system_clock::from_time_t(kNoonUtc)));
+}
+
+void WriteDated(const std::string& path, const std::string& bytes) {
+  WriteFile(path, bytes);
+  SetFixtureDateUtc(path);
+}
+
+void WriteFiles(const std::string& folder, const std::vector<FileBytes>& files) {
+  for (const FileBytes& file : files) WriteFile(folder + "/" + file.name, file.bytes);
+}
+
+void WriteDatedFiles(const std::string& folder, const std::vector<FileBytes>& files) {
+  for (const FileBytes& file : files) WriteDated(folder + "/" + file.name, file.bytes);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -31,6 +31,24 @@ class TempDir {
 // Writes `bytes` to `path`, creating or truncating it (and its parent folders).
 void WriteFile(const std::string& path, const std::string& bytes);
 
+// Gives `path` the last-write time noon of 5 March 1997 UTC, which a run with
+// TZ=UTC lists as kFixtureDate (tests/support/listing_fixtures.h).
+void SetFixtureDateUtc(const std::string& path);
+
+// Writes `bytes` to `path` as WriteFile does, then SetFixtureDateUtc.
+void WriteDated(const std::string& path, const std::string& bytes);
+
+// A file to make below a folder: its path from there and its bytes.
+struct FileBytes {
+  std::string name;
+  std::string bytes;
+};
+
+// Writes every one of `files` below `folder` as WriteFile does (WriteDated:
+// as WriteDated does), in the order given.
+void WriteFiles(const std::string& folder, const std::vector<FileBytes>& files);
+void WriteDatedFiles(const std::string& folder, const std::vector<FileBytes>& files);
+
 // The whole content of `path`; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
