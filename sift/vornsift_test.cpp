@@ -42,6 +42,14 @@ test::RunResult Sift(const TempDir& dir, const std::vector<std::string>& argumen
   return RunProgram(VORNSIFT_PROGRAM, arguments, dir.path());
 }
 
+// Runs vornsift, which must end with status 1 after printing exactly `message`.
+void ExpectRefused(const TempDir& dir, const std::vector<std::string>& arguments,
+                   const std::string& message) {
+  test::RunResult run = Sift(dir, arguments);
+  EXPECT_EQ(run.status, 1) << message;
+  EXPECT_EQ(run.output, message);
+}
+
 std::string WithoutCr(std::string text) {
   std::erase(text, '\r');
   return text;
@@ -149,11 +157,7 @@ TEST(Vornsift, Messages) {
       {{"list.txt", "out3.txt", "-dups=out3.txt"},
        "Will not write the output and the duplicates both to out3.txt\n"},
   };
-  for (const Case& c : cases) {
-    test::RunResult run = Sift(dir, c.arguments);
-    EXPECT_EQ(run.status, 1) << c.output;
-    EXPECT_EQ(run.output, c.output);
-  }
+  for (const Case& c : cases) ExpectRefused(dir, c.arguments, c.output);
   EXPECT_EQ(ReadFile(dir / "list.txt"), kListing);
   EXPECT_EQ(ReadFile(dir / "out.txt"), "");  // created, but nothing written
 }
@@ -204,9 +208,7 @@ TEST(Vornsift, OutputsThatAreInputsAreRefusedBeforeAnythingIsCreated) {
        "Will not write the output and the duplicates both to ./out.txt\n"},
   };
   for (const auto& c : cases) {
-    test::RunResult run = Sift(dir, c.arguments);
-    EXPECT_EQ(run.status, 1) << c.output;
-    EXPECT_EQ(run.output, c.output);
+    ExpectRefused(dir, c.arguments, c.output);
     EXPECT_FALSE(FileExists(dir / "out.txt")) << c.output;
     EXPECT_FALSE(FileExists(dir / "new.txt")) << c.output;
   }
@@ -265,10 +267,8 @@ TEST(Vornsift, NamesInMessagesLoseTheirControlBytes) {
         }
       });
     }
-    test::RunResult run = Sift(dir, c.arguments);
+    ExpectRefused(dir, c.arguments, c.output);
     if (writer.joinable()) writer.join();
-    EXPECT_EQ(run.status, 1) << c.output;
-    EXPECT_EQ(run.output, c.output);
   }
 }
 
