@@ -18,8 +18,8 @@
 #include "scan/options.h"
 #include "listing/scan_context.h"
 #include "tests/reliability/listing_checks.h"
+#include "tests/reliability/sample_image_set.h"
 #include "tests/support/test_support.h"
-#include "tools/sample_images.h"
 
 namespace vorn {
 namespace {
@@ -27,24 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadFile;
 using test::RunProgram;
+using test::SampleImages;
 using test::TempDir;
 using test::WriteFile;
-
-// One sample image of every layout of every family, by name.
-std::vector<std::pair<std::string, std::string>> SampleImages(const TempDir& dir) {
-  std::string folder = dir / "samples";
-  fs::create_directories(folder);
-  sample::WriteSnesSamples(folder);
-  sample::WriteGenesisSamples(folder);
-  sample::WriteGameBoySamples(folder);
-  sample::WriteNintendo64Samples(folder);
-  std::vector<std::pair<std::string, std::string>> images;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    images.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
-  }
-  std::sort(images.begin(), images.end());
-  return images;
-}
 
 // Where the header fields and blocks of the families begin and end: the
 // copier header, the Genesis and Game Boy headers (plain, behind a copier

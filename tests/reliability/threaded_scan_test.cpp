@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/reliability/sample_image_set.h"
 #include "tests/support/archive_builders.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
-#include "tools/sample_images.h"
 
 namespace vorn {
 namespace {
@@ -24,24 +24,9 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::RunProgram;
 using test::RunResult;
+using test::SampleImages;
 using test::TempDir;
 using test::WriteFile;
-
-// Every sample image, by name and content.
-std::vector<std::pair<std::string, std::string>> SampleImages(const TempDir& dir) {
-  const std::string samples = dir / "samples";
-  fs::create_directories(samples);
-  sample::WriteSnesSamples(samples);
-  sample::WriteGenesisSamples(samples);
-  sample::WriteGameBoySamples(samples);
-  sample::WriteNintendo64Samples(samples);
-  std::vector<std::pair<std::string, std::string>> images;
-  for (const auto& entry : fs::directory_iterator(samples)) {
-    images.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
-  }
-  std::sort(images.begin(), images.end());
-  return images;
-}
 
 std::string RandomBytes(std::mt19937& random, size_t size) {
   std::string bytes(size, '\0');
