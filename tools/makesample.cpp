@@ -8,16 +8,17 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "tools/sample_date.h"
+#include "tools/sample_files.h"
 #include "tools/sample_images.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using vorn::sample::WriteSampleFile;
 
 // Deterministic filler, so the checksums of the collection never change.
 std::string PseudoRandomBytes(size_t size, uint32_t seed) {
@@ -28,13 +29,6 @@ std::string PseudoRandomBytes(size_t size, uint32_t seed) {
     c = static_cast<char>(state >> 24);
   }
   return bytes;
-}
-
-void WriteSampleFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("Could not write " + path.string());
 }
 
 // An NES image: the 16-byte file header ("NES", 0x1A, one 16 KiB program

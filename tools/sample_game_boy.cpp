@@ -3,10 +3,9 @@
 // out as on the cartridge: entry point, the start of the logo, title, licensee
 // codes, type, sizes, destination, version and both checksums.
 #include <cstdint>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "tools/sample_files.h"
 #include "tools/sample_images.h"
 
 namespace vorn::sample {
@@ -56,17 +55,11 @@ std::string BuildRom(const Cartridge& cartridge) {
   return rom;
 }
 
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 }  // namespace
 
 void WriteGameBoySamples(const std::string& directory) {
-  Write(directory + "/POCKET.GB", BuildRom({"VORN SAMPLE GB", 0x03, 0x02, 0x02, 0x01, 1}));
-  Write(directory + "/POCKETH.GB",
+  WriteSampleFile(directory + "/POCKET.GB", BuildRom({"VORN SAMPLE GB", 0x03, 0x02, 0x02, 0x01, 1}));
+  WriteSampleFile(directory + "/POCKETH.GB",
         std::string(512, '\0') + BuildRom({"VORN HEADER GB", 0x01, 0x01, 0x00, 0x00, 2}));
 }
 

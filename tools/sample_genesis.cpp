@@ -2,10 +2,9 @@
 // copier header, MGD, and BIN. All three list with the same titles, company,
 // country and checksum.
 #include <cstdint>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "tools/sample_files.h"
 #include "tools/sample_images.h"
 
 namespace vorn::sample {
@@ -92,20 +91,13 @@ std::string ToMgd(const std::string& rom) {
   return file;
 }
 
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 }  // namespace
 
 void WriteGenesisSamples(const std::string& directory) {
   const std::string rom = MakeRom();
-  Write(directory + "/GENSAMPL.SMD", ToSmd(rom));
-  Write(directory + "/GENSAMPL.MGD", ToMgd(rom));
-  Write(directory + "/GENSAMPL.BIN", rom);
+  WriteSampleFile(directory + "/GENSAMPL.SMD", ToSmd(rom));
+  WriteSampleFile(directory + "/GENSAMPL.MGD", ToMgd(rom));
+  WriteSampleFile(directory + "/GENSAMPL.BIN", rom);
 }
 
 }  // namespace vorn::sample

@@ -1,11 +1,10 @@
 // One Nintendo 64 cartridge of 1 MiB, stored byte-swapped (every 16-bit word
 // with its bytes exchanged), the order that checksum databases are made from.
 #include <cstdint>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "tools/sample_files.h"
 #include "tools/sample_images.h"
 
 namespace vorn::sample {
@@ -46,11 +45,7 @@ std::string MakeRom() {
 void WriteNintendo64Samples(const std::string& directory) {
   std::string image = MakeRom();
   for (size_t i = 0; i + 1 < image.size(); i += 2) std::swap(image[i], image[i + 1]);
-  const std::string path = directory + "/N64SAMPL.V64";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(image.data(), static_cast<std::streamsize>(image.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  WriteSampleFile(directory + "/N64SAMPL.V64", image);
 }
 
 }  // namespace vorn::sample

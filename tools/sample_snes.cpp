@@ -4,10 +4,9 @@
 // with map mode, sizes, country, licensee, checksum and its complement, the
 // extended header's maker code, and the reset vector.
 #include <cstdint>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "tools/sample_files.h"
 #include "tools/sample_images.h"
 
 namespace vorn::sample {
@@ -84,28 +83,22 @@ std::string CopierHeader(size_t rom_size, bool swc) {
   return head;
 }
 
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 }  // namespace
 
 void WriteSnesSamples(const std::string& directory) {
   const std::string lorom = BuildRom({"VORN SAMPLE LOROM", false, 0x02, 0x08, 0x03, 1, 0x40000, 1});
-  Write(directory + "/LOROM.SFC", lorom);
-  Write(directory + "/LOROM.SMC", CopierHeader(lorom.size(), false) + lorom);
+  WriteSampleFile(directory + "/LOROM.SFC", lorom);
+  WriteSampleFile(directory + "/LOROM.SMC", CopierHeader(lorom.size(), false) + lorom);
 
   const std::string hirom = BuildRom({"VORN SAMPLE HIROM", true, 0x00, 0x08, 0x00, 0, 0x40000, 2});
-  Write(directory + "/HIROM.SFC", hirom);
-  Write(directory + "/HIROM.SWC", CopierHeader(hirom.size(), true) + hirom);
+  WriteSampleFile(directory + "/HIROM.SFC", hirom);
+  WriteSampleFile(directory + "/HIROM.SWC", CopierHeader(hirom.size(), true) + hirom);
 
   // A copier splits an image into parts that each carry their own header.
   const std::string split = BuildRom({"VORN SAMPLE SPLIT", false, 0x00, 0x08, 0x00, 2, 0x40000, 3});
   const size_t half = split.size() / 2;
-  Write(directory + "/SPLIT.1", CopierHeader(half, false) + split.substr(0, half));
-  Write(directory + "/SPLIT.2", CopierHeader(half, false) + split.substr(half));
+  WriteSampleFile(directory + "/SPLIT.1", CopierHeader(half, false) + split.substr(0, half));
+  WriteSampleFile(directory + "/SPLIT.2", CopierHeader(half, false) + split.substr(half));
 }
 
 }  // namespace vorn::sample

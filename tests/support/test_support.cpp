@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/sample_date.h"
+#include "tools/sample_files.h"
 
 extern char** environ;
 
@@ -47,9 +47,7 @@ TempDir::~TempDir() {
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  sample::WriteSampleFile(path, bytes);
 }
 
 void SetFixtureDateUtc(const std::string& path) {

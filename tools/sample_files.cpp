@@ -1,9 +1,18 @@
-#include "tools/sample_date.h"
+#include "tools/sample_files.h"
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <stdexcept>
 
 namespace vorn::sample {
+
+void WriteSampleFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("Could not write " + path);
+}
 
 std::filesystem::file_time_type SampleDate() {
   std::tm date{};
