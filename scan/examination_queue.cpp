@@ -115,7 +115,7 @@ void StartWorkers(ScanContext& context, const ScanOptions& options, int threads)
   if (threads <= 1 || !queue.workers.empty()) return;
   queue.run = &context;
   queue.options = &options;
-  queue.files_ahead = 2 * static_cast<size_t>(threads);
+  queue.files_ahead = static_cast<size_t>(kFilesAheadPerThread) * static_cast<size_t>(threads);
   queue.ending = false;
   queue.stopped = false;
   for (int i = 0; i < threads; ++i) {

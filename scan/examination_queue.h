@@ -2,9 +2,10 @@
 // walk hands each file over in walk order (QueueFile); each worker takes the
 // oldest file not yet taken and renders its entry with a context of its own;
 // the walk's thread, the one writer, appends the finished entries strictly in
-// walk order. At most twice the thread count of files are ahead of the
-// listing. With one thread there are no workers: the walk examines each file
-// itself, as ExamineFile does then.
+// walk order. At most kFilesAheadPerThread times the thread count of files
+// are ahead of the listing, each holding its open descriptor and its rendered
+// entry (never its image). With one thread there are no workers: the walk
+// examines each file itself, as ExamineFile does then.
 #pragma once
 
 #include "listing/scan_context.h"
@@ -16,6 +17,10 @@ namespace vorn {
 // The threads a scan uses unless -threads= says: the processors the process
 // may run on, at most kMaximumThreads.
 inline constexpr int kMaximumThreads = 16;
+// Files ahead of the listing per thread: enough that one image far larger
+// than those behind it (a 64 MiB Nintendo 64 image among 1 MiB ones) keeps
+// the other threads busy while it holds the listing.
+inline constexpr int kFilesAheadPerThread = 8;
 int DefaultThreadCount();
 
 // Starts `threads` workers (none for 1) for the run's `context`, whose
