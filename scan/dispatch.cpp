@@ -137,8 +137,10 @@ void Examine(ScanContext& context, const ScanOptions& options, FileToExamine fil
 
 void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                  bool from_archive) {
-  // An image the caller opened already is read on here.
+  // An image the caller opened already is read on here, after the files
+  // handed over before it.
   if (context.current_image != nullptr) {
+    AppendFinishedEntries();
     RenderFileEntry(context, options,
                     FileToExamine{context.current_path, context.listing_prefix, file_size,
                                   from_archive, -1});
