@@ -29,13 +29,13 @@ using Arguments = std::vector<std::string>;
 // `environment` gives one) and `environment`.
 RunResult Scan(const std::string& directory, const Arguments& arguments,
                const std::vector<std::string>& environment = {}) {
-  std::vector<std::string> env = {"TZ=UTC"};
+  std::vector<std::string> env;
   bool path_given = false;
   for (const std::string& entry : environment)
     path_given = path_given || entry.rfind("PATH=", 0) == 0;
   if (!path_given) env.push_back("PATH=/usr/bin:/bin");
   env.insert(env.end(), environment.begin(), environment.end());
-  return RunProgram(VORNSCAN_PROGRAM, arguments, directory, env, true);
+  return test::RunInUtc(VORNSCAN_PROGRAM, arguments, directory, env);
 }
 
 // Runs vornscan through the shell, which sets up its standard streams as
@@ -44,7 +44,7 @@ RunResult ScanRedirected(const std::string& directory, const Arguments& argument
                          const std::string& redirections) {
   Arguments shell = {"-c", "exec \"$0\" \"$@\" " + redirections, VORNSCAN_PROGRAM};
   shell.insert(shell.end(), arguments.begin(), arguments.end());
-  return RunProgram("/bin/sh", shell, directory, {"TZ=UTC", "PATH=/usr/bin:/bin"}, true);
+  return test::RunInUtc("/bin/sh", shell, directory, {"PATH=/usr/bin:/bin"});
 }
 
 // A database of one record: the checksum 0x12345678 is the NES cartridge GAME.

@@ -115,7 +115,7 @@ TEST(UnknownFile, IgnoredFileFromAnArchiveLeavesItsOwnCounter) {
 #ifdef VORNSCAN_PROGRAM
 
 test::RunResult Scan(const std::string& directory, const std::vector<std::string>& arguments) {
-  return test::RunProgram(VORNSCAN_PROGRAM, arguments, directory, {"TZ=UTC"}, true);
+  return test::RunInUtc(VORNSCAN_PROGRAM, arguments, directory);
 }
 
 std::string Summary(int files, int nes = 0) {

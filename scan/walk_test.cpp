@@ -28,9 +28,8 @@ std::string UnknownLine(const std::string& name_column, uint64_t size) {
 }
 
 test::RunResult Scan(const std::string& directory, const std::vector<std::string>& arguments,
-                     std::vector<std::string> environment = {}) {
-  environment.push_back("TZ=UTC");
-  return test::RunProgram(VORNSCAN_PROGRAM, arguments, directory, environment, true);
+                     const std::vector<std::string>& environment = {}) {
+  return test::RunInUtc(VORNSCAN_PROGRAM, arguments, directory, environment);
 }
 
 // The line of an unknown file whose name column holds `name` whole.

@@ -148,6 +148,13 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+RunResult RunInUtc(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& directory, const std::vector<std::string>& environment) {
+  std::vector<std::string> env = {"TZ=UTC"};
+  env.insert(env.end(), environment.begin(), environment.end());
+  return RunProgram(program, arguments, directory, env, true);
+}
+
 RunResult RunProgramWithStandardOutput(const std::string& program,
                                        const std::vector<std::string>& arguments,
                                        const std::string& directory,

@@ -70,6 +70,13 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::vector<std::string>& environment = {},
                      bool replace_environment = false);
 
+// Runs `program` as RunProgram does with an environment of its own: TZ=UTC
+// (in which the files WriteDated made show kFixtureDate) and `environment`,
+// nothing inherited.
+RunResult RunInUtc(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& directory,
+                   const std::vector<std::string>& environment = {});
+
 // Runs `program` as RunProgram does, but with its standard output on the file
 // `standard_output` opened for writing ("/dev/full", a file), or closed when
 // that is empty. `output` of the result stays empty.
