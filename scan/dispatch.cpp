@@ -125,7 +125,7 @@ namespace {
 // Examined on the worker threads when they run, else here; the rendered
 // entry joins the listing in walk order, after the messages its file gave.
 void Examine(ScanContext& context, const ScanOptions& options, FileToExamine file) {
-  if (WorkersRunning()) {
+  if (HandOver(file)) {
     QueueFile(std::move(file));
     return;
   }

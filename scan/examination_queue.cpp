@@ -19,21 +19,26 @@ namespace vorn {
 
 namespace {
 
-// A file handed over, and its entry once a worker rendered it.
-struct QueuedFile {
-  FileToExamine file;
-  RenderedEntry entry;
+// Files handed over together, and their entries once a worker rendered them.
+// Small files go in batches: a file of a few KiB takes a few microseconds to
+// examine, less than handing it to another thread costs, so a worker takes
+// several at once and the threads meet once per batch, not once per file.
+struct QueuedBatch {
+  std::vector<FileToExamine> files;
+  std::vector<RenderedEntry> entries;
+  bool sealed = false;  // no file is added any more: a worker may take it
   bool done = false;
 };
 
-// Files handed over and not yet appended, oldest first; the workers take
+// Batches handed over and not yet appended, oldest first; the workers take
 // them from next_to_take on. `mutex` guards every field but the writer's.
 struct ExaminationQueue {
   std::mutex mutex;
-  std::condition_variable file_waiting;  // a worker may take a file, or end
-  std::condition_variable file_done;     // the oldest file may be done
-  std::deque<std::unique_ptr<QueuedFile>> files;
+  std::condition_variable batch_waiting;  // a worker may take a batch, or end
+  std::condition_variable batch_done;     // the oldest batch may be done
+  std::deque<std::unique_ptr<QueuedBatch>> batches;
   size_t next_to_take = 0;
+  size_t files_queued = 0;  // in every batch not yet appended
   bool ending = false;
 
   // Set by StartWorkers, read-only while the workers run.
@@ -45,6 +50,11 @@ struct ExaminationQueue {
   // The writer's own (the walk's thread).
   bool stopped = false;  // a stop signal came: nothing more is appended
 };
+
+// A batch holds at most this many files, and only files up to this size; a
+// larger file is a batch of its own.
+constexpr size_t kBatchFiles = 8;
+constexpr uint64_t kBatchFileSize = 64 * 1024;
 
 ExaminationQueue& Queue() {
   static ExaminationQueue queue;
@@ -64,42 +74,63 @@ ScanContext WorkerContext(const ScanContext& run) {
   return context;
 }
 
-// A worker: takes the oldest file not yet taken, renders its entry with its
-// own `context`, until the queue ends.
-void WorkOnFiles(ExaminationQueue& queue, ScanContext context) {
-  std::unique_lock<std::mutex> lock(queue.mutex);
-  for (;;) {
-    queue.file_waiting.wait(lock, [&] { return queue.ending || queue.next_to_take < queue.files.size(); });
-    if (queue.next_to_take >= queue.files.size()) return;  // ending, nothing left
-    QueuedFile& queued = *queue.files[queue.next_to_take++];
-    lock.unlock();
-    if (StopRequested()) {
-      // Its entry will not be appended: the file is only closed.
-      if (queued.file.descriptor >= 0) CloseFile(queued.file.descriptor);
-    } else {
-      RenderFileEntry(context, *queue.options, queued.file);
-      std::swap(queued.entry, context.entry);
-    }
-    lock.lock();
-    queued.done = true;
-    queue.file_done.notify_all();
+// Seals the newest batch, so that a worker may take it. REQUIRES: the queue's
+// mutex is held.
+void SealNewest(ExaminationQueue& queue) {
+  if (!queue.batches.empty() && !queue.batches.back()->sealed) {
+    queue.batches.back()->sealed = true;
+    queue.batch_waiting.notify_one();
   }
 }
 
-// Appends the oldest file's entry once it is done. REQUIRES: a file is
+// A worker: takes the oldest batch not yet taken, once it is sealed, and
+// renders its entries with its own `context`, until the queue ends.
+void WorkOnFiles(ExaminationQueue& queue, ScanContext context) {
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  for (;;) {
+    queue.batch_waiting.wait(lock, [&] {
+      return queue.ending ||
+             (queue.next_to_take < queue.batches.size() && queue.batches[queue.next_to_take]->sealed);
+    });
+    if (queue.next_to_take >= queue.batches.size() || !queue.batches[queue.next_to_take]->sealed) {
+      return;  // ending, nothing left
+    }
+    QueuedBatch& batch = *queue.batches[queue.next_to_take++];
+    lock.unlock();
+    batch.entries.resize(batch.files.size());
+    for (size_t i = 0; i < batch.files.size(); ++i) {
+      if (StopRequested()) {
+        // Its entry will not be appended: the file is only closed.
+        if (batch.files[i].descriptor >= 0) CloseFile(batch.files[i].descriptor);
+      } else {
+        RenderFileEntry(context, *queue.options, batch.files[i]);
+        std::swap(batch.entries[i], context.entry);
+        context.entry = RenderedEntry{};
+      }
+    }
+    lock.lock();
+    batch.done = true;
+    queue.batch_done.notify_all();
+  }
+}
+
+// Appends the oldest batch's entries once it is done. REQUIRES: a batch is
 // queued; `lock` holds the queue's mutex (released while appending).
 void AppendOldest(ExaminationQueue& queue, std::unique_lock<std::mutex>& lock) {
-  queue.file_done.wait(lock, [&] { return queue.files.front()->done; });
-  std::unique_ptr<QueuedFile> oldest = std::move(queue.files.front());
-  queue.files.pop_front();
+  if (queue.batches.size() == 1) SealNewest(queue);  // the writer waits for it
+  queue.batch_done.wait(lock, [&] { return queue.batches.front()->done; });
+  std::unique_ptr<QueuedBatch> oldest = std::move(queue.batches.front());
+  queue.batches.pop_front();
   --queue.next_to_take;
+  queue.files_queued -= oldest->files.size();
   lock.unlock();
-  // A stop signal ends the listing before this file, as one thread ends it
-  // before the next file.
-  if (!queue.stopped && StopRequested()) queue.stopped = true;
-  if (!queue.stopped) {
-    ScanContext& run = *queue.run;
-    std::swap(run.entry, oldest->entry);
+  ScanContext& run = *queue.run;
+  for (RenderedEntry& entry : oldest->entries) {
+    // A stop signal ends the listing before this file, as one thread ends it
+    // before the next file.
+    if (!queue.stopped && StopRequested()) queue.stopped = true;
+    if (queue.stopped) break;
+    std::swap(run.entry, entry);
     AppendEntry(run);
   }
   oldest.reset();
@@ -125,21 +156,35 @@ void StartWorkers(ScanContext& context, const ScanOptions& options, int threads)
 
 bool WorkersRunning() { return !Queue().workers.empty(); }
 
+bool HandOver(const FileToExamine& file) {
+  ExaminationQueue& queue = Queue();
+  if (queue.workers.empty()) return false;
+  if (file.size > kBatchFileSize) return true;
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  return !queue.batches.empty();
+}
+
 void QueueFile(FileToExamine file) {
   ExaminationQueue& queue = Queue();
-  auto queued = std::make_unique<QueuedFile>();
-  queued->file = std::move(file);
+  const bool small = file.size <= kBatchFileSize;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (queue.files.size() >= queue.files_ahead) AppendOldest(queue, lock);
-  queue.files.push_back(std::move(queued));
-  queue.file_waiting.notify_one();
+  while (queue.files_queued >= queue.files_ahead) AppendOldest(queue, lock);
+  if (!small) SealNewest(queue);  // files stay in walk order
+  if (queue.batches.empty() || queue.batches.back()->sealed) {
+    queue.batches.push_back(std::make_unique<QueuedBatch>());
+  }
+  QueuedBatch& batch = *queue.batches.back();
+  batch.files.push_back(std::move(file));
+  ++queue.files_queued;
+  if (!small || batch.files.size() >= kBatchFiles) SealNewest(queue);
 }
 
 void AppendFinishedEntries() {
   ExaminationQueue& queue = Queue();
   if (queue.workers.empty()) return;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (!queue.files.empty()) AppendOldest(queue, lock);
+  SealNewest(queue);
+  while (!queue.batches.empty()) AppendOldest(queue, lock);
 }
 
 void StopWorkers() {
@@ -150,7 +195,7 @@ void StopWorkers() {
     std::lock_guard<std::mutex> lock(queue.mutex);
     queue.ending = true;
   }
-  queue.file_waiting.notify_all();
+  queue.batch_waiting.notify_all();
   for (std::thread& worker : queue.workers) worker.join();
   queue.workers.clear();
 }

@@ -19,8 +19,9 @@ namespace vorn {
 inline constexpr int kMaximumThreads = 16;
 // Files ahead of the listing per thread: enough that one image far larger
 // than those behind it (a 64 MiB Nintendo 64 image among 1 MiB ones) keeps
-// the other threads busy while it holds the listing.
-inline constexpr int kFilesAheadPerThread = 8;
+// the other threads busy while it holds the listing, and that small files,
+// handed over in batches, give every thread two batches.
+inline constexpr int kFilesAheadPerThread = 16;
 int DefaultThreadCount();
 
 // Starts `threads` workers (none for 1) for the run's `context`, whose
@@ -31,6 +32,10 @@ void StartWorkers(ScanContext& context, const ScanOptions& options, int threads)
 // True between StartWorkers with more than one thread and StopWorkers.
 bool WorkersRunning();
 
+// True when `file` is to be handed to the workers: always a large one; a
+// small one only while files are ahead of the listing (it must follow them),
+// since examining it takes less than handing it over costs.
+bool HandOver(const FileToExamine& file);
 // Hands `file` to the workers; first appends finished entries while as many
 // files as allowed are ahead.
 void QueueFile(FileToExamine file);
