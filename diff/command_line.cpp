@@ -90,7 +90,8 @@ bool OutputIsSafe(const std::vector<std::string>& inputs, const std::string& out
 }
 
 int RunDatabaseMode(const Settings& settings) {
-  OwnedFile database = OpenInput(settings.database_name, "Could not open database file %s for reading\n");
+  OwnedFile database =
+      OpenInput(settings.database_name, "Could not open database file %s for reading\n");
   if (!database) return 1;
   const std::string& output_name = settings.names[1];  // the third name is not used
   OwnedFile output;
@@ -150,14 +151,9 @@ int RunVornDiff(const std::vector<std::string>& arguments) {
   }
   Settings settings;
   switch (ParseArguments(arguments, settings)) {
-    case Request::kHelp:
-      std::fputs(kHelpScreen, stdout);
-      return 0;
-    case Request::kVersion:
-      std::printf("%s\n", VersionLine("vorndiff").c_str());
-      return 0;
-    case Request::kRun:
-      break;
+    case Request::kHelp: std::fputs(kHelpScreen, stdout); return 0;
+    case Request::kVersion: std::printf("%s\n", VersionLine("vorndiff").c_str()); return 0;
+    case Request::kRun: break;
   }
   return settings.database_mode ? RunDatabaseMode(settings) : RunTwoFileMode(settings);
 }

@@ -120,15 +120,13 @@ void ViewListings(const Collection& first, Listing& first_listing, const Collect
                   Listing& second_listing) {
   const std::string first_name = MessageText(first.listing_name);
   const std::string second_name = MessageText(second.listing_name);
-  first_listing.viewed = ViewWholeFile(first_listing.file.get(),
-                                       "Could not read file " + first_name + "\n",
-                                       first_listing.view);
+  first_listing.viewed = ViewWholeFile(
+      first_listing.file.get(), "Could not read file " + first_name + "\n", first_listing.view);
   std::string both = first_listing.viewed && second_name != first_name
                          ? first_name + " or " + second_name
                          : second_name;
   second_listing.viewed = ViewWholeFile(second_listing.file.get(),
-                                        "Could not read file " + both + "\n",
-                                        second_listing.view);
+                                        "Could not read file " + both + "\n", second_listing.view);
 }
 
 void WriteHeading(std::FILE* difference, const char* format, const std::string& first,

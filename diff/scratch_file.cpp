@@ -49,7 +49,8 @@ void SortByChecksum(std::vector<ScratchRecord>& records) {
   for (int shift = 0; shift < 32; shift += 8) {
     size_t starts[257] = {};
     for (const ScratchRecord& r : records) ++starts[((r.checksum >> shift) & 0xFF) + 1];
-    if (starts[((records.empty() ? 0 : records[0].checksum >> shift) & 0xFF) + 1] == records.size()) {
+    if (starts[((records.empty() ? 0 : records[0].checksum >> shift) & 0xFF) + 1] ==
+        records.size()) {
       continue;  // every record has the same byte here
     }
     for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];

@@ -66,7 +66,8 @@ TEST(VornDiffOutputs, AnOutputThatIsAnInputOrAScratchFileIsRefused) {
       {{"-dbfile=ALL.DB", "L2.CMP", "ALL.DB"}, "Output file ALL.DB is also an input file\n"},
       {{"-dbfile=ALL.DB", "L2.CMP", "./L2.CMP"}, "Output file ./L2.CMP is also an input file\n"},
       {{"-dbfile=ALL.DB", "L2.CMP", "LINK.DB"}, "Output file LINK.DB is also an input file\n"},
-      {{"-dbfile=ALL.DB", "L2.CMP", "VORNSCAN.TMP"}, "Output file VORNSCAN.TMP is also a temp file\n"},
+      {{"-dbfile=ALL.DB", "L2.CMP", "VORNSCAN.TMP"},
+       "Output file VORNSCAN.TMP is also a temp file\n"},
       {{"L1.CMP", "L2.CMP", "L1.TXT"}, "Output file L1.TXT is also an input file\n"},
       {{"L1.CMP", "L2.CMP", "HARD.TXT"}, "Output file HARD.TXT is also an input file\n"},
       {{"L1.CMP", "L2.CMP", "L1.CMP"}, "Output file L1.CMP is also an input file\n"},
@@ -138,8 +139,8 @@ TEST(VornDiffScratchFiles, AnEntryInTheWayStopsTheRunAndIsLeftAsItIs) {
 // Starts vorndiff in `dir` with standard output to `output` (empty: closed)
 // and standard input closed or from /dev/null; standard error goes to the
 // file ERRORS in `dir`.
-pid_t StartDiff(const TempDir& dir, const std::vector<std::string>& args,
-                const std::string& output, bool close_input) {
+pid_t StartDiff(const TempDir& dir, const std::vector<std::string>& args, const std::string& output,
+                bool close_input) {
   std::vector<std::string> all = {VORNDIFF_PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -183,7 +184,8 @@ TEST(VornDiffStandardStreams, AFullStandardOutputIsAFailure) {
     EXPECT_EQ(ReadFile(dir / "ERRORS"), "Could not write standard output\n");
   }
   // Written whole, it is no failure.
-  EXPECT_EQ(ExitStatus(WaitFor(StartDiff(dir, {"-dbfile=ALL.DB", "L1.CMP"}, "/dev/null", false))), 0);
+  EXPECT_EQ(ExitStatus(WaitFor(StartDiff(dir, {"-dbfile=ALL.DB", "L1.CMP"}, "/dev/null", false))),
+            0);
   EXPECT_EQ(ReadFile(dir / "ERRORS"), "");
 }
 
@@ -219,7 +221,8 @@ std::vector<std::string> InheritableDescriptors(pid_t pid) {
     std::string key, flags;
     while (info >> key >> flags) {
       if (key == "flags:" && (std::stoul(flags, nullptr, 8) & O_CLOEXEC) == 0) {
-        open.push_back(fd + " -> " + fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + fd).string());
+        open.push_back(fd + " -> " +
+                       fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + fd).string());
       }
     }
   }

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/listing_fixtures.h"
@@ -134,7 +134,8 @@ TEST(VornDiffCommandLine, NamesInMessagesShowNoControlBytes) {
   } cases[] = {
       {{evil + ".CMP", "A.DAT", "D.TXT"}, "Could not open " + shown + ".CMP (in1) for reading\n"},
       {{"A.DAT", evil + ".CMP", "D.TXT"}, "Could not open " + shown + ".CMP (in2) for reading\n"},
-      {{"A.DAT", "A.DAT", evil + "/D.TXT"}, "Could not open " + shown + "/D.TXT (diff) for writing\n"},
+      {{"A.DAT", "A.DAT", evil + "/D.TXT"},
+       "Could not open " + shown + "/D.TXT (diff) for writing\n"},
       {{"-dbfile=" + evil + ".NO"}, "Could not open database file " + shown + ".NO for reading\n"},
       {{"-dbfile=ALL.DB", evil + ".CMP"}, "Could not open " + shown + ".CMP (in1) for reading\n"},
       {{"-dbfile=ALL.DB", "A.DAT", evil + "/R.TXT"},
@@ -155,13 +156,13 @@ TEST(VornDiffCommandLine, NamesInMessagesShowNoControlBytes) {
 TEST(VornDiffCollections, SectionsHoldEntriesTheOtherSideLacks) {
   TempDir dir;
   // First: v=5 twice (reported, in reverse file order), 3 (shared), 9 (alone).
-  WriteCollection(dir, "ONE.TXT", "ONE.DAT", "ONE.TXT",
-                  {{Game("A.SMC"), 9}, {Game("B1.SMC"), 5}, {Game("C.SMC"), 3},
-                   {Game("B2.SMC"), 5}});
+  WriteCollection(
+      dir, "ONE.TXT", "ONE.DAT", "ONE.TXT",
+      {{Game("A.SMC"), 9}, {Game("B1.SMC"), 5}, {Game("C.SMC"), 3}, {Game("B2.SMC"), 5}});
   // Second: 3 twice (shared; neither reported), 1 and 0xFFFFFFFF alone.
-  WriteCollection(dir, "TWO.TXT", "TWO.DAT", "TWO.TXT",
-                  {{Game("X.SMC"), 0xFFFFFFFF}, {Game("Y.SMC"), 3}, {Game("Z.SMC"), 1},
-                   {Game("Y2.SMC"), 3}});
+  WriteCollection(
+      dir, "TWO.TXT", "TWO.DAT", "TWO.TXT",
+      {{Game("X.SMC"), 0xFFFFFFFF}, {Game("Y.SMC"), 3}, {Game("Z.SMC"), 1}, {Game("Y2.SMC"), 3}});
   RunResult r = Diff(dir, {"ONE.DAT", "TWO.DAT", "DIFF.TXT"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "");
@@ -181,8 +182,8 @@ TEST(VornDiffCollections, SameCollectionAndEmptySecond) {
   EXPECT_EQ(ReadFile(dir / "SAME.TXT"),
             Heading("L.TXT", "L.TXT") + "\r\n" + Heading("L.TXT", "L.TXT"));
   EXPECT_EQ(Diff(dir, {"L.DAT", "E.DAT", "HALF.TXT"}).status, 0);
-  EXPECT_EQ(ReadFile(dir / "HALF.TXT"), Heading("L.TXT", "E.TXT") + Game("B.SMC") +
-                                            Game("A.SMC") + "\r\n" + Heading("E.TXT", "L.TXT"));
+  EXPECT_EQ(ReadFile(dir / "HALF.TXT"), Heading("L.TXT", "E.TXT") + Game("B.SMC") + Game("A.SMC") +
+                                            "\r\n" + Heading("E.TXT", "L.TXT"));
 }
 
 TEST(VornDiffCollections, LongHeadsAndDirectoriesInHeads) {
@@ -190,8 +191,7 @@ TEST(VornDiffCollections, LongHeadsAndDirectoriesInHeads) {
   // A head longer than 15 characters is read whole; only its base name is
   // opened, in the current directory.
   std::string long_name = "a-rather-long-listing-name.txt";
-  WriteCollection(dir, long_name, "ONE.DAT", "/somewhere/else/" + long_name,
-                  {{Game("A.SMC"), 1}});
+  WriteCollection(dir, long_name, "ONE.DAT", "/somewhere/else/" + long_name, {{Game("A.SMC"), 1}});
   WriteCollection(dir, "TWO.TXT", "TWO.DAT", "TWO.TXT", {{Game("B.SMC"), 2}});
   RunResult r = Diff(dir, {"ONE.DAT", "TWO.DAT", "D.TXT"});
   EXPECT_EQ(r.output, "");
@@ -203,9 +203,7 @@ TEST(VornDiffCollections, LongHeadsAndDirectoriesInHeads) {
 // and more are copied whole all the same, as are the ones just below.
 TEST(VornDiffCollections, EntriesOfSixtyFourKibibytesAndMoreAreCopiedWhole) {
   TempDir dir;
-  auto entry = [](char fill, size_t length) {
-    return std::string(length - 2, fill) + "\r\n";
-  };
+  auto entry = [](char fill, size_t length) { return std::string(length - 2, fill) + "\r\n"; };
   const std::string shorter = entry('a', 0xFFFF), exact = entry('b', 0x10000),
                     longer = entry('c', 0x10000 + 1000), huge = entry('d', 3 * 0x10000 + 7);
   WriteCollection(dir, "ONE.TXT", "ONE.DAT", "ONE.TXT",
@@ -251,7 +249,8 @@ TEST(VornDiffCollections, AListingNamedInAHeadIsOpenedOnlyAsARegularFile) {
       // that the fault shows as a failure rather than a hang.
       std::atomic<bool> done = false;
       std::thread release([&] {
-        for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 300 && !done; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (done) return;
         int fd = open((dir / "FIFO.TXT").c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) close(fd);
@@ -273,8 +272,9 @@ TEST(VornDiffDatabase, ReportsRecordsTheCollectionLacks) {
                                                 {0x20000000, 99, "ODD ONE"},
                                                 {0x30000000, 1, std::string(30, 'T')}}) +
                                 "tail");
-  WriteCollection(dir, "L.TXT", "L.DAT", "L.TXT",
-                  {{Game("A"), 0x10}, {Game("B"), 0x10}, {Game("C"), 0x15}, {Game("D"), 0x30000000}});
+  WriteCollection(
+      dir, "L.TXT", "L.DAT", "L.TXT",
+      {{Game("A"), 0x10}, {Game("B"), 0x10}, {Game("C"), 0x15}, {Game("D"), 0x30000000}});
   RunResult r = Diff(dir, {"-dbfile=ALL.DB", "L.DAT"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output,
@@ -291,11 +291,14 @@ TEST(VornDiffDatabase, ReportsRecordsTheCollectionLacks) {
             "NES       |NES GAME                      |0x00000010|\r\n"
             "SNES      |SUPER GAME                    |0x0012ABCD|\r\n"
             "Unknown   |ODD ONE                       |0x20000000|\r\n"
-            "Atari 2600|" + std::string(30, 'T') + "|0x30000000|\r\n");
+            "Atari 2600|" +
+                std::string(30, 'T') + "|0x30000000|\r\n");
 
   // A collection holding every checksum gives an empty report.
   WriteCollection(dir, "F.TXT", "F.DAT", "F.TXT",
-                  {{Game("A"), 0x30000000}, {Game("B"), 0x20000000}, {Game("C"), 0x0012ABCD},
+                  {{Game("A"), 0x30000000},
+                   {Game("B"), 0x20000000},
+                   {Game("C"), 0x0012ABCD},
                    {Game("D"), 0x10}});
   r = Diff(dir, {"-dbfile=ALL.DB", "F.DAT"});
   EXPECT_EQ(r.status, 0);

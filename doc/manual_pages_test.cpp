@@ -91,7 +91,8 @@ std::string Unescaped(const std::string& line) {
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] != '\\') {
       text += line[i];
-    } else if (i + 1 < line.size() && (line[i + 1] == '-' || line[i + 1] == 'e' || line[i + 1] == '\\')) {
+    } else if (i + 1 < line.size() &&
+               (line[i + 1] == '-' || line[i + 1] == 'e' || line[i + 1] == '\\')) {
       text += line[i + 1] == '-' ? '-' : '\\';
       ++i;
     } else {
@@ -157,9 +158,9 @@ constexpr ManualPage kFormatsPage = {"doc/vorn.5", "vorn", 5};
 TEST(ManualPages, FormatsPageShowsWhatVornscanWrites) {
   TempDir dir;
   ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {dir / "roms"}).status, 0);
-  RunResult scan = RunProgram(VORNSCAN_PROGRAM,
-                              {"-l", "-f", "-r", "-dir=roms", "-out=list.txt", "-compfile=list.cmp"},
-                              dir.path(), {"VORNSCAN="});
+  RunResult scan = RunProgram(
+      VORNSCAN_PROGRAM, {"-l", "-f", "-r", "-dir=roms", "-out=list.txt", "-compfile=list.cmp"},
+      dir.path(), {"VORNSCAN="});
   ASSERT_EQ(scan.status, 0) << scan.output;
   std::vector<std::string> listing = SplitLines(scan.output);
 
@@ -167,7 +168,9 @@ TEST(ManualPages, FormatsPageShowsWhatVornscanWrites) {
   EXPECT_GE(shown.size(), 6u);
   for (const std::string& line : shown) {
     EXPECT_NE(std::find(listing.begin(), listing.end(), line), listing.end())
-        << "vornscan wrote no line\n" << line << "\n" << scan.output;
+        << "vornscan wrote no line\n"
+        << line << "\n"
+        << scan.output;
   }
 
   // The bytes shown in pairs of hexadecimal digits at the start of a line.
@@ -191,8 +194,8 @@ TEST(ManualPages, FormatsPageShowsAWholeName) {
   fs::create_directories(dir / "tree/snes");
   fs::copy_file(dir / "roms/snes/LOROM.SMC", image);
   fs::last_write_time(image, fs::last_write_time(dir / "roms/snes/LOROM.SMC"));
-  RunResult scan = RunProgram(VORNSCAN_PROGRAM, {"-fullnames", "-r", "-dir=tree"}, dir.path(),
-                              {"VORNSCAN="});
+  RunResult scan =
+      RunProgram(VORNSCAN_PROGRAM, {"-fullnames", "-r", "-dir=tree"}, dir.path(), {"VORNSCAN="});
   ASSERT_EQ(scan.status, 0) << scan.output;
   std::vector<std::string> listing = SplitLines(scan.output);
   std::vector<std::string> shown = NoFillLines(kFormatsPage, "LISTING", "Whole names", true);
@@ -223,7 +226,8 @@ TEST(ManualPages, RenderWithoutWarnings) {
     RunResult run = RunProgram(
         "/bin/sh",
         {"-c", std::string("LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "
-                           "-Tutf8 -Z '") + VORN_SOURCE_DIR + "/" + page.path + "' >/dev/null"});
+                           "-Tutf8 -Z '") +
+                   VORN_SOURCE_DIR + "/" + page.path + "' >/dev/null"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
   }
@@ -275,7 +279,8 @@ class ManualExamples : public ::testing::Test {
     test::WriteFile(root / "mnt/friend/misc/EXTRA.BIN", std::string(40000, 'x'));
 
     fs::create_directories(root / "bin");
-    for (const char* program : {VORNSCAN_PROGRAM, VORNDIFF_PROGRAM, VORNSIFT_PROGRAM, VORNKEEP_PROGRAM}) {
+    for (const char* program :
+         {VORNSCAN_PROGRAM, VORNDIFF_PROGRAM, VORNSIFT_PROGRAM, VORNKEEP_PROGRAM}) {
       fs::create_symlink(program, root / "bin/" + fs::path(program).filename().string());
     }
     fs::create_directories(work);

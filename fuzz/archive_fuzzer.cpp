@@ -47,7 +47,8 @@ bool IsBaseName(const std::string& name) {
 size_t OpenDescriptors() {
   size_t count = 0;
   std::error_code error;
-  for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+       it.increment(error)) {
     ++count;
   }
   return count;
@@ -55,7 +56,8 @@ size_t OpenDescriptors() {
 
 std::set<std::string> NamesIn(const std::string& directory) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -92,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return take;
   };
   const size_t descriptors = OpenDescriptors();
-  vorn::ArchiveOutcome outcome = vorn::ExtractMembers(kind, archive, staging, destination, wanted, budget);
+  vorn::ArchiveOutcome outcome =
+      vorn::ExtractMembers(kind, archive, staging, destination, wanted, budget);
   VORN_FUZZ_CHECK(OpenDescriptors() == descriptors);
 
   VORN_FUZZ_CHECK(outcome.status == vorn::ArchiveStatus::kRead ||

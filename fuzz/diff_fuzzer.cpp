@@ -39,7 +39,8 @@ struct Record {
 
 std::vector<Record> Records(std::string_view bytes) {
   std::vector<Record> records;
-  for (size_t at = 0; at + vorn::kComparisonRecordSize <= bytes.size(); at += vorn::kComparisonRecordSize) {
+  for (size_t at = 0; at + vorn::kComparisonRecordSize <= bytes.size();
+       at += vorn::kComparisonRecordSize) {
     vorn::ComparisonRecord r =
         vorn::DecodeComparisonRecord(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
     records.push_back({r.entry_start, r.entry_end, r.checksum});
@@ -95,8 +96,10 @@ void FuzzCollections(int heads, std::string_view records1, std::string_view reco
   std::FILE* first = vorn::fuzz::FileWith(std::string(head1) + '\0' + std::string(records1));
   std::FILE* second = vorn::fuzz::FileWith(std::string(head2) + '\0' + std::string(records2));
   std::FILE* difference = vorn::fuzz::AnonymousFile();
-  const vorn::Collection one{first, "C1.CMP", vorn::ListingBaseName(vorn::ReadComparisonHead(first))};
-  const vorn::Collection two{second, "C2.CMP", vorn::ListingBaseName(vorn::ReadComparisonHead(second))};
+  const vorn::Collection one{first, "C1.CMP",
+                             vorn::ListingBaseName(vorn::ReadComparisonHead(first))};
+  const vorn::Collection two{second, "C2.CMP",
+                             vorn::ListingBaseName(vorn::ReadComparisonHead(second))};
   bool ok = vorn::CompareComparisonFiles(difference, one, two);
   std::string written = vorn::fuzz::ContentsOf(difference);
   std::fclose(first);
@@ -119,7 +122,8 @@ void FuzzCollections(int heads, std::string_view records1, std::string_view reco
 }
 
 void FuzzDatabase(std::string_view records, std::string_view database) {
-  std::FILE* comparison = vorn::fuzz::FileWith("L1.TXT" + std::string(1, '\0') + std::string(records));
+  std::FILE* comparison =
+      vorn::fuzz::FileWith("L1.TXT" + std::string(1, '\0') + std::string(records));
   std::FILE* db = vorn::fuzz::FileWith(database);
   std::FILE* output = vorn::fuzz::AnonymousFile();
   bool ok = vorn::CompareWithDatabase(comparison, db, output);
@@ -141,8 +145,10 @@ void FuzzDatabase(std::string_view records, std::string_view database) {
     at = end + 2;
   }
   std::vector<uint32_t> checksums;
-  for (size_t at = 0; at + vorn::kDatabaseRecordSize <= database.size(); at += vorn::kDatabaseRecordSize) {
-    checksums.push_back(vorn::DecodeLe32(reinterpret_cast<const unsigned char*>(database.data()) + at));
+  for (size_t at = 0; at + vorn::kDatabaseRecordSize <= database.size();
+       at += vorn::kDatabaseRecordSize) {
+    checksums.push_back(
+        vorn::DecodeLe32(reinterpret_cast<const unsigned char*>(database.data()) + at));
   }
   VORN_FUZZ_CHECK(lines <= checksums.size());
   bool sorted_unique = true;

@@ -22,8 +22,8 @@ namespace vorn::fuzz {
   std::abort();
 }
 
-#define VORN_FUZZ_CHECK(condition) \
-  do {                             \
+#define VORN_FUZZ_CHECK(condition)                    \
+  do {                                                \
     if (!(condition)) ::vorn::fuzz::Fail(#condition); \
   } while (false)
 

@@ -20,13 +20,13 @@
 
 #include "fuzz/fuzz_support.h"
 #include "ident/detect_format.h"
+#include "listing/listing_output.h"
+#include "listing/listing_prefix.h"
+#include "listing/scan_context.h"
 #include "refdata/comparison_record.h"
 #include "refdata/database_record.h"
 #include "scan/dispatch.h"
-#include "listing/listing_output.h"
-#include "listing/listing_prefix.h"
 #include "scan/options.h"
-#include "listing/scan_context.h"
 #include "scan/scan_options.h"
 
 namespace {
@@ -66,7 +66,8 @@ std::string BuildImage(InputReader& in, bool structured) {
     uint32_t offset = in.Number(3);
     std::string_view piece = in.Take(in.Byte());
     if (offset >= size) continue;
-    image.replace(offset, std::min<size_t>(piece.size(), size - offset), piece.substr(0, size - offset));
+    image.replace(offset, std::min<size_t>(piece.size(), size - offset),
+                  piece.substr(0, size - offset));
   }
   return image;
 }
@@ -92,7 +93,8 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   if (flags & kComparison) {
     context.two_line = true;
     context.want_checksum = true;
-    context.comparison_file = vorn::OutputFile{vorn::OwnedFile(vorn::fuzz::AnonymousFile()), "LIST.CMP"};
+    context.comparison_file =
+        vorn::OutputFile{vorn::OwnedFile(vorn::fuzz::AnonymousFile()), "LIST.CMP"};
     vorn::WriteOutput(context.comparison_file, vorn::ComparisonHead("out/LIST.TXT"));
   }
   context.current_path = name;
@@ -143,12 +145,13 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
     VORN_FUZZ_CHECK(records == lines / entry_lines);
     uint32_t position = 0;
     for (size_t r = 0; r < records; ++r) {
-      vorn::ComparisonRecord record = vorn::DecodeComparisonRecord(
-          reinterpret_cast<const unsigned char*>(comparison.data()) + head.size() +
-          r * vorn::kComparisonRecordSize);
+      vorn::ComparisonRecord record =
+          vorn::DecodeComparisonRecord(reinterpret_cast<const unsigned char*>(comparison.data()) +
+                                       head.size() + r * vorn::kComparisonRecordSize);
       VORN_FUZZ_CHECK(record.entry_start == position);
       VORN_FUZZ_CHECK(record.entry_end > record.entry_start);
-      VORN_FUZZ_CHECK(record.checksum == context.last_checksum || outcome.kind == vorn::DetectedKind::kUnrecognised);
+      VORN_FUZZ_CHECK(record.checksum == context.last_checksum ||
+                      outcome.kind == vorn::DetectedKind::kUnrecognised);
       position = record.entry_end;
     }
     VORN_FUZZ_CHECK(position == listing.size());
@@ -183,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorn::DatabaseRecord record;
     record.checksum = first.last_checksum;
     record.console_type = image.empty() ? 0 : static_cast<uint8_t>(image.back());
-    std::string_view tail = std::string_view(image).substr(image.size() > 30 ? image.size() - 30 : 0);
+    std::string_view tail =
+        std::string_view(image).substr(image.size() > 30 ? image.size() - 30 : 0);
     std::copy(tail.begin(), tail.end(), record.title.begin());
     // Records before and after it, in ascending order without duplicates.
     vorn::DatabaseRecord before;
@@ -202,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     add(record);
     if (record.checksum != 0xFFFFFFFFu) add(after);
     std::FILE* file = vorn::fuzz::FileWith(database);
-    Outcome second = Examine(names.image, image.size(), flags, file, static_cast<int64_t>(database.size()));
+    Outcome second =
+        Examine(names.image, image.size(), flags, file, static_cast<int64_t>(database.size()));
     std::fclose(file);
     VORN_FUZZ_CHECK(second.kind == first.kind);
     VORN_FUZZ_CHECK(second.last_checksum == first.last_checksum);

@@ -125,8 +125,8 @@ void FuzzShow(std::string_view database, int type_filter) {
   VORN_FUZZ_CHECK(extracted == expected_extraction);
   VORN_FUZZ_CHECK(shown.size() == expected_lines * vorn::kShownLineSize);
   for (size_t line = 0; line < expected_lines; ++line) {
-    std::string_view text_line = std::string_view(shown).substr(line * vorn::kShownLineSize,
-                                                                vorn::kShownLineSize);
+    std::string_view text_line =
+        std::string_view(shown).substr(line * vorn::kShownLineSize, vorn::kShownLineSize);
     VORN_FUZZ_CHECK(text_line.back() == '\n');
     for (size_t i = 0; i < vorn::kDatabaseTitleSize; ++i) {
       unsigned char c = static_cast<unsigned char>(text_line[i]);
@@ -145,9 +145,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorn::fuzz::InputReader in{data, size};
   switch (in.Byte() % 3) {
-    case 0:
-      FuzzConversion(in.Rest());
-      break;
+    case 0: FuzzConversion(in.Rest()); break;
     case 1: {
       uint32_t split = in.Number(2);
       std::string_view rest = in.Rest();

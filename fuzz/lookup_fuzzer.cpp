@@ -27,7 +27,8 @@ namespace {
 constexpr size_t kRecord = vorn::kDatabaseRecordSize;
 
 // Looks `checksum` up; checks a hit against the records and returns it.
-bool LookUp(std::FILE* file, int64_t size, uint32_t checksum, const std::vector<std::string>& records) {
+bool LookUp(std::FILE* file, int64_t size, uint32_t checksum,
+            const std::vector<std::string>& records) {
   std::string title = "untouched";
   std::string type_code = "none";
   vorn::FamilyCounts counts{};
@@ -69,13 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(in.Rest());
 
   std::vector<std::string> records;
-  for (size_t at = 0; at + kRecord <= bytes.size(); at += kRecord) records.push_back(bytes.substr(at, kRecord));
+  for (size_t at = 0; at + kRecord <= bytes.size(); at += kRecord)
+    records.push_back(bytes.substr(at, kRecord));
   const bool sorted = (mode & 1) != 0;
   if (sorted) {
-    std::stable_sort(records.begin(), records.end(), [](const std::string& a, const std::string& b) {
-      return vorn::DecodeLe32(reinterpret_cast<const unsigned char*>(a.data())) <
-             vorn::DecodeLe32(reinterpret_cast<const unsigned char*>(b.data()));
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const std::string& a, const std::string& b) {
+                       return vorn::DecodeLe32(reinterpret_cast<const unsigned char*>(a.data())) <
+                              vorn::DecodeLe32(reinterpret_cast<const unsigned char*>(b.data()));
+                     });
     std::string tail = bytes.substr(records.size() * kRecord);
     bytes.clear();
     for (const std::string& record : records) bytes += record;

@@ -35,12 +35,9 @@ int main(int argc, char** argv) {
   const fs::path dir = argv[1];
   fs::create_directories(dir);
   const std::vector<Member> plain = {{"GAME.SMC", std::string(64, 'G')}, {"odd.bin", "x"}};
-  const std::vector<Member> paths = {{"dir/sub/A.BIN", "aaaa"},
-                                     {"../../UP.BIN", "up"},
-                                     {"/tmp/ABS.BIN", "abs"},
-                                     {"SAME.BIN", "first"},
-                                     {"dir/SAME.BIN", "second"},
-                                     {"dir/", ""}};
+  const std::vector<Member> paths = {{"dir/sub/A.BIN", "aaaa"},  {"../../UP.BIN", "up"},
+                                     {"/tmp/ABS.BIN", "abs"},    {"SAME.BIN", "first"},
+                                     {"dir/SAME.BIN", "second"}, {"dir/", ""}};
   std::vector<Member> linked = {{"TARGET.BIN", "t"}, {"LINK.BIN", "../../outside", true}};
   Write(dir / "zip_stored", 0, vorn::test::StoredZip(plain));
   Write(dir / "zip_paths", 0, vorn::test::StoredZip(paths));

@@ -45,7 +45,8 @@ std::string Written(const std::vector<vorn::ListedMember>& members) {
   for (size_t i = 0; i < members.size(); ++i) {
     const vorn::ListedMember& m = members[i];
     if (i > 0) json += ",";
-    json += "\n {\"XADFileName\": " + Quoted(m.path) + ", \"XADIndex\": " + std::to_string(m.index) +
+    json += "\n {\"XADFileName\": " + Quoted(m.path) +
+            ", \"XADIndex\": " + std::to_string(m.index) +
             ", \"XADFileSize\": " + std::to_string(m.size) +
             (m.plain_file ? "" : ", \"XADIsDirectory\": 1") + "}";
   }
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const vorn::ListedMember& member : members) {
     VORN_FUZZ_CHECK(member.path.size() <= json.size());
     VORN_FUZZ_CHECK(json.find(std::to_string(member.index)) != std::string_view::npos);
-    VORN_FUZZ_CHECK(member.size == 0 || json.find(std::to_string(member.size)) != std::string_view::npos);
+    VORN_FUZZ_CHECK(member.size == 0 ||
+                    json.find(std::to_string(member.size)) != std::string_view::npos);
     const std::string name = vorn::MemberBaseName(member.path);
     if (name.empty()) continue;
     VORN_FUZZ_CHECK(name.find('/') == std::string::npos);

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "scan/options.h"
 #include "listing/scan_context.h"
 #include "refdata/comparison_record.h"
+#include "scan/options.h"
 #include "scan/scan_options.h"
 
 namespace {

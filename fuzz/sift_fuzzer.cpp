@@ -49,7 +49,8 @@ std::vector<vorn::SortEntry> InsertionOrder(const std::vector<vorn::SortEntry>& 
   return list;
 }
 
-void FuzzSort(std::string_view listing, bool by_second_line, bool with_duplicates, bool whole_sort) {
+void FuzzSort(std::string_view listing, bool by_second_line, bool with_duplicates,
+              bool whole_sort) {
   vorn::ListingInput input;
   input.memory = listing;
   std::string sorted;

@@ -12,8 +12,8 @@
 #include "ident/game_boy_tables.h"
 #include "ident/maker_code.h"
 #include "ident/rom_reader.h"
-#include "refdata/rom_checksum.h"
 #include "listing/listing_text.h"
+#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -27,7 +27,7 @@ constexpr uint64_t kTitle = 0x134;          // 16 bytes, up to the first zero by
 constexpr uint64_t kNewLicensee = 0x144;    // 2 characters, when the licensee is 0x33
 constexpr uint64_t kCartridgeType = 0x147;  // memory bank controller, RAM, battery
 constexpr uint64_t kRomSize = 0x148;
-constexpr uint64_t kDestination = 0x14A;    // 0 Japan, 1 elsewhere
+constexpr uint64_t kDestination = 0x14A;  // 0 Japan, 1 elsewhere
 constexpr uint64_t kLicensee = 0x14B;
 
 // This licensee code says: see the two characters of the new licensee code.
@@ -71,15 +71,16 @@ void DecodeGameBoy(ScanContext& context, uint64_t file_size) {
   // detector found.
   std::string_view header_mark = file_size % 32768 != 0 ? "HDR" : "   ";
   const uint64_t copier_header_size = static_cast<uint64_t>(context.detected.copier_header_size);
-  const RomBytes header = ReadRomBytes(entry->image, kHeaderStart, kHeaderSize,
-                                       [&](uint64_t address) { return copier_header_size + address; });
+  const RomBytes header =
+      ReadRomBytes(entry->image, kHeaderStart, kHeaderSize,
+                   [&](uint64_t address) { return copier_header_size + address; });
   StartImageChecksum(context, ChecksumLayout::kGameBoy, file_size);
 
   char banks[16];
   std::snprintf(banks, sizeof banks, "%2.2d", GameBoyBankCount(header.At(kRomSize)));
-  PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" + CountryText(header.At(kDestination)) +
-                              "] [" + PadField(std::string(UpToNul(header.Text(kTitle, 16))), 30) +
-                              "]");
+  PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" +
+                              CountryText(header.At(kDestination)) + "] [" +
+                              PadField(std::string(UpToNul(header.Text(kTitle, 16))), 30) + "]");
 
   if (context.two_line) {
     std::string line = std::string("[") + PadField(LicenseeText(header), 20) + "] [" +

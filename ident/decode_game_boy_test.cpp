@@ -66,7 +66,8 @@ DetectedFormat GameBoy(int copier_header_size) {
 }
 
 DecodedEntry DecodeFile(DecoderRun& run, const std::string& path, int copier, uint64_t size) {
-  return run.Run(path, GameBoy(copier), [&](ScanContext& context) { DecodeGameBoy(context, size); });
+  return run.Run(path, GameBoy(copier),
+                 [&](ScanContext& context) { DecodeGameBoy(context, size); });
 }
 
 TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
@@ -79,8 +80,8 @@ TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
     std::string second;
   };
   const std::vector<LineCase> cases = {
-      {"128 KiB, no copier header", GameBoyImage(131072, 0, {"POCKET TEST", 3, 2, 0, 0x01}),
-       131072, 0, "[GB  /08/JAP] [POCKET TEST" + Spaces(19) + "]",
+      {"128 KiB, no copier header", GameBoyImage(131072, 0, {"POCKET TEST", 3, 2, 0, 0x01}), 131072,
+       0, "[GB  /08/JAP] [POCKET TEST" + Spaces(19) + "]",
        PlainSecondLine("Nintendo            ", "ROM/MB1/RAM/BAT/   ")},
       {"copier header; 16-character title; 21-character licensee cut to 20",
        GameBoyImage(131072 + 512, 512, {"ABCDEFGHIJKLMNOP", 4, 4, 1, 0xAC}), 131072 + 512, 512,
@@ -102,8 +103,8 @@ TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
        GameBoyImage(32768, 0, {"DEST", 6, 1, 0x4F, 0xEF}), 32768, 0,
        "[GB  /04/?  ] [DEST" + Spaces(26) + "]",
        PlainSecondLine("Code=4F EF          ", "ROM/MB2/   /BAT/   ")},
-      {"the last licensee of the table", GameBoyImage(32768, 0, {"LAST", 5, 3, 0, 0xEE}), 32768,
-       0, "[GB  /16/JAP] [LAST" + Spaces(26) + "]",
+      {"the last licensee of the table", GameBoyImage(32768, 0, {"LAST", 5, 3, 0, 0xEE}), 32768, 0,
+       "[GB  /16/JAP] [LAST" + Spaces(26) + "]",
        PlainSecondLine("IGS                 ", "ROM/MB2/   /   /   ")},
   };
   for (const LineCase& c : cases) {
@@ -125,41 +126,73 @@ TEST(DecodeGameBoy, LaterCartridgesAndTheNewLicenseeCode) {
     const char* name;
     size_t size;
     GameBoyFields fields;
-    std::string first;   // after the prefix
+    std::string first;  // after the prefix
     std::string second;
   };
   const size_t mib = 1024 * 1024;
   const std::vector<LaterCase> cases = {
-      {"1 MiB, MBC5 with RAM and battery, new licensee A4", 1 * mib,
-       {"LATER", 0x1B, 5, 1, 0x33, "A4"}, "[GB  /64/USA] [LATER" + Spaces(25) + "]",
+      {"1 MiB, MBC5 with RAM and battery, new licensee A4",
+       1 * mib,
+       {"LATER", 0x1B, 5, 1, 0x33, "A4"},
+       "[GB  /64/USA] [LATER" + Spaces(25) + "]",
        PlainSecondLine("Konami              ", "ROM/MB5/RAM/BAT/   ")},
       // Three-digit bank counts widen the group by one column.
-      {"2 MiB, MBC3 with clock and battery, new licensee 01", 2 * mib,
-       {"CLOCK", 0x0F, 6, 0, 0x33, "01"}, "[GB  /128/JAP] [CLOCK" + Spaces(25) + "]",
+      {"2 MiB, MBC3 with clock and battery, new licensee 01",
+       2 * mib,
+       {"CLOCK", 0x0F, 6, 0, 0x33, "01"},
+       "[GB  /128/JAP] [CLOCK" + Spaces(25) + "]",
        PlainSecondLine("Nintendo            ", "ROM/MB3/   /BAT/   ")},
-      {"4 MiB, MBC5 rumble", 4 * mib, {"RUMBLE", 0x1C, 7, 1, 0x01},
-       "[GB  /256/USA] [RUMBLE" + Spaces(24) + "]", PlainSecondLine("Nintendo            ", "ROM/MB5/   /   /   ")},
-      {"8 MiB, MBC5 rumble with RAM and battery, new licensee 33", 8 * mib,
-       {"LARGEST", 0x1E, 8, 1, 0x33, "33"}, "[GB  /512/USA] [LARGEST" + Spaces(23) + "]",
+      {"4 MiB, MBC5 rumble",
+       4 * mib,
+       {"RUMBLE", 0x1C, 7, 1, 0x01},
+       "[GB  /256/USA] [RUMBLE" + Spaces(24) + "]",
+       PlainSecondLine("Nintendo            ", "ROM/MB5/   /   /   ")},
+      {"8 MiB, MBC5 rumble with RAM and battery, new licensee 33",
+       8 * mib,
+       {"LARGEST", 0x1E, 8, 1, 0x33, "33"},
+       "[GB  /512/USA] [LARGEST" + Spaces(23) + "]",
        PlainSecondLine("Nintendo            ", "ROM/MB5/RAM/BAT/   ")},
-      {"size code 0x52, MBC1 multi-game", 32768, {"SEVENTY-TWO", 0x03, 0x52, 1, 0x33, "08"},
+      {"size code 0x52, MBC1 multi-game",
+       32768,
+       {"SEVENTY-TWO", 0x03, 0x52, 1, 0x33, "08"},
        "[GB  /72/USA] [SEVENTY-TWO" + Spaces(19) + "]",
        PlainSecondLine("Capcom              ", "ROM/MB1/RAM/BAT/   ")},
-      {"size code 0x53, camera", 32768, {"CAMERA", 0xFC, 0x53, 0, 0x33, "A4"},
-       "[GB  /80/JAP] [CAMERA" + Spaces(24) + "]", PlainSecondLine("Konami              ", "ROM/CAM/RAM/BAT/   ")},
-      {"size code 0x54, HuC-3", 32768, {"HUC", 0xFE, 0x54, 0, 0x33, "18"},
-       "[GB  /96/JAP] [HUC" + Spaces(27) + "]", PlainSecondLine("Hudson Soft         ", "ROM/HC3/RAM/BAT/   ")},
-      {"size code 9 has no count", 32768, {"NINE", 0x22, 9, 0, 0x33, "0A"},
-       "[GB  /00/JAP] [NINE" + Spaces(26) + "]", PlainSecondLine("Jaleco              ", "ROM/MB7/RAM/BAT/   ")},
-      {"size code 0x55", 32768, {"FIFTY-FIVE", 0xFD, 0x55, 0, 0x01},
-       "[GB  /00/JAP] [FIFTY-FIVE" + Spaces(20) + "]", PlainSecondLine("Nintendo            ", "ROM/TA5/   /   /   ")},
+      {"size code 0x53, camera",
+       32768,
+       {"CAMERA", 0xFC, 0x53, 0, 0x33, "A4"},
+       "[GB  /80/JAP] [CAMERA" + Spaces(24) + "]",
+       PlainSecondLine("Konami              ", "ROM/CAM/RAM/BAT/   ")},
+      {"size code 0x54, HuC-3",
+       32768,
+       {"HUC", 0xFE, 0x54, 0, 0x33, "18"},
+       "[GB  /96/JAP] [HUC" + Spaces(27) + "]",
+       PlainSecondLine("Hudson Soft         ", "ROM/HC3/RAM/BAT/   ")},
+      {"size code 9 has no count",
+       32768,
+       {"NINE", 0x22, 9, 0, 0x33, "0A"},
+       "[GB  /00/JAP] [NINE" + Spaces(26) + "]",
+       PlainSecondLine("Jaleco              ", "ROM/MB7/RAM/BAT/   ")},
+      {"size code 0x55",
+       32768,
+       {"FIFTY-FIVE", 0xFD, 0x55, 0, 0x01},
+       "[GB  /00/JAP] [FIFTY-FIVE" + Spaces(20) + "]",
+       PlainSecondLine("Nintendo            ", "ROM/TA5/   /   /   ")},
       // A new licensee code that names no entry is shown with the destination.
-      {"new licensee code with no name", 32768, {"NONAME", 0x20, 0, 1, 0x33, "02"},
-       "[GB  /02/USA] [NONAME" + Spaces(24) + "]", PlainSecondLine("Code=01 02          ", "ROM/MB6/   /   /   ")},
-      {"new licensee code beyond one byte", 32768, {"WIDE", 0x0B, 0, 1, 0x33, "ZZ"},
-       "[GB  /02/USA] [WIDE" + Spaces(26) + "]", PlainSecondLine("Code=01 253         ", "ROM/MM1/   /   /   ")},
-      {"new licensee code missing", 32768, {"ZERO", 0x08, 0, 0, 0x33},
-       "[GB  /02/JAP] [ZERO" + Spaces(26) + "]", PlainSecondLine("Code=00 FFFFFCD0    ", "ROM/   /RAM/   /   ")},
+      {"new licensee code with no name",
+       32768,
+       {"NONAME", 0x20, 0, 1, 0x33, "02"},
+       "[GB  /02/USA] [NONAME" + Spaces(24) + "]",
+       PlainSecondLine("Code=01 02          ", "ROM/MB6/   /   /   ")},
+      {"new licensee code beyond one byte",
+       32768,
+       {"WIDE", 0x0B, 0, 1, 0x33, "ZZ"},
+       "[GB  /02/USA] [WIDE" + Spaces(26) + "]",
+       PlainSecondLine("Code=01 253         ", "ROM/MM1/   /   /   ")},
+      {"new licensee code missing",
+       32768,
+       {"ZERO", 0x08, 0, 0, 0x33},
+       "[GB  /02/JAP] [ZERO" + Spaces(26) + "]",
+       PlainSecondLine("Code=00 FFFFFCD0    ", "ROM/   /RAM/   /   ")},
   };
   for (const LaterCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,8 +251,8 @@ TEST(DecodeGameBoy, ChecksumIsLookedUpAndRecorded) {
 
   DecoderRun run(dir);
   run.context.want_checksum = true;
-  std::FILE* database =
-      test::OpenDatabase(run.context, dir / "ALL.DB", {{known_checksum, kGameBoy, "Known Game (USA)"}});
+  std::FILE* database = test::OpenDatabase(run.context, dir / "ALL.DB",
+                                           {{known_checksum, kGameBoy, "Known Game (USA)"}});
   DecodedEntry first = DecodeFile(run, dir / "KNOWN.GB", 0, known.size());
   DecodedEntry second = DecodeFile(run, dir / "OTHER.GB", 512, other.size());
   std::fclose(database);
@@ -232,9 +265,10 @@ TEST(DecodeGameBoy, ChecksumIsLookedUpAndRecorded) {
                                ChecksumThirdField(other_checksum) + "]\n");
   const uint32_t first_end = static_cast<uint32_t>(first.listing.size());
   EXPECT_EQ(first.comparison, ComparisonRecordBytes(0, first_end, known_checksum));
-  EXPECT_EQ(second.comparison, ComparisonRecordBytes(first_end,
-                                               first_end + static_cast<uint32_t>(second.listing.size()),
-                                               other_checksum));
+  EXPECT_EQ(
+      second.comparison,
+      ComparisonRecordBytes(first_end, first_end + static_cast<uint32_t>(second.listing.size()),
+                            other_checksum));
   EXPECT_EQ(run.context.family_counts[kGameBoy], 2);
 }
 
@@ -258,8 +292,8 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
        PlainSecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
       {"cut inside the title", full.substr(0, 0x13A), 0, "[GB  /02/JAP] [POCKET" + Spaces(24) + "]",
        PlainSecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
-      {"copier header, cut after the probe bytes",
-       std::string(512, '\0') + full.substr(0, 0x106), 512, "[GB  /02/JAP] [" + Spaces(30) + "]",
+      {"copier header, cut after the probe bytes", std::string(512, '\0') + full.substr(0, 0x106),
+       512, "[GB  /02/JAP] [" + Spaces(30) + "]",
        PlainSecondLine("Code=00 00          ", "ROM/   /   /   /HDR")},
       {"every header byte 0x00", zeros, 0, "[GB  /02/JAP] [" + Spaces(30) + "]",
        PlainSecondLine("Code=00 00          ", "ROM/   /   /   /   ")},
@@ -275,8 +309,7 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
     run.context.want_checksum = true;
     DecodedEntry entry = DecodeFile(run, dir / "ODD.GB", c.copier, c.file.size());
     std::string second = c.second;
-    second.replace(second.find(Spaces(30)), 30,
-                   ChecksumThirdField(run.context.last_checksum));
+    second.replace(second.find(Spaces(30)), 30, ChecksumThirdField(run.context.last_checksum));
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + second);
     test::ExpectRecordedWhole(entry, run.context.last_checksum);
   }
@@ -295,13 +328,19 @@ TEST(DecodeGameBoy, HeadersThatMakebinWrites) {
     std::string entry;  // after the prefix (the cases in name order)
   };
   const std::vector<MakebinCase> cases = {
-      {"MB3.GB", {"-yo", "128", "-yt", "0x10", "-ya", "1", "-yk", "01"}, 2097152,
+      {"MB3.GB",
+       {"-yo", "128", "-yt", "0x10", "-ya", "1", "-yk", "01"},
+       2097152,
        "[GB  /128/JAP] [MBC FIVE" + Spaces(22) + "]\n" +
            PlainSecondLine("Nintendo            ", "ROM/MB3/RAM/BAT/   ")},
-      {"MB5.GB", {"-yo", "64", "-yt", "0x1B", "-ya", "4", "-yk", "A4", "-yj"}, 1048576,
+      {"MB5.GB",
+       {"-yo", "64", "-yt", "0x1B", "-ya", "4", "-yk", "A4", "-yj"},
+       1048576,
        "[GB  /64/USA] [MBC FIVE" + Spaces(22) + "]\n" +
            PlainSecondLine("Konami              ", "ROM/MB5/RAM/BAT/   ")},
-      {"MB7.GB", {"-yo", "512", "-yt", "0x22", "-ya", "1", "-yk", "08", "-yj"}, 8388608,
+      {"MB7.GB",
+       {"-yo", "512", "-yt", "0x22", "-ya", "1", "-yk", "08", "-yj"},
+       8388608,
        "[GB  /512/USA] [MBC FIVE" + Spaces(22) + "]\n" +
            PlainSecondLine("Capcom              ", "ROM/MB7/RAM/BAT/   ")},
   };

@@ -16,8 +16,8 @@
 #include "ident/decoders.h"
 #include "ident/genesis_tables.h"
 #include "ident/rom_reader.h"
-#include "refdata/rom_checksum.h"
 #include "listing/listing_text.h"
+#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -111,7 +111,9 @@ std::string ShortenedTitle(std::string_view field) {
   return std::string(UpToNul(title));
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 std::string CompanyName(std::string_view code) {
   if (const GenesisCompany* company = FindGenesisCompany(code)) return std::string(company->name);
@@ -128,8 +130,7 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layou
   const GenesisLayout layout = SettleLayout(entry->image, file_size, layout_hint);
   const RomBytes header = ReadGenesisHeader(entry->image, layout, file_size, copier_header_size);
 
-  std::string japanese_title =
-      ShortenedTitle(header.Text(kDomesticTitle, 48));
+  std::string japanese_title = ShortenedTitle(header.Text(kDomesticTitle, 48));
   std::string us_title = ShortenedTitle(header.Text(kOverseasTitle, 48));
   std::string country(UpToNul(header.Text(kCountry, 3)));
   std::string company = CompanyName(header.Text(kCompanyCode, 5));

@@ -26,15 +26,17 @@ using test::WriteFile;
 // The fields of a cartridge header that the listing shows. Each text is
 // stored from the start of its field; the rest of the header is spaces.
 struct Cartridge {
-  std::string company = "T-50 ";  // ROM 0x113, inside "(C)T-50 1994.JUL"
-  std::string domestic;           // ROM 0x120, 48 bytes
-  std::string overseas;           // ROM 0x150, 48 bytes
+  std::string company = "T-50 ";   // ROM 0x113, inside "(C)T-50 1994.JUL"
+  std::string domestic;            // ROM 0x120, 48 bytes
+  std::string overseas;            // ROM 0x150, 48 bytes
   std::string controllers = "J6";  // ROM 0x190
   std::string backup_ram = "RA";   // ROM 0x1B0
   std::string country = "JUE";     // ROM 0x1F0
 };
 
-void Put(std::string& rom, size_t at, const std::string& bytes) { rom.replace(at, bytes.size(), bytes); }
+void Put(std::string& rom, size_t at, const std::string& bytes) {
+  rom.replace(at, bytes.size(), bytes);
+}
 
 // A ROM of `size` bytes (a multiple of 16 KiB) with the cartridge's header at
 // 0x100; the rest is noise, or zeros when `noise` is off.
@@ -117,14 +119,15 @@ struct ListingCase {
   std::string bytes;
   DetectedKind kind;
   int copier_header_size;
-  std::string first_line;   // after the prefix
+  std::string first_line;  // after the prefix
   std::string second_line;
 };
 
 std::vector<ListingCase> ListingCases() {
   const std::string rom = MakeRom(512 * 1024, kForestRunner);
   const std::string forest_first = "[SGEN/04/JUE] [FOREST RUNNER USA             ]";
-  const std::string forest_second = "[Electronic Arts     ] [ROM/RAM/J6 /%s]   [FOREST RUNNER                 ]";
+  const std::string forest_second =
+      "[Electronic Arts     ] [ROM/RAM/J6 /%s]   [FOREST RUNNER                 ]";
   auto forest = [&](const std::string& flags) {
     std::string line = forest_second;
     return line.replace(line.find("%s"), 2, flags);
@@ -147,8 +150,8 @@ std::vector<ListingCase> ListingCases() {
   odd.country = "UE\x01";
 
   return {
-      {"SMD with copier header", ToSmd(rom, true), DetectedKind::kGenesisInterleaved, 512, forest_first,
-       forest("HDR/SMD")},
+      {"SMD with copier header", ToSmd(rom, true), DetectedKind::kGenesisInterleaved, 512,
+       forest_first, forest("HDR/SMD")},
       {"MGD of whole 128 KiB units", ToMgd(rom), DetectedKind::kGenesisInterleaved, 0, forest_first,
        forest("   /MGD")},
       {"BIN", rom, DetectedKind::kGenesisPlain, 0, forest_first, forest("   /BIN")},
@@ -162,8 +165,9 @@ std::vector<ListingCase> ListingCases() {
        "[XYZ12               ] [ROM/   /J6M/   /MGD]   [ABCDEFGHIJKLMNOPQRSTUVWXYZ0123]"},
       // A size of whole 128 KiB units decides MGD whatever the bytes hold:
       // the even bytes then come from the wrong place and read as zeros.
-      {"SMD order without copier header, 1 MiB", ToSmd(MakeRom(1024 * 1024, kForestRunner, false), false),
-       DetectedKind::kGenesisInterleaved, 0, "[SGEN/08/   ] [                              ]",
+      {"SMD order without copier header, 1 MiB",
+       ToSmd(MakeRom(1024 * 1024, kForestRunner, false), false), DetectedKind::kGenesisInterleaved,
+       0, "[SGEN/08/   ] [                              ]",
        "[T                   ] [ROM/   /   /   /MGD]   [                              ]"},
   };
 }
@@ -184,11 +188,14 @@ std::vector<ListingCase> DamagedCases() {
       {"BIN cut inside the domestic title", rom.substr(0, 0x130), DetectedKind::kGenesisPlain, 0,
        "[SGEN/00/   ] [FOREST RUNNE                  ]",
        "[Electronic Arts     ] [ROM/   /   /   /BIN]   [FOREST RUNNE                  ]"},
-      {"SMD cut right after the probe bytes", probe_only, DetectedKind::kGenesisInterleaved, 512, blank_first,
+      {"SMD cut right after the probe bytes", probe_only, DetectedKind::kGenesisInterleaved, 512,
+       blank_first,
        "[                    ] [ROM/   /   /HDR/SMD]   [                              ]"},
-      {"EA at 0x80 but the file ends before the SG half", mgd_probe_cut, DetectedKind::kGenesisInterleaved, 0,
-       blank_first, "[                    ] [ROM/   /   /   /SMD]   [                              ]"},
-      {"every header byte 0x00", std::string(16384, '\0'), DetectedKind::kGenesisInterleaved, 0, blank_first,
+      {"EA at 0x80 but the file ends before the SG half", mgd_probe_cut,
+       DetectedKind::kGenesisInterleaved, 0, blank_first,
+       "[                    ] [ROM/   /   /   /SMD]   [                              ]"},
+      {"every header byte 0x00", std::string(16384, '\0'), DetectedKind::kGenesisInterleaved, 0,
+       blank_first,
        "[                    ] [ROM/   /   /   /SMD]   [                              ]"},
       {"every header byte 0xFF", std::string(0x100, '\0') + all_ff, DetectedKind::kGenesisPlain, 0,
        "[SGEN/00/\xFF\xFF\xFF] [" + ff30 + "]",
@@ -235,8 +242,7 @@ TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
   WriteFile(dir / "GAME.SMD", ToSmd(rom, true));
   WriteFile(dir / "GAME.MGD", ToMgd(rom));
   WriteFile(dir / "GAME.BIN", rom);
-  const std::string first_line =
-      kPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n";
+  const std::string first_line = kPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n";
 
   DecodedEntry smd = Decode(run, dir / "GAME.SMD", DetectedKind::kGenesisInterleaved, 512);
   EXPECT_EQ(smd.screen, first_line + "[Electronic Arts     ] [ROM/RAM/J6 /HDR/SMD]   [" +
@@ -244,15 +250,19 @@ TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
   EXPECT_EQ(smd.comparison, ComparisonRecordBytes(0, 162, checksum));
 
   // On a database hit the record's title takes the checksum's place.
-  std::FILE* database =
-      test::OpenDatabase(run.context, dir / "GAMES.DB", {{checksum, kGenesis, "FOREST RUNNER (EUROPE)"}});
+  std::FILE* database = test::OpenDatabase(run.context, dir / "GAMES.DB",
+                                           {{checksum, kGenesis, "FOREST RUNNER (EUROPE)"}});
   DecodedEntry mgd = Decode(run, dir / "GAME.MGD", DetectedKind::kGenesisInterleaved, 0);
   DecodedEntry bin = Decode(run, dir / "GAME.BIN", DetectedKind::kGenesisPlain, 0);
   std::fclose(database);
-  EXPECT_EQ(mgd.screen, first_line +
-                            "[Electronic Arts     ] [ROM/RAM/J6 /   /MGD]   [FOREST RUNNER (EUROPE)        ]\n");
-  EXPECT_EQ(bin.screen, first_line +
-                            "[Electronic Arts     ] [ROM/RAM/J6 /   /BIN]   [FOREST RUNNER (EUROPE)        ]\n");
+  EXPECT_EQ(
+      mgd.screen,
+      first_line +
+          "[Electronic Arts     ] [ROM/RAM/J6 /   /MGD]   [FOREST RUNNER (EUROPE)        ]\n");
+  EXPECT_EQ(
+      bin.screen,
+      first_line +
+          "[Electronic Arts     ] [ROM/RAM/J6 /   /BIN]   [FOREST RUNNER (EUROPE)        ]\n");
   EXPECT_EQ(mgd.comparison, ComparisonRecordBytes(162, 324, checksum));
   EXPECT_EQ(bin.comparison, ComparisonRecordBytes(324, 486, checksum));
   // A hit on a decoded family is not counted a second time.

@@ -11,8 +11,8 @@
 #include "ident/decoders.h"
 #include "ident/nintendo64_tables.h"
 #include "ident/rom_reader.h"
-#include "refdata/rom_checksum.h"
 #include "listing/listing_text.h"
+#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -85,8 +85,7 @@ void DecodeNintendo64(ScanContext& context, uint64_t file_size) {
     // third field in its column.
     std::string third_field = ChecksumField(context, "");
     PrintSecondLine(context, std::string("[") + PadField(maker, 20) + "] [" + memory +
-                                 PadField(ident, 5) + "] [" +
-                                 PadField(third_field, 30) + "]");
+                                 PadField(ident, 5) + "] [" + PadField(third_field, 30) + "]");
   }
 
   FinishImageEntry(context, *entry);

@@ -26,9 +26,9 @@ using test::WriteFile;
 
 // The header fields in ROM order (the file holds them byte-swapped).
 struct Cartridge {
-  std::string title;         // ROM 0x20, 20 bytes
+  std::string title;           // ROM 0x20, 20 bytes
   std::string ident = "NSME";  // ROM 0x3B media format, 0x3C-0x3D game code, 0x3E country
-  char game_type = 'F';      // ROM 0x0F
+  char game_type = 'F';        // ROM 0x0F
 };
 
 // A ROM of `size` bytes in cartridge order (big-endian words).
@@ -86,7 +86,7 @@ DecodedEntry Decode(DecoderRun& run, const std::string& path,
 struct ListingCase {
   const char* what;
   std::string bytes;
-  std::string first_line;   // after the prefix
+  std::string first_line;  // after the prefix
   std::string second_line;
 };
 
@@ -158,13 +158,16 @@ TEST(DecodeNintendo64, EveryByteOrderListsLikeTheByteSwappedFile) {
   const size_t mib = 1024 * 1024;
   const std::vector<OrderCase> cases = {
       {"controller pak", MakeRom(1 * mib, {"US OPEN", "NTUP", 'G'}),
-       "[N64 /008/EUR][US OPEN                       ]", "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] "},
+       "[N64 /008/EUR][US OPEN                       ]",
+       "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] "},
       {"odd-length title, every ident character",
        MakeRom(3 * mib / 2, {"ABCDEFGHIJKLMNOPQRS", "N7IJ", 'F'}),
        "[N64 /012/JAP][ABCDEFGHIJKLMNOPQRS           ]",
        "[Electronic Arts-N7I ] [ROM/RAM/   /   /N7IJF] "},
-      {"ident cut short by a zero byte", MakeRom(2 * mib, {"QUAKE ZONE", std::string("N\0\0J", 4), 'H'}),
-       "[N64 /016/JAP][QUAKE ZONE                    ]", "[Unknown-N           ] [ROM/RAM/   /RUM/N    ] "},
+      {"ident cut short by a zero byte",
+       MakeRom(2 * mib, {"QUAKE ZONE", std::string("N\0\0J", 4), 'H'}),
+       "[N64 /016/JAP][QUAKE ZONE                    ]",
+       "[Unknown-N           ] [ROM/RAM/   /RUM/N    ] "},
   };
   for (const OrderCase& c : cases) {
     const std::string byte_swapped = Stored(c.rom, Nintendo64ByteOrder::kByteSwapped);
@@ -192,8 +195,7 @@ TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
   const std::string image = MakeImage(1024 * 1024, {"US OPEN", "NTUP", 'G'});
   const uint32_t checksum = ~test::CrcOver(0, image.substr(1536));
   WriteFile(dir / "GAME.V64", image);
-  const std::string first_line =
-      kPrefix + "[N64 /008/EUR][US OPEN                       ]\n";
+  const std::string first_line = kPrefix + "[N64 /008/EUR][US OPEN                       ]\n";
 
   DecodedEntry one_line = Decode(run, dir / "GAME.V64");
   EXPECT_EQ(one_line.screen, first_line);
@@ -209,8 +211,10 @@ TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
       test::OpenDatabase(run.context, dir / "GAMES.DB", {{checksum, kNintendo64, "US OPEN (USA)"}});
   DecodedEntry found = Decode(run, dir / "GAME.V64");
   std::fclose(database);
-  EXPECT_EQ(found.screen, first_line +
-                              "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [US OPEN (USA)                 ]\n");
+  EXPECT_EQ(
+      found.screen,
+      first_line +
+          "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [US OPEN (USA)                 ]\n");
   EXPECT_EQ(found.comparison, ComparisonRecordBytes(243, 405, checksum));
   EXPECT_EQ(run.context.family_counts[kNintendo64], 3);
 }
@@ -230,7 +234,8 @@ TEST(DecodeNintendo64, DatabaseOfOneByteOrderIdentifiesAllThree) {
     test::SetFixtureDate(dir / name);
   }
   const std::string checksum =
-      ChecksumThirdField(~test::CrcOver(0, Stored(rom, Nintendo64ByteOrder::kByteSwapped).substr(1536))) +
+      ChecksumThirdField(
+          ~test::CrcOver(0, Stored(rom, Nintendo64ByteOrder::kByteSwapped).substr(1536))) +
       "]\n";
   // The entry of `name` with `third` ending its second line.
   auto entry = [](const char* name, const std::string& third) {
@@ -240,25 +245,27 @@ TEST(DecodeNintendo64, DatabaseOfOneByteOrderIdentifiesAllThree) {
   auto summary = [](int files) {
     return "\nExamined " + std::to_string(files) +
            " files along with 0 files in 0 archives\n"
-           "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 000" + std::to_string(files) + "\n"
+           "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 000" +
+           std::to_string(files) +
+           "\n"
            "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
            "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
   };
   // Sorted by name: N64, V64, Z64.
-  test::RunResult scan = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms"}, dir.path(),
-                                          {"VORNSCAN="});
+  test::RunResult scan =
+      test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms"}, dir.path(), {"VORNSCAN="});
   EXPECT_EQ(scan.status, 0);
   EXPECT_EQ(scan.output, entry("OPEN.N64", checksum) + entry("OPEN.V64", checksum) +
                              entry("OPEN.Z64", checksum) + summary(3));
 
-  test::RunResult known = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=known", "-out=KNOWN.TXT"},
-                                           dir.path(), {"VORNSCAN="});
+  test::RunResult known = test::RunProgram(
+      VORNSCAN_PROGRAM, {"-l", "-f", "-dir=known", "-out=KNOWN.TXT"}, dir.path(), {"VORNSCAN="});
   EXPECT_EQ(known.status, 0);
   test::RunResult keep = test::RunProgram(VORNKEEP_PROGRAM, {"KNOWN.TXT", "N64.DB"}, dir.path());
   EXPECT_EQ(keep.status, 0) << keep.output;
   const std::string title = "US OPEN                       ]\n";
-  test::RunResult named = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-db=N64.DB"},
-                                           dir.path(), {"VORNSCAN="});
+  test::RunResult named = test::RunProgram(
+      VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-db=N64.DB"}, dir.path(), {"VORNSCAN="});
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.output, entry("OPEN.N64", title) + entry("OPEN.V64", title) +
                               entry("OPEN.Z64", title) + summary(3));

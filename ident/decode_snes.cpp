@@ -13,8 +13,8 @@
 #include "ident/decoders.h"
 #include "ident/maker_code.h"
 #include "ident/snes_tables.h"
-#include "refdata/rom_checksum.h"
 #include "listing/listing_text.h"
+#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -22,10 +22,10 @@ namespace {
 // The fields of the 32-byte header block that the listing shows, read at the
 // block's position in the file.
 struct SnesHeader {
-  std::string title;      // 0x00, 21 bytes, up to the first zero byte
-  uint8_t rom_type = 0;   // 0x16: RAM and special chip
-  uint8_t country = 0;    // 0x19
-  uint8_t licensee = 0;   // 0x1A; 0x33 means: see the maker code
+  std::string title;     // 0x00, 21 bytes, up to the first zero byte
+  uint8_t rom_type = 0;  // 0x16: RAM and special chip
+  uint8_t country = 0;   // 0x19
+  uint8_t licensee = 0;  // 0x1A; 0x33 means: see the maker code
 };
 
 SnesHeader ReadSnesHeader(std::FILE* image, uint64_t block) {
@@ -101,7 +101,8 @@ void DecodeSnes(ScanContext& context, uint64_t file_size) {
   if (licensee == 0x33) licensee = MakerCode(entry->image, block);
 
   const bool lorom = block < kSnesHiRomThreshold;
-  StartImageChecksum(context, lorom ? ChecksumLayout::kSnesLoRom : ChecksumLayout::kSnesHiRom, file_size);
+  StartImageChecksum(context, lorom ? ChecksumLayout::kSnesLoRom : ChecksumLayout::kSnesHiRom,
+                     file_size);
   uint64_t total = file_size;
   GatherSplitParts(context, lorom, total);
 

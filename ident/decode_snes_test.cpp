@@ -29,7 +29,7 @@ using test::WithCrLf;
 using test::WriteFile;
 
 struct SnesFields {
-  std::string title;        // up to 21 bytes, zero bytes included
+  std::string title;  // up to 21 bytes, zero bytes included
   uint8_t rom_type = 0;
   uint8_t country = 0;
   uint8_t licensee = 0;
@@ -82,24 +82,43 @@ TEST(DecodeSnes, ListsHeaderFieldsOnBothLines) {
   const std::string copier_zeros(512, '\0');
   const std::vector<LineCase> cases = {
       {"LoROM without copier header, a whole number of KiB: MGD",
-       1048576, 0, 0x7FC0, {"SUPER TEST GAME", 0x02, 1, 0x01}, "",
+       1048576,
+       0,
+       0x7FC0,
+       {"SUPER TEST GAME", 0x02, 1, 0x01},
+       "",
        "[SNES/08/USA] [SUPER TEST GAME               ]",
        PlainSecondLine("Nintendo            ", "ROM/SRM/   /   /MGD")},
       {"the same behind a copier header of zero bytes: HDR and SMC; maker code A4",
-       1049088, 512, 0x81C0, {"SUPER TEST GAME", 0x14, 11, 0x33, "A4"}, copier_zeros,
+       1049088,
+       512,
+       0x81C0,
+       {"SUPER TEST GAME", 0x14, 11, 0x33, "A4"},
+       copier_zeros,
        "[SNES/08/HK ] [SUPER TEST GAME               ]",
        PlainSecondLine("Konami              ", "ROM/SRM/SFX/HDR/SMC")},
       {"HiROM of 96 KiB; title ends at a zero byte; unnamed one-digit type",
-       98304, 0, 0xFFC0, {std::string("ABCDE\0XYZ", 9), 0x06, 14, 0xFF}, "",
+       98304,
+       0,
+       0xFFC0,
+       {std::string("ABCDE\0XYZ", 9), 0x06, 14, 0xFF},
+       "",
        "[SNES/00/XXX] [ABCDE                         ]",
        PlainSecondLine("Invalid             ", "UNK/6/   /   /MGD")},
       {"headerless, not a whole number of KiB: format from its bytes; control byte in title",
-       32868, 0, 0x7FC0, {"ABCDEFGHIJKLMNOPQRS\aU", 0x80, 13, 0x04},
+       32868,
+       0,
+       0x7FC0,
+       {"ABCDEFGHIJKLMNOPQRS\aU", 0x80, 13, 0x04},
        std::string(8, '\0') + "\xAA\xBB\x04",
        "[SNES/00/KOR] [ABCDEFGHIJKLMNOPQRS?U         ]",
        PlainSecondLine("ID # 4              ", "UNK/128/   /   /SWC")},
       {"two-digit unnamed type; country 9",
-       131072 + 512, 512, 0x101C0, {"GAME", 0x42, 9, 0x84}, copier_zeros,
+       131072 + 512,
+       512,
+       0x101C0,
+       {"GAME", 0x42, 9, 0x84},
+       copier_zeros,
        "[SNES/01/GER] [GAME                          ]",
        PlainSecondLine("KOEI                ", "UNK/66/   /HDR/SMC")},
   };
@@ -108,8 +127,8 @@ TEST(DecodeSnes, ListsHeaderFieldsOnBothLines) {
     TempDir dir;
     WriteFile(dir / "GAME.SMC", SnesImage(c.size, c.block, c.fields, c.head));
     DecoderRun run(dir);
-    DecodedEntry entry = DecodeFile(run, dir / "GAME.SMC", Snes(c.copier_header_size, c.block),
-                                    c.size);
+    DecodedEntry entry =
+        DecodeFile(run, dir / "GAME.SMC", Snes(c.copier_header_size, c.block), c.size);
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + c.second);
     EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
     EXPECT_EQ(run.context.family_counts[kSuperNintendo], 1);
@@ -129,10 +148,14 @@ TEST(DecodeSnes, CopierFormatComesFromTheCopierHeaderMarks) {
   std::string fig = at(15, "3");
   fig[4] = 1;
   const std::vector<FormatCase> cases = {
-      {at(8, "\xAA\xBB\x04"), "SWC"}, {at(8, "\x04"), "SWC"},
-      {at(8, "\xAA\x04"), "SWC"},     {at(8, "\xBB\x04"), "SWC"},
-      {at(8, "\xAA\xBB\x05"), "SMC"}, {at(8, std::string("\xAA\x00\x04", 3)), "SMC"},
-      {fig, "FIG"},                   {at(15, "3"), "GD3"},
+      {at(8, "\xAA\xBB\x04"), "SWC"},
+      {at(8, "\x04"), "SWC"},
+      {at(8, "\xAA\x04"), "SWC"},
+      {at(8, "\xBB\x04"), "SWC"},
+      {at(8, "\xAA\xBB\x05"), "SMC"},
+      {at(8, std::string("\xAA\x00\x04", 3)), "SMC"},
+      {fig, "FIG"},
+      {at(15, "3"), "GD3"},
       {at(0, ""), "SMC"},
   };
   for (const FormatCase& c : cases) {
@@ -208,8 +231,8 @@ uint32_t LoRomRegister(uint32_t reg, const std::string& file, size_t copier, uin
 TEST(DecodeSnes, LoRomSplitImageIsTotalledAndChecksummedPartByPart) {
   TempDir dir;
   // Parts with and without a copier header; GAME.5 lies beyond the gap at GAME.4.
-  const std::string part1 = SnesImage(0x10000 + 512, 0x81C0, {"SPLIT GAME", 0x01, 1, 0x01},
-                                      std::string(512, '\0'), 1);
+  const std::string part1 =
+      SnesImage(0x10000 + 512, 0x81C0, {"SPLIT GAME", 0x01, 1, 0x01}, std::string(512, '\0'), 1);
   const std::string part2 = std::string(512, '\0') + RomData(0x10000, 2);
   const std::string part3 = RomData(0x8000, 3);
   WriteFile(dir / "GAME.1", part1);
@@ -265,16 +288,17 @@ TEST(DecodeSnes, SplitSeriesIsFoundByTheFileNameOnly) {
   };
   const std::vector<SeriesCase> cases = {
       {{"GAME.1", "GAME.2", "GAME.3", "GAME.5"}, "03"},
-      {{"gamea.bin", "gameb.bin", "GAMEC.bin"}, "02"},   // the letter keeps its case
-      {{"ROMA.X/GAME", "ROMB.X/GAME"}, "01"},            // the dot is in a folder name
-      {{"DISK.1/GAMEA", "DISK.1/GAMEB"}, "01"},          // no dot in the file name
-      {{"GAMEA.1", "GAMEA.2", "GAMEB.1"}, "02"},         // ".1" comes before the letter
+      {{"gamea.bin", "gameb.bin", "GAMEC.bin"}, "02"},  // the letter keeps its case
+      {{"ROMA.X/GAME", "ROMB.X/GAME"}, "01"},           // the dot is in a folder name
+      {{"DISK.1/GAMEA", "DISK.1/GAMEB"}, "01"},         // no dot in the file name
+      {{"GAMEA.1", "GAMEA.2", "GAMEB.1"}, "02"},        // ".1" comes before the letter
   };
   for (const SeriesCase& c : cases) {
     SCOPED_TRACE(c.files[0]);
     TempDir dir;
     for (size_t i = 0; i < c.files.size(); ++i) {
-      WriteFile(dir / c.files[i], SnesImage(131072, 0x7FC0, {"PARTS"}, "", static_cast<unsigned>(i)));
+      WriteFile(dir / c.files[i],
+                SnesImage(131072, 0x7FC0, {"PARTS"}, "", static_cast<unsigned>(i)));
     }
     DecoderRun run(dir);
     DecodedEntry entry = DecodeFile(run, dir / c.files[0], Snes(0, 0x7FC0), 131072);
@@ -300,12 +324,13 @@ TEST(DecodeSnes, OddImagesStayOneLineEachWithWholeRecords) {
       {"every header byte 0xFF", std::string(0x10000, '\xFF'), 0x10000, 0xFFC0,
        "[SNES/00/XXX] [" + ff + Spaces(9) + "]",
        PlainSecondLine("Invalid             ", "UNK/255/   /   /MGD")},
-      {"cut right after the checksum pair", SnesImage(0x7FE0, 0x7FC0, {"CUT", 0x01, 1, 0x01}, std::string(16, '\0')),
-       0x7FE0, 0x7FC0, "[SNES/00/USA] [CUT" + Spaces(27) + "]",
+      {"cut right after the checksum pair",
+       SnesImage(0x7FE0, 0x7FC0, {"CUT", 0x01, 1, 0x01}, std::string(16, '\0')), 0x7FE0, 0x7FC0,
+       "[SNES/00/USA] [CUT" + Spaces(27) + "]",
        PlainSecondLine("Nintendo            ", "ROM/RAM/   /   /SMC")},
       {"cut inside the title after detection",
-       SnesImage(0x8000, 0x7FC0, {"SUPER GAME", 0x01, 1, 0x01}).substr(0, 0x7FC5), 0x8000,
-       0x7FC0, "[SNES/00/JAP] [SUPER" + Spaces(25) + "]",
+       SnesImage(0x8000, 0x7FC0, {"SUPER GAME", 0x01, 1, 0x01}).substr(0, 0x7FC5), 0x8000, 0x7FC0,
+       "[SNES/00/JAP] [SUPER" + Spaces(25) + "]",
        PlainSecondLine("ID # 0 - Invalid    ", "ROM/   /   /   /MGD")},
   };
   for (const OddCase& c : cases) {
@@ -316,8 +341,7 @@ TEST(DecodeSnes, OddImagesStayOneLineEachWithWholeRecords) {
     run.context.want_checksum = true;
     DecodedEntry entry = DecodeFile(run, dir / "ODD.SMC", Snes(0, c.block), c.size);
     std::string second = c.second;
-    second.replace(second.find(Spaces(30)), 30,
-                   ChecksumThirdField(run.context.last_checksum));
+    second.replace(second.find(Spaces(30)), 30, ChecksumThirdField(run.context.last_checksum));
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + second);
     test::ExpectRecordedWhole(entry, run.context.last_checksum);
   }

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "listing/listing_output.h"
+#include "listing/listing_text.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
 #include "refdata/rom_checksum.h"
-#include "listing/listing_output.h"
-#include "listing/listing_text.h"
 
 namespace vorn {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "refdata/crc32.h"
 #include "listing/listing_output.h"
 #include "listing/scan_context.h"
+#include "refdata/crc32.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"

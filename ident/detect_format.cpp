@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "listing/listing_text.h"
 #include "platform/platform.h"
 #include "platform/positioned_read.h"
-#include "listing/listing_text.h"
 
 namespace vorn {
 

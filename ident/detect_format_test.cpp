@@ -47,6 +47,8 @@ struct ProbeCase {
 
 TEST(DetectFormat, ProbesInTheirOrder) {
   const std::string title_15 = SnesBlock(15);
+  // One case a line.
+  // clang-format off
   const std::vector<ProbeCase> cases = {
       {"empty file", 0, {}, DetectedKind::kUnrecognised, 0, 0},
       {"shorter than 0x80 bytes", 0x7F, {}, DetectedKind::kUnrecognised, 0, 0},
@@ -105,6 +107,7 @@ TEST(DetectFormat, ProbesInTheirOrder) {
       {"plausible block before the Nintendo 64 start", 0x20000,
        {{0, "\x37\x80\x40\x12"}, {0x101C0, title_15}}, DetectedKind::kSnes, 512, 0x101C0},
   };
+  // clang-format on
 
   test::TempDir dir;
   for (const ProbeCase& c : cases) {
@@ -113,7 +116,7 @@ TEST(DetectFormat, ProbesInTheirOrder) {
     test::WriteFile(dir / "image", bytes);
 
     DetectedFormat format;
-    format.copier_header_size = 99;  // every detection sets it anew
+    format.copier_header_size = 99;                                  // every detection sets it anew
     format.nintendo64_order = static_cast<Nintendo64ByteOrder>(99);  // and this one for N64
     DetectedKind kind = DetectFormat(dir / "image", format);
     EXPECT_EQ(kind, c.kind) << c.what;
@@ -143,9 +146,9 @@ TEST(DetectFormat, FileThatCannotBeOpened) {
   EXPECT_EQ(DetectFormat(dir / "missing.smc", format), DetectedKind::kUnrecognised);
   // A directory is no image either.
   EXPECT_EQ(DetectFormat(dir.path(), format), DetectedKind::kUnrecognised);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Could not open file " + (dir / "missing.smc") + "\n" + "Could not open file " +
-                dir.path() + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open file " + (dir / "missing.smc") +
+                                                        "\n" + "Could not open file " + dir.path() +
+                                                        "\n");
   // Nothing is handed on.
   std::FILE* image = stdin;
   testing::internal::CaptureStdout();
@@ -158,10 +161,10 @@ TEST(IsPlausibleSnesHeader, TitleCharacters) {
   // Fourteen letters and six copies of the byte under test: the block is
   // accepted exactly when that byte is a title character.
   const std::pair<unsigned char, bool> cases[] = {
-      {'A', true},   {'z', true},   {'0', true},   {' ', true},   {'!', true},   {'/', true},
-      {'@', true},   {'{', true},   {'}', true},   {'\\', false}, {'_', false},  {'`', false},
-      {'|', false},  {'~', false},  {0x1F, false}, {0x7F, false}, {0xA4, false}, {0xA5, true},
-      {0xDF, true},  {0xE0, false}, {0x00, false},
+      {'A', true},  {'z', true},   {'0', true},   {' ', true},   {'!', true},   {'/', true},
+      {'@', true},  {'{', true},   {'}', true},   {'\\', false}, {'_', false},  {'`', false},
+      {'|', false}, {'~', false},  {0x1F, false}, {0x7F, false}, {0xA4, false}, {0xA5, true},
+      {0xDF, true}, {0xE0, false}, {0x00, false},
   };
   for (auto [byte, counted] : cases) {
     std::string block = SnesBlock(14);

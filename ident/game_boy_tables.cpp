@@ -121,6 +121,7 @@ const std::array<GameBoyLicensee, 111> kGameBoyLicensees = {{
 // MB1 to MB7 are the memory bank controllers, MM1 the multi-game one, CAM the
 // camera cartridge, TA5 the TAMA5, HC1 and HC3 the HuC-1 and HuC-3
 // controllers. Type 4's text is as it has always been listed.
+// clang-format off
 const std::array<GameBoyMemory, 29> kGameBoyMemoryTexts = {{
     {0x00, "ROM/   /   /   /"},
     {0x01, "ROM/MB1/   /   /"},
@@ -152,6 +153,7 @@ const std::array<GameBoyMemory, 29> kGameBoyMemoryTexts = {{
     {0xFE, "ROM/HC3/RAM/BAT/"},
     {0xFF, "ROM/HC1/RAM/BAT/"},
 }};
+// clang-format on
 
 std::optional<std::string_view> GameBoyLicenseeName(uint8_t code) {
   auto found = std::lower_bound(

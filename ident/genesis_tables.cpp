@@ -97,7 +97,8 @@ namespace {
 // finds at most one entry.
 consteval bool CodesAreWellFormed(const std::array<GenesisCompany, 84>& table) {
   for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i].code.size() != 5 || table[i].name.empty() || table[i].name.size() > 20) return false;
+    if (table[i].code.size() != 5 || table[i].name.empty() || table[i].name.size() > 20)
+      return false;
     for (size_t j = 0; j < i; ++j) {
       if (table[i].code == table[j].code) return false;
     }

@@ -29,7 +29,8 @@ RomBytes ReadRomBytes(std::FILE* image, uint64_t first_address, size_t count,
     const uint64_t start = wanted[run].first;
     const std::vector<unsigned char> stretch =
         ReadImageBytes(image, start, static_cast<size_t>(wanted[end - 1].first - start + 1));
-    for (size_t k = run; k < end; ++k) rom.bytes[wanted[k].second] = stretch[wanted[k].first - start];
+    for (size_t k = run; k < end; ++k)
+      rom.bytes[wanted[k].second] = stretch[wanted[k].first - start];
     run = end;
   }
   return rom;

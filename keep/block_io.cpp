@@ -5,8 +5,7 @@
 
 namespace vorn {
 
-BlockReader::BlockReader(std::FILE* stream, size_t block_size)
-    : file(stream), buffer(block_size) {}
+BlockReader::BlockReader(std::FILE* stream, size_t block_size) : file(stream), buffer(block_size) {}
 
 bool BlockReader::Refill() {
   buffer_offset += end;
@@ -28,8 +27,7 @@ bool BlockReader::SkipPast(unsigned char stop) {
   }
 }
 
-BlockWriter::BlockWriter(std::FILE* stream, size_t block_size)
-    : file(stream), buffer(block_size) {}
+BlockWriter::BlockWriter(std::FILE* stream, size_t block_size) : file(stream), buffer(block_size) {}
 
 void BlockWriter::WriteAcross(const void* bytes, size_t count) {
   const auto* from = static_cast<const unsigned char*>(bytes);

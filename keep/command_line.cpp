@@ -109,25 +109,15 @@ KeepCommand ParseArguments(const std::vector<std::string>& arguments) {
       continue;
     }
     switch (kind) {
-      case ArgumentKind::kHelp:
-        command.screen = KeepCommand::Screen::kHelp;
-        break;
-      case ArgumentKind::kVersion:
-        command.screen = KeepCommand::Screen::kVersion;
-        break;
-      case ArgumentKind::kJoin:
-        command.join = true;
-        break;
+      case ArgumentKind::kHelp: command.screen = KeepCommand::Screen::kHelp; break;
+      case ArgumentKind::kVersion: command.screen = KeepCommand::Screen::kVersion; break;
+      case ArgumentKind::kJoin: command.join = true; break;
       case ArgumentKind::kShow:
         command.show = true;
         command.type_filter = ParseDecimal(std::string_view(argument).substr(6));
         break;
-      case ArgumentKind::kOutDb:
-        command.extraction_names.push_back(argument.substr(7));
-        break;
-      case ArgumentKind::kFileName:
-        FillFirstEmptyName(command.names, argument);
-        break;
+      case ArgumentKind::kOutDb: command.extraction_names.push_back(argument.substr(7)); break;
+      case ArgumentKind::kFileName: FillFirstEmptyName(command.names, argument); break;
     }
   }
   return command;
@@ -227,7 +217,8 @@ int Finish(KeepFiles& files, const KeepResult& result) {
   files.input1.file.Reset();
   files.input2.file.Reset();
   for (NamedFile* written : {&files.output, &files.extraction}) {
-    if (!written->file.CloseWritten()) return Fail("Could not write file " + Shown(written->name) + "\n");
+    if (!written->file.CloseWritten())
+      return Fail("Could not write file " + Shown(written->name) + "\n");
   }
   return 0;
 }
@@ -255,8 +246,8 @@ int Show(const KeepCommand& command, KeepFiles& files) {
   if (!text_name.empty()) {
     if (int status = CreateOutput(files.output, text_name)) return status;
   }
-  return Finish(files, ShowDatabase(files.input1.file.get(), files.output.file.get(),
-                                    filter.value, files.extraction.file.get()));
+  return Finish(files, ShowDatabase(files.input1.file.get(), files.output.file.get(), filter.value,
+                                    files.extraction.file.get()));
 }
 
 int Convert(const KeepCommand& command, KeepFiles& files) {
@@ -288,14 +279,9 @@ int Run(const std::vector<std::string>& arguments) {
   KeepFiles files;
   if (int status = CreateExtractionFiles(command, files)) return status;
   switch (command.screen) {
-    case KeepCommand::Screen::kHelp:
-      Print(kHelpScreen);
-      return 0;
-    case KeepCommand::Screen::kVersion:
-      Print(VersionLine("vornkeep") + "\n");
-      return 0;
-    case KeepCommand::Screen::kNone:
-      break;
+    case KeepCommand::Screen::kHelp: Print(kHelpScreen); return 0;
+    case KeepCommand::Screen::kVersion: Print(VersionLine("vornkeep") + "\n"); return 0;
+    case KeepCommand::Screen::kNone: break;
   }
   if (command.join) return Join(command, files);
   if (command.show) return Show(command, files);

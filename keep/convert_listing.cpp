@@ -127,7 +127,8 @@ bool WriteRecords(std::FILE* listing, const std::string_view* whole, uint64_t li
     piece.assign(count * kDatabaseRecordSize, 0);
     for (size_t slot = 0; slot < count; ++slot) {
       const size_t ahead = first + slot + kPrefetchDistance;
-      if (whole != nullptr && ahead < records.size() && records[ahead].title_position < whole->size()) {
+      if (whole != nullptr && ahead < records.size() &&
+          records[ahead].title_position < whole->size()) {
         __builtin_prefetch(whole->data() + records[ahead].title_position);
       }
       const PendingRecord& pending = records[first + slot];
@@ -154,11 +155,13 @@ void OrderByChecksum(std::vector<PendingRecord>& pending) {
   for (int shift = 0; shift < 32; shift += 8) {
     size_t start[257] = {};
     for (const PendingRecord& record : pending) ++start[((record.checksum >> shift) & 0xFF) + 1];
-    if (start[1 + ((pending.empty() ? 0 : pending[0].checksum >> shift) & 0xFF)] == pending.size()) {
+    if (start[1 + ((pending.empty() ? 0 : pending[0].checksum >> shift) & 0xFF)] ==
+        pending.size()) {
       continue;  // every entry has the same byte here: nothing moves
     }
     for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
-    for (const PendingRecord& record : pending) other[start[(record.checksum >> shift) & 0xFF]++] = record;
+    for (const PendingRecord& record : pending)
+      other[start[(record.checksum >> shift) & 0xFF]++] = record;
     pending.swap(other);
   }
 }
@@ -223,7 +226,8 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
       return Stop("Input file too large for database conversion\n");
     }
     try {
-      pending.push_back(PendingRecord{checksum, static_cast<uint32_t>(title_position), console_type});
+      pending.push_back(
+          PendingRecord{checksum, static_cast<uint32_t>(title_position), console_type});
     } catch (const std::bad_alloc&) {
       return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
     }
@@ -236,8 +240,9 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
   try {
     OrderByChecksum(pending);
   } catch (const std::bad_alloc&) {
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const PendingRecord& a, const PendingRecord& b) { return a.checksum < b.checksum; });
+    std::stable_sort(
+        pending.begin(), pending.end(),
+        [](const PendingRecord& a, const PendingRecord& b) { return a.checksum < b.checksum; });
   }
   pending.erase(std::unique(pending.begin(), pending.end(),
                             [](const PendingRecord& a, const PendingRecord& b) {

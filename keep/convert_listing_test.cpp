@@ -49,30 +49,39 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
        Entry("GB  ", "EARLY", 0x50) + Entry(kSnes, "OTHER", 0x40) + Entry(kSnes, "LATE", 0x50) +
            Entry("N64 ", "LATER", 0x50) + kSummaryBlock,
        {{0x40, 12, "OTHER"}, {0x50, 9, "EARLY"}}},
-      {"checksums compared unsigned", Entry(kSnes, "HIGH", 0x80000000) + Entry(kSnes, "LOW", 0x7FFFFFFF),
+      {"checksums compared unsigned",
+       Entry(kSnes, "HIGH", 0x80000000) + Entry(kSnes, "LOW", 0x7FFFFFFF),
        {{0x7FFFFFFF, 12, "LOW"}, {0x80000000, 12, "HIGH"}}},
       {"0 and 0xFFFFFFFF give no record",
-       Entry(kSnes, "ZERO", 0) + Entry(kSnes, "KEPT", 7) + Entry(kSnes, "ONES", 0xFFFFFFFF) + kSummaryBlock,
+       Entry(kSnes, "ZERO", 0) + Entry(kSnes, "KEPT", 7) + Entry(kSnes, "ONES", 0xFFFFFFFF) +
+           kSummaryBlock,
        {{7, 12, "KEPT"}}},
       {"a dropped checksum does not shadow a later entry",
-       Entry(kSnes, "ZERO", "Checksum=0x00000000") + Entry(kSnes, "ALSO", "Checksum=0x0") + kSummaryBlock,
+       Entry(kSnes, "ZERO", "Checksum=0x00000000") + Entry(kSnes, "ALSO", "Checksum=0x0") +
+           kSummaryBlock,
        {}},
-      {"lower-case hexadecimal", Entry(kSnes, "LOWER", "Checksum=0xabcdef01"),
+      {"lower-case hexadecimal",
+       Entry(kSnes, "LOWER", "Checksum=0xabcdef01"),
        {{0xABCDEF01, 12, "LOWER"}}},
       {"without the 0x", Entry(kSnes, "BARE", "Checksum=1234ABCD"), {{0x1234ABCD, 12, "BARE"}}},
-      {"digits end at the first other character", Entry(kSnes, "SHORT", "Checksum=0x12G4"),
+      {"digits end at the first other character",
+       Entry(kSnes, "SHORT", "Checksum=0x12G4"),
        {{0x12, 12, "SHORT"}}},
       {"an empty listing", "", {}},
       {"a listing of the summary block alone", kSummaryBlock.substr(2), {}},
-      {"entries without a summary block", Entry(kSnes, "ONE", 2) + Entry(kSnes, "TWO", 1),
+      {"entries without a summary block",
+       Entry(kSnes, "ONE", 2) + Entry(kSnes, "TWO", 1),
        {{1, 12, "TWO"}, {2, 12, "ONE"}}},
-      {"screen line ends", Entry(kSnes, "ONE", test::ChecksumField(2), "\n") + Entry(kSnes, "TWO", test::ChecksumField(1), "\n") + "\nExamined 2 files\n",
+      {"screen line ends",
+       Entry(kSnes, "ONE", test::ChecksumField(2), "\n") +
+           Entry(kSnes, "TWO", test::ChecksumField(1), "\n") + "\nExamined 2 files\n",
        {{1, 12, "TWO"}, {2, 12, "ONE"}}},
       {"a listing cut in the middle of an entry keeps the entries before it",
        Entry(kSnes, "WHOLE", 9) + Entry(kSnes, "CUT", 8).substr(0, 100),
        {{9, 12, "WHOLE"}}},
       {"a last line without its line end still counts",
-       Entry(kSnes, "ONE", 2) + Entry(kSnes, "LAST", 1).substr(0, Entry(kSnes, "LAST", 1).size() - 2),
+       Entry(kSnes, "ONE", 2) +
+           Entry(kSnes, "LAST", 1).substr(0, Entry(kSnes, "LAST", 1).size() - 2),
        {{1, 12, "LAST"}, {2, 12, "ONE"}}},
       {"the title is the 30 bytes of the title column, brackets and all",
        Entry(kSnes, "A]B [C] 30 CHARACTERS LONG...", 3) + kSummaryBlock,
@@ -93,12 +102,30 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
 
 TEST(ConvertListing, TypeCodesGiveConsoleNumbers) {
   const std::vector<std::pair<std::string, uint8_t>> types = {
-      {"AT26", 1}, {"AT52", 2}, {"COLC", 3}, {"GG  ", 4},  {"LYNX", 5},  {"NES ", 6},
-      {"SMS ", 7}, {"PCE ", 8}, {"GB  ", 9}, {"N64 ", 10}, {"SGEN", 11}, {"SNES", 12},
+      {"AT26", 1},
+      {"AT52", 2},
+      {"COLC", 3},
+      {"GG  ", 4},
+      {"LYNX", 5},
+      {"NES ", 6},
+      {"SMS ", 7},
+      {"PCE ", 8},
+      {"GB  ", 9},
+      {"N64 ", 10},
+      {"SGEN", 11},
+      {"SNES", 12},
       // Any other field gives the number it spells, 0 or none giving 99.
-      {"UNKN", 99}, {"13  ", 13}, {" \t7x", 7}, {"-1  ", 255}, {"+4  ", 4}, {"0   ", 99},
+      {"UNKN", 99},
+      {"13  ", 13},
+      {" \t7x", 7},
+      {"-1  ", 255},
+      {"+4  ", 4},
+      {"0   ", 99},
       // Codes are compared exactly, after the cut to four characters.
-      {"snes", 99}, {"GB", 99}, {"SNESX", 12}, {"N64", 99},
+      {"snes", 99},
+      {"GB", 99},
+      {"SNESX", 12},
+      {"N64", 99},
   };
   std::string listing;
   std::vector<test::DatabaseEntry> expected;
@@ -114,8 +141,7 @@ TEST(ConvertListing, TypeCodesGiveConsoleNumbers) {
 
 TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
   const std::string good = Entry(kSnes, "GOOD", 5);
-  const std::string no_checksums =
-      "You must use an input file that has checksum values in it\n";
+  const std::string no_checksums = "You must use an input file that has checksum values in it\n";
   const std::string not_two_line = "You must use a 2-line cart listing for database conversion\n";
   const std::string first_line_only = good.substr(0, good.find('\n') + 1);
   const struct {
@@ -135,7 +161,8 @@ TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
       {"a two-line entry followed by a one-line one", good + first_line_only + kSummaryBlock,
        not_two_line},
       {"a listing that ends after a first line", good + first_line_only, not_two_line},
-      {"a database title in the third field", good + Entry(kSnes, "NAMED", "SUPER GAME") + kSummaryBlock,
+      {"a database title in the third field",
+       good + Entry(kSnes, "NAMED", "SUPER GAME") + kSummaryBlock,
        "SUPER GAME" + std::string(20, ' ') + "\n" + no_checksums},
       {"an empty third field", Entry(kSnes, "BLANK", "") + good,
        std::string(30, ' ') + "\n" + no_checksums},

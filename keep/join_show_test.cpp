@@ -38,8 +38,9 @@ TEST(JoinDatabases, MergesByChecksumKeepingTheFirstInputsRecord) {
     std::string first, second, joined;
   } cases[] = {
       {"interleaved, 5 in both", a, b,
-       DatabaseRecordBytes(1, 12, "A") + DatabaseRecordBytes(2, 12, "B") + DatabaseRecordBytes(5, 12, "A") +
-           DatabaseRecordBytes(9, 12, "A") + DatabaseRecordBytes(10, 12, "B")},
+       DatabaseRecordBytes(1, 12, "A") + DatabaseRecordBytes(2, 12, "B") +
+           DatabaseRecordBytes(5, 12, "A") + DatabaseRecordBytes(9, 12, "A") +
+           DatabaseRecordBytes(10, 12, "B")},
       {"empty second input", a, "", a},
       {"empty first input", "", a, a},
       {"both empty", "", "", ""},
@@ -50,8 +51,8 @@ TEST(JoinDatabases, MergesByChecksumKeepingTheFirstInputsRecord) {
       {"unsorted inputs follow the merge rule", Numbered("A", {9, 1}), Numbered("B", {5, 2}),
        Numbered("B", {5, 2}) + Numbered("A", {9, 1})},
       {"a trailing piece is not a record", a + "\x01\x02\x03", b.substr(0, 35 + 20),
-       DatabaseRecordBytes(1, 12, "A") + DatabaseRecordBytes(2, 12, "B") + DatabaseRecordBytes(5, 12, "A") +
-           DatabaseRecordBytes(9, 12, "A")},
+       DatabaseRecordBytes(1, 12, "A") + DatabaseRecordBytes(2, 12, "B") +
+           DatabaseRecordBytes(5, 12, "A") + DatabaseRecordBytes(9, 12, "A")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,10 +80,10 @@ TEST(ShowDatabase, PrintsTitleTypeCharacterAndChecksum) {
   std::string expected;
   const char type_characters[] = "123456789:;<";
   for (int type = 1; type <= 12; ++type) {
-    database += DatabaseRecordBytes(0x00ABCDE0u + static_cast<uint32_t>(type), static_cast<uint8_t>(type),
-                            "GAME " + std::to_string(type));
-    expected += test::Padded("GAME " + std::to_string(type), 30) + "|" +
-                type_characters[type - 1] + "|0x00ABCDE" + "0123456789ABC"[type] + "|\n";
+    database += DatabaseRecordBytes(0x00ABCDE0u + static_cast<uint32_t>(type),
+                                    static_cast<uint8_t>(type), "GAME " + std::to_string(type));
+    expected += test::Padded("GAME " + std::to_string(type), 30) + "|" + type_characters[type - 1] +
+                "|0x00ABCDE" + "0123456789ABC"[type] + "|\n";
   }
   database += DatabaseRecordBytes(0xFEDCBA98, 99, "UNKNOWN GAME");
   expected += test::Padded("UNKNOWN GAME", 30) + "|\x93|0xFEDCBA98|\n";
@@ -124,8 +125,8 @@ TEST(ShowDatabase, FilterShowsAndExtractsOneConsoleTypeInFileOrder) {
   const std::string database = snes_b + genesis + unknown + snes_a;
 
   Shown snes = Show(database, 12);
-  EXPECT_EQ(snes.text, test::Padded("SNES B", 30) + "|<|0x00000009|\n" + test::Padded("SNES A", 30) +
-                           "|<|0x00000003|\n");
+  EXPECT_EQ(snes.text, test::Padded("SNES B", 30) + "|<|0x00000009|\n" +
+                           test::Padded("SNES A", 30) + "|<|0x00000003|\n");
   EXPECT_EQ(snes.extracted, snes_b + snes_a);
 
   EXPECT_EQ(Show(database, 11).extracted, genesis);

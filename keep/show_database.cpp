@@ -33,9 +33,9 @@ bool PlainTitle(const char* title) {
   for (size_t offset : {0, 8, 16, 22}) {
     uint64_t word;
     std::memcpy(&word, title + offset, sizeof word);
-    uint64_t del = word ^ (kOnes * 0x7F);                  // 0x7F bytes become zero
-    found |= (word - kOnes * 0x20) & ~word & kHighs;       // some byte below 0x20
-    found |= (del - kOnes) & ~del & kHighs;                // some byte 0x7F
+    uint64_t del = word ^ (kOnes * 0x7F);             // 0x7F bytes become zero
+    found |= (word - kOnes * 0x20) & ~word & kHighs;  // some byte below 0x20
+    found |= (del - kOnes) & ~del & kHighs;           // some byte 0x7F
   }
   return found == 0;
 }

@@ -17,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::DatabaseFile;
+using test::DatabaseRecordBytes;
 using test::Entry;
 using test::FileExists;
 using test::ReadFile;
-using test::DatabaseRecordBytes;
 using test::RunResult;
 using test::TempDir;
 using test::WriteFile;
@@ -28,8 +28,8 @@ using test::WriteFile;
 class VornKeep : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir / "LIST.TXT", Entry("SNES", "SECOND", 0x20) + Entry("SGEN", "FIRST", 0x10) +
-                                    test::kSummaryBlock);
+    WriteFile(dir / "LIST.TXT",
+              Entry("SNES", "SECOND", 0x20) + Entry("SGEN", "FIRST", 0x10) + test::kSummaryBlock);
     WriteFile(dir / "A.DB", DatabaseFile({{1, 12, "A ONE"}, {5, 11, "A FIVE"}, {9, 5, "A NINE"}}));
     WriteFile(dir / "B.DB", DatabaseFile({{2, 12, "B TWO"}, {5, 12, "B FIVE"}, {10, 3, "B TEN"}}));
   }
@@ -41,17 +41,22 @@ class VornKeep : public ::testing::Test {
   TempDir dir;
 };
 
-const std::string kJoined = DatabaseFile({{1, 12, "A ONE"}, {2, 12, "B TWO"}, {5, 11, "A FIVE"},
-                                      {9, 5, "A NINE"}, {10, 3, "B TEN"}});
+const std::string kJoined = DatabaseFile(
+    {{1, 12, "A ONE"}, {2, 12, "B TWO"}, {5, 11, "A FIVE"}, {9, 5, "A NINE"}, {10, 3, "B TEN"}});
 
 TEST_F(VornKeep, HelpScreenEndsTheRunWithStatusZero) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"-h"}, {"-?"}, {"-join", "A.DB", "-H"}, {"-outdb=X.DB", "-h", "-outdb=Y.DB"},
-        {"--help"}, {"--HELP", "-show=0", "A.DB"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                    {"-h"},
+                                                    {"-?"},
+                                                    {"-join", "A.DB", "-H"},
+                                                    {"-outdb=X.DB", "-h", "-outdb=Y.DB"},
+                                                    {"--help"},
+                                                    {"--HELP", "-show=0", "A.DB"}}) {
     RunResult run = Run(arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind("\nVornKeep by ", 0), 0u) << run.output;
-    EXPECT_NE(run.output.find("\n-----------------\nTakes an output file from vornscan"), std::string::npos);
+    EXPECT_NE(run.output.find("\n-----------------\nTakes an output file from vornscan"),
+              std::string::npos);
     EXPECT_TRUE(run.output.ends_with(" outfile : Specify the name of the output file.\n"));
   }
   for (const std::vector<std::string>& arguments :
@@ -77,8 +82,10 @@ TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
   } cases[] = {
       {{"-join", "A.DB", "B.DB"},
        "You must specify two input files and an output file for\njoining databases\n"},
-      {{"-join", "NONE.DB", "B.DB", "OUT.DB"}, "Could not open input file 1: NONE.DB for reading\n"},
-      {{"-join", "A.DB", "NONE.DB", "OUT.DB"}, "Could not open input file 2: NONE.DB for reading\n"},
+      {{"-join", "NONE.DB", "B.DB", "OUT.DB"},
+       "Could not open input file 1: NONE.DB for reading\n"},
+      {{"-join", "A.DB", "NONE.DB", "OUT.DB"},
+       "Could not open input file 2: NONE.DB for reading\n"},
       {{"-join", "A.DB", "B.DB", "NODIR/OUT.DB"},
        "Could not open output file: NODIR/OUT.DB for writing\n"},
       {{"-show=13", "A.DB"}, "Invalid game type 13\n"},
@@ -86,7 +93,8 @@ TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
       {{"-show= 99999999999", "A.DB"}, "Invalid game type 99999999999\n"},
       {{"-show=0"}, "You must specify a database file\n"},
       {{"-show=0", "NONE.DB"}, "Could not open input file 1: NONE.DB for reading\n"},
-      {{"-show=0", "A.DB", "NODIR/OUT.TXT"}, "Could not open output file: NODIR/OUT.TXT for writing\n"},
+      {{"-show=0", "A.DB", "NODIR/OUT.TXT"},
+       "Could not open output file: NODIR/OUT.TXT for writing\n"},
       {{"LIST.TXT"},
        "For vornscan text to database conversion, you must specify\n"
        "an input text file name and an output file name\n"},
@@ -101,7 +109,8 @@ TEST_F(VornKeep, ErrorsPrintOneMessageAndEndWithStatusOne) {
       {{"-join", "A.DB", "B.DB", "./B.DB"}, "Output file ./B.DB is also an input file\n"},
       {{"LIST.TXT", "LIST.TXT"}, "Output file LIST.TXT is also an input file\n"},
       {{"-show=0", "-outdb=A.DB", "A.DB"}, "Output file A.DB is also an input file\n"},
-      {{"-outdb=B.DB", "-join", "A.DB", "B.DB", "OUT.DB"}, "Output file B.DB is also an input file\n"},
+      {{"-outdb=B.DB", "-join", "A.DB", "B.DB", "OUT.DB"},
+       "Output file B.DB is also an input file\n"},
       // A write that fails is never reported as success.
       {{"LIST.TXT", "/dev/full"}, "Could not write file /dev/full\n"},
       {{"-join", "A.DB", "B.DB", "/dev/full"}, "Could not write file /dev/full\n"},
@@ -129,7 +138,8 @@ TEST_F(VornKeep, ConvertsAListingIntoADatabase) {
 }
 
 TEST_F(VornKeep, JoinWinsOverShowAndIgnoresAFourthName) {
-  RunResult run = Run({"-JOIN", "-Show=5", "-outdb=EMPTY.DB", "A.DB", "B.DB", "OUT.DB", "FOURTH.DB"});
+  RunResult run =
+      Run({"-JOIN", "-Show=5", "-outdb=EMPTY.DB", "A.DB", "B.DB", "OUT.DB", "FOURTH.DB"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(ReadFile(dir / "OUT.DB"), kJoined);
@@ -139,8 +149,9 @@ TEST_F(VornKeep, JoinWinsOverShowAndIgnoresAFourthName) {
 }
 
 TEST_F(VornKeep, ShowsToTheScreenOrAFileAndExtracts) {
-  const std::string all = test::Padded("A ONE", 30) + "|<|0x00000001|\n" + test::Padded("A FIVE", 30) +
-                          "|;|0x00000005|\n" + test::Padded("A NINE", 30) + "|5|0x00000009|\n";
+  const std::string all = test::Padded("A ONE", 30) + "|<|0x00000001|\n" +
+                          test::Padded("A FIVE", 30) + "|;|0x00000005|\n" +
+                          test::Padded("A NINE", 30) + "|5|0x00000009|\n";
   RunResult run = Run({"-show=abc", "A.DB"});  // no digits: every type
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, all);
@@ -214,8 +225,10 @@ TEST_F(VornKeep, MessagesShowNoControlBytes) {
     std::vector<std::string> arguments;
     std::string output;
   } cases[] = {
-      {{"-join", "no" + odd, "B.DB", "OUT.DB"}, "Could not open input file 1: no" + shown + " for reading\n"},
-      {{"-join", "A.DB", "no" + odd, "OUT.DB"}, "Could not open input file 2: no" + shown + " for reading\n"},
+      {{"-join", "no" + odd, "B.DB", "OUT.DB"},
+       "Could not open input file 1: no" + shown + " for reading\n"},
+      {{"-join", "A.DB", "no" + odd, "OUT.DB"},
+       "Could not open input file 2: no" + shown + " for reading\n"},
       {{"-join", "A.DB", "B.DB", "no" + odd + "/OUT.DB"},
        "Could not open output file: no" + shown + "/OUT.DB for writing\n"},
       {{"-outdb=no" + odd + "/X.DB", "A.DB"},
@@ -242,8 +255,8 @@ TEST_F(VornKeep, MessagesShowNoControlBytes) {
 // is the null device, so that no file the run opens takes its place.
 TEST_F(VornKeep, StandardOutputFullOrClosed) {
   if (FileExists("/dev/full")) {
-    RunResult run =
-        test::RunProgramWithStandardOutput(VORNKEEP_PROGRAM, {"-show=0", "A.DB"}, dir.path(), "/dev/full");
+    RunResult run = test::RunProgramWithStandardOutput(VORNKEEP_PROGRAM, {"-show=0", "A.DB"},
+                                                       dir.path(), "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "Could not write standard output\n");
   }
@@ -267,14 +280,16 @@ TEST_F(VornKeep, DatabaseOfAScannerListingNamesTheScannedImages) {
   sample::WriteSnesSamples(roms.path());
   sample::WriteGenesisSamples(roms.path());
   sample::WriteGameBoySamples(roms.path());
-  RunResult scan = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=" + roms.path(), "-out=SCAN.TXT"}, dir.path());
+  RunResult scan = test::RunProgram(
+      VORNSCAN_PROGRAM, {"-l", "-f", "-dir=" + roms.path(), "-out=SCAN.TXT"}, dir.path());
   ASSERT_EQ(scan.status, 0) << scan.output;
   RunResult convert = Run({"SCAN.TXT", "SCAN.DB"});
   ASSERT_EQ(convert.status, 0) << convert.output;
   ASSERT_GT(ReadFile(dir / "SCAN.DB").size(), 0u);
   ASSERT_EQ(ReadFile(dir / "SCAN.DB").size() % 35, 0u);
 
-  RunResult named = test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-dir=" + roms.path(), "-db=SCAN.DB"}, dir.path());
+  RunResult named =
+      test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-dir=" + roms.path(), "-db=SCAN.DB"}, dir.path());
   ASSERT_EQ(named.status, 0) << named.output;
   // The title of every decoded image's record now stands in the third field
   // of its entry, where the checksum text stood before. (Unknown files keep

@@ -141,8 +141,8 @@ ArchiveOutcome ReadArchiveExternally(ArchiveKind kind, const std::string& archiv
       break;
     }
     int unpack_fd = open(unpack.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    bool taken = status == 0 && unpack_fd >= 0 &&
-                 TakeExtractedFile(unpack_fd, folders.staging_fd, 0);
+    bool taken =
+        status == 0 && unpack_fd >= 0 && TakeExtractedFile(unpack_fd, folders.staging_fd, 0);
     if (unpack_fd >= 0) close(unpack_fd);
     struct stat st;
     if (taken && fstatat(folders.staging_fd, kStagedName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -21,19 +21,14 @@ constexpr const char* kStagedName = "member";
 
 void EnableFormats(archive* reader, ArchiveKind kind) {
   switch (kind) {
-    case kZip:
-      archive_read_support_format_zip(reader);
-      break;
+    case kZip: archive_read_support_format_zip(reader); break;
     case kLha:
-    case kLzh:
-      archive_read_support_format_lha(reader);
-      break;
+    case kLzh: archive_read_support_format_lha(reader); break;
     case kRar:
       archive_read_support_format_rar(reader);
       archive_read_support_format_rar5(reader);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -89,7 +84,8 @@ StoredRarCheck CheckForStoredRar(archive* reader, int archive_fd) {
   if (header[2] != 0x74 || header[25] != 0x30) return check;
   check.wanted = true;
   check.expected = static_cast<uint32_t>(header[16]) | static_cast<uint32_t>(header[17]) << 8 |
-                   static_cast<uint32_t>(header[18]) << 16 | static_cast<uint32_t>(header[19]) << 24;
+                   static_cast<uint32_t>(header[18]) << 16 |
+                   static_cast<uint32_t>(header[19]) << 24;
   return check;
 }
 
@@ -110,7 +106,8 @@ Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, 
     if (result != ARCHIVE_OK || offset < 0) return Copy::kIncomplete;
     uint64_t end = static_cast<uint64_t>(offset) + size;
     if (end > budget) return Copy::kIncomplete;
-    if (size > 0 && !WriteAt(fd, data, size, static_cast<uint64_t>(offset))) return Copy::kIncomplete;
+    if (size > 0 && !WriteAt(fd, data, size, static_cast<uint64_t>(offset)))
+      return Copy::kIncomplete;
     if (check.wanted) UpdateCrc(check.crc, data, size);
     if (end > length) length = end;
   }

@@ -42,7 +42,8 @@ bool RemoveEntryAt(int parent_fd, const char* name) {
   if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
   // A folder unpacked without the owner's read or write bit must still be
   // emptied.
-  if ((st.st_mode & S_IRWXU) != S_IRWXU) fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
+  if ((st.st_mode & S_IRWXU) != S_IRWXU)
+    fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
   int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   DIR* dir = fdopendir(fd);

@@ -35,7 +35,7 @@ TEST(ListDirectory, ByteOrderAttributesAndWhatIsLeftOut) {
   ASSERT_EQ(symlink("missing-target", (dir / "dangling").c_str()), 0);
   ASSERT_EQ(symlink("b.smc", (dir / "link.smc").c_str()), 0);
   ASSERT_EQ(chmod((dir / "B.SMC").c_str(), 0444), 0);
-  struct tm when{};
+  struct tm when {};
   when.tm_year = 97;
   when.tm_mon = 2;
   when.tm_mday = 14;
@@ -75,8 +75,11 @@ TEST(ListDirectory, MissingDirectoryFails) {
 
 TEST(Folder, FilesMeasuredWhenOpenedAndNothingElseOpenedInTheirPlace) {
   TempDir dir;
-  test::WriteFiles(dir.path(), {{"plain", "12345"}, {"swapped_fifo", "1"}, {"swapped_link", "1"},
-                                {"target", "target"}, {"sub/inner", ""}});
+  test::WriteFiles(dir.path(), {{"plain", "12345"},
+                                {"swapped_fifo", "1"},
+                                {"swapped_link", "1"},
+                                {"target", "target"},
+                                {"sub/inner", ""}});
   ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
 
   Folder folder;

@@ -47,7 +47,8 @@ ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
   }
   MemberFolders folders;
   folders.budget = space_budget;
-  folders.staging_fd = open(staging_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  folders.staging_fd =
+      open(staging_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   folders.destination_fd =
       open(destination_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folders.staging_fd < 0 || folders.destination_fd < 0) {

@@ -47,17 +47,17 @@ class Extract : public ::testing::Test {
     ASSERT_EQ(made.status, 0) << made.output << made.errors;
   }
   ArchiveOutcome Read(ArchiveKind kind, const std::string& archive, uint64_t budget) {
-    return ExtractMembers(kind, archive, dir / "staging", dir / "files",
-                          [](const std::string& name) { return name.find(".BIN") != std::string::npos; },
-                          budget);
+    return ExtractMembers(
+        kind, archive, dir / "staging", dir / "files",
+        [](const std::string& name) { return name.find(".BIN") != std::string::npos; }, budget);
   }
   TempDir dir;
 };
 
 TEST_F(Extract, OnlyWantedMembersLandFlatAndAMemberPastTheBudgetIsNamed) {
   Make("/usr/bin/zip", {"-qr", "../a.zip", "sub", "SMALL.BIN", "OTHER.TXT", "LAST.BIN"});
-  Make("/usr/bin/arj", {"a", "-y", "-r", "../a.arj", "sub/BIG.BIN", "SMALL.BIN", "OTHER.TXT",
-                        "LAST.BIN"});
+  Make("/usr/bin/arj",
+       {"a", "-y", "-r", "../a.arj", "sub/BIG.BIN", "SMALL.BIN", "OTHER.TXT", "LAST.BIN"});
   const std::vector<test::Member> members = {{"sub/BIG.BIN", std::string(5000, 'b')},
                                              {"SMALL.BIN", std::string(100, 's')},
                                              {"OTHER.TXT", "other"},

@@ -26,8 +26,8 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path);
 
 enum class OutputClash {
   kNone,
-  kInput,         // the output is one of the inputs
-  kOtherOutput,   // two outputs are one file
+  kInput,        // the output is one of the inputs
+  kOtherOutput,  // two outputs are one file
 };
 
 struct OutputCheck {

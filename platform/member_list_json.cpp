@@ -101,9 +101,9 @@ class Reader {
       value = value * 10 + digit;
       ++at_;
     }
-    while (at_ < text_.size() && (text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E' ||
-                                  text_[at_] == '+' || text_[at_] == '-' ||
-                                  (text_[at_] >= '0' && text_[at_] <= '9'))) {
+    while (at_ < text_.size() &&
+           (text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E' || text_[at_] == '+' ||
+            text_[at_] == '-' || (text_[at_] >= '0' && text_[at_] <= '9'))) {
       whole = false;
       ++at_;
     }

@@ -10,10 +10,10 @@
 namespace vorn {
 
 struct ListedMember {
-  std::string path;       // "XADFileName", UTF-8
-  uint64_t index = 0;     // "XADIndex": how the extractor names the member
-  uint64_t size = 0;      // "XADFileSize"
-  bool plain_file = true; // not a folder, a link or a resource fork
+  std::string path;        // "XADFileName", UTF-8
+  uint64_t index = 0;      // "XADIndex": how the extractor names the member
+  uint64_t size = 0;       // "XADFileSize"
+  bool plain_file = true;  // not a folder, a link or a resource fork
 };
 
 // False when `json` is not such a list (the members read so far stay).

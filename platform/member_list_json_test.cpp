@@ -40,7 +40,7 @@ TEST(ParseMemberList, RefusesWhatIsNoWholeList) {
   const char* const bad[] = {
       "",
       "[]",
-      R"({"lsarContents": [{"XADFileName": "A"}]})",              // no index
+      R"({"lsarContents": [{"XADFileName": "A"}]})",  // no index
       R"({"lsarContents": [{"XADFileName": "A", "XADIndex": -1}]})",
       R"({"lsarContents": [{"XADFileName": "A", "XADIndex": 0})",  // cut short
       R"({"lsarContents": []} trailing)",

@@ -18,13 +18,13 @@ struct FileDate {
 };
 
 struct DirectoryEntry {
-  std::string name;          // as stored: no change of case
-  uint64_t size = 0;         // length in bytes (regular files)
-  FileDate date;             // last modification, local time
-  bool read_only = false;    // the owner's write permission is clear
+  std::string name;        // as stored: no change of case
+  uint64_t size = 0;       // length in bytes (regular files)
+  FileDate date;           // last modification, local time
+  bool read_only = false;  // the owner's write permission is clear
   bool directory = false;
-  bool hidden = false;       // the name begins with "."
-  uint64_t device = 0;       // identity of the file or directory (after links)
+  bool hidden = false;  // the name begins with "."
+  uint64_t device = 0;  // identity of the file or directory (after links)
   uint64_t inode = 0;
   // Size, date, device and inode are known. ListFolder (folder.h) can leave a
   // regular file unmeasured for OpenFileInFolder to measure.
@@ -110,8 +110,8 @@ struct ChildSettings {
   std::string output_path;       // its standard output goes to this new file; empty: ours
   uint64_t file_size_limit = 0;  // no file it writes may grow past this (0: no limit)
 };
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               bool& started, const ChildSettings& settings);
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool& started,
+               const ChildSettings& settings);
 
 // Waits for one key press on the terminal, without echo, restoring the
 // terminal's settings afterwards. Returns at once when standard input is not a

@@ -72,8 +72,8 @@ std::string FindProgram(const std::string& program) {
 
 }  // namespace
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               bool& started, const ChildSettings& settings) {
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool& started,
+               const ChildSettings& settings) {
   started = false;
   // The child writes to the same console: what we printed must come first.
   std::fflush(stdout);
@@ -106,7 +106,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, signal_number);
   sigprocmask(SIG_BLOCK, &stops, &previous);
   pid_t child = fork();
-  if (child == 0) StartChild(path.c_str(), argv.data(), output_fd, settings.file_size_limit, report[1]);
+  if (child == 0)
+    StartChild(path.c_str(), argv.data(), output_fd, settings.file_size_limit, report[1]);
   if (child > 0) {
     setpgid(child, child);  // also here, so that the group exists before any kill
     SetChildProcessGroup(child);

@@ -6,8 +6,8 @@
 namespace vorn {
 
 struct ProcessorFeatures {
-  bool clmul = false;        // PCLMULQDQ with SSSE3: carry-less multiply on 128 bits
-  bool clmul_512 = false;    // VPCLMULQDQ with AVX-512 F and BW, the 512-bit registers saved
+  bool clmul = false;      // PCLMULQDQ with SSSE3: carry-less multiply on 128 bits
+  bool clmul_512 = false;  // VPCLMULQDQ with AVX-512 F and BW, the 512-bit registers saved
 };
 
 // The features of the processor this program runs on (all false off x86-64).

@@ -33,9 +33,8 @@ TEST(Processor, AgreesWithTheKernelsFlags) {
 #if defined(__x86_64__)
   const auto has = [&](const char* flag) { return flags.count(flag) != 0; };
   EXPECT_EQ(Processor().clmul, has("pclmulqdq") && has("ssse3"));
-  EXPECT_EQ(Processor().clmul_512,
-            has("pclmulqdq") && has("ssse3") && has("avx512f") && has("avx512bw") &&
-                has("vpclmulqdq"));
+  EXPECT_EQ(Processor().clmul_512, has("pclmulqdq") && has("ssse3") && has("avx512f") &&
+                                       has("avx512bw") && has("vpclmulqdq"));
 #else
   EXPECT_FALSE(Processor().clmul);
   EXPECT_FALSE(Processor().clmul_512);

@@ -30,7 +30,8 @@ TEST(CreateScratchFile, MakesANewFileForWritingAndReading) {
   char back[8] = {};
   EXPECT_EQ(std::fread(back, 1, 7, file), 7u);
   EXPECT_STREQ(back, "records");
-  EXPECT_EQ(fs::status(name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(name).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   std::fclose(file);
   RemoveScratchFile(name);
   EXPECT_FALSE(FileExists(name));

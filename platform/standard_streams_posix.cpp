@@ -17,8 +17,6 @@ void GuardStandardStreams() {
   }
 }
 
-bool FinishStandardOutput() {
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}
+bool FinishStandardOutput() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
 }  // namespace vorn

@@ -110,7 +110,8 @@ bool RemoveEntry(int parent_fd, const char* name, int depth) {
   if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
   if (depth >= kMaxDepth) return false;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU) fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
+  if ((st.st_mode & S_IRWXU) != S_IRWXU)
+    fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
   int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   RemoveContents(fd, depth + 1);

@@ -73,9 +73,9 @@ uint32_t Crc32Bytewise(uint32_t reg, const unsigned char* data, size_t length) {
 uint32_t Crc32Portable(uint32_t reg, const unsigned char* data, size_t length) {
   const auto& t = kTables.table;
   while (length >= 8) {
-    const uint32_t high = reg ^ ((static_cast<uint32_t>(data[0]) << 24) |
-                                 (static_cast<uint32_t>(data[1]) << 16) |
-                                 (static_cast<uint32_t>(data[2]) << 8) | data[3]);
+    const uint32_t high =
+        reg ^ ((static_cast<uint32_t>(data[0]) << 24) | (static_cast<uint32_t>(data[1]) << 16) |
+               (static_cast<uint32_t>(data[2]) << 8) | data[3]);
     reg = t[7][high >> 24] ^ t[6][(high >> 16) & 0xFF] ^ t[5][(high >> 8) & 0xFF] ^
           t[4][high & 0xFF] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
     data += 8;

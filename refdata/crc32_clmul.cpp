@@ -61,15 +61,14 @@ VORN_CLMUL_TARGET uint32_t FoldBlocks(uint32_t reg, const unsigned char* data, s
   if (length < 128) return Crc32PortableExchanged(reg, data, length, exchange);
 
   const __m128i order = LoadOrder(exchange);
-  const __m128i fold512 = _mm_set_epi64x(static_cast<long long>(kFold512High),
-                                         static_cast<long long>(kFold512Low));
-  const __m128i fold128 = _mm_set_epi64x(static_cast<long long>(kFold128High),
-                                         static_cast<long long>(kFold128Low));
+  const __m128i fold512 =
+      _mm_set_epi64x(static_cast<long long>(kFold512High), static_cast<long long>(kFold512Low));
+  const __m128i fold128 =
+      _mm_set_epi64x(static_cast<long long>(kFold128High), static_cast<long long>(kFold128Low));
 
   // The register so far stands in front of the data: it joins the first
   // block's top 32 bits.
-  __m128i x0 = _mm_xor_si128(LoadBlock(data, order),
-                             _mm_set_epi32(static_cast<int>(reg), 0, 0, 0));
+  __m128i x0 = _mm_xor_si128(LoadBlock(data, order), _mm_set_epi32(static_cast<int>(reg), 0, 0, 0));
   __m128i x1 = LoadBlock(data + 16, order);
   __m128i x2 = LoadBlock(data + 32, order);
   __m128i x3 = LoadBlock(data + 48, order);

@@ -94,12 +94,11 @@ TEST_P(Crc32ExchangedKernel, EqualsExchangeThenBytewise) {
         uint32_t expected_words = reg;  // after the whole words of `length`
         for (size_t length = 0; length <= kMaxLength; ++length) {
           const size_t whole = length & ~size_t{3};
-          const std::vector<unsigned char> rest =
-              Exchanged(data + whole, length - whole, exchange);
+          const std::vector<unsigned char> rest = Exchanged(data + whole, length - whole, exchange);
           const uint32_t expected = Crc32Bytewise(expected_words, rest.data(), rest.size());
           ASSERT_EQ(c.kernel(reg, data, length, exchange), expected)
-              << c.name << " exchange " << static_cast<unsigned>(exchange) << " offset "
-              << offset << " length " << length << " reg " << reg;
+              << c.name << " exchange " << static_cast<unsigned>(exchange) << " offset " << offset
+              << " length " << length << " reg " << reg;
           if (length % 4 == 3) expected_words = Crc32Bytewise(expected_words, &words[whole], 4);
         }
       }

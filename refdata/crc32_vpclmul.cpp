@@ -37,8 +37,7 @@ constexpr uint64_t kFold128High = XPowerModP(128 + 64);
 constexpr size_t kStride = 256;  // four vectors
 constexpr size_t kVector = 64;
 
-#define VORN_CLMUL_512_TARGET \
-  __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")))
+#define VORN_CLMUL_512_TARGET __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")))
 
 // {x^d mod P, x^(d+64) mod P} in every lane. (Built with set rather than a
 // broadcast, whose "undefined" source GCC 12 warns about.)
@@ -89,8 +88,8 @@ VORN_CLMUL_512_TARGET inline __m128i FoldBlockInto(__m128i x, __m128i constants,
 
 // Both kernels. The blocks start at whole words of the data, so each takes
 // its bytes from within itself, and the tail behind them starts a word too.
-VORN_CLMUL_512_TARGET uint32_t FoldVectors(uint32_t reg, const unsigned char* data,
-                                           size_t length, ByteExchange exchange) {
+VORN_CLMUL_512_TARGET uint32_t FoldVectors(uint32_t reg, const unsigned char* data, size_t length,
+                                           ByteExchange exchange) {
   // The folding needs one whole stride; below it the 128-bit kernel's serves.
   if (length < kStride) return Crc32HardwareExchanged(reg, data, length, exchange);
 
@@ -126,16 +125,16 @@ VORN_CLMUL_512_TARGET uint32_t FoldVectors(uint32_t reg, const unsigned char* da
     length -= kVector;
   }
 
-  const __m128i fold128 = _mm_set_epi64x(static_cast<long long>(kFold128High),
-                                         static_cast<long long>(kFold128Low));
+  const __m128i fold128 =
+      _mm_set_epi64x(static_cast<long long>(kFold128High), static_cast<long long>(kFold128Low));
   __m128i block = Lane<0>(x);
   block = FoldBlockInto(block, fold128, Lane<1>(x));
   block = FoldBlockInto(block, fold128, Lane<2>(x));
   block = FoldBlockInto(block, fold128, Lane<3>(x));
   const __m128i order128 = Lane<0>(order);
   while (length >= 16) {
-    const __m128i next = _mm_shuffle_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), order128);
+    const __m128i next =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)), order128);
     block = FoldBlockInto(block, fold128, next);
     data += 16;
     length -= 16;

@@ -114,7 +114,10 @@ TEST(LookupChecksum, SmallAndOddFiles) {
     std::vector<uint32_t> absent;
   } cases[] = {
       {"0 bytes", "", {}, {0, 1, 0x80000000u, 0xFFFFFFFFu}},
-      {"one record", DatabaseFile({Record(0x80000000u)}), {0x80000000u}, {0, 0x7FFFFFFFu, 0xFFFFFFFFu}},
+      {"one record",
+       DatabaseFile({Record(0x80000000u)}),
+       {0x80000000u},
+       {0, 0x7FFFFFFFu, 0xFFFFFFFFu}},
       {"checksums 0 and 0xFFFFFFFF",
        DatabaseFile({Record(0), Record(0x1234), Record(0xFFFFFFFFu)}),
        {0, 0x1234, 0xFFFFFFFFu},
@@ -125,7 +128,8 @@ TEST(LookupChecksum, SmallAndOddFiles) {
        {0x7FFFFFFFu, 0x80000001u}},
       // A trailing piece is no record, even when it begins like one.
       {"trailing piece",
-       DatabaseFile({Record(5), Record(0xFFFFFFF0u)}) + DatabaseFile({Record(0xFFFFFFF8u)}).substr(0, 34),
+       DatabaseFile({Record(5), Record(0xFFFFFFF0u)}) +
+           DatabaseFile({Record(0xFFFFFFF8u)}).substr(0, 34),
        {5, 0xFFFFFFF0u},
        {0xFFFFFFF8u, 0xFFFFFFFFu}},
       {"only a trailing piece", DatabaseFile({Record(0)}).substr(0, 20), {}, {0}},
@@ -165,8 +169,8 @@ TEST(LookupChecksum, FileShorterThanMeasured) {
   FamilyCounts counts{};
   for (const DatabaseEntry& record : records) {
     std::string title, type_code;
-    EXPECT_TRUE(LookupChecksum(file, 100 * kDatabaseRecordSize, record.checksum, title,
-                               type_code, counts))
+    EXPECT_TRUE(
+        LookupChecksum(file, 100 * kDatabaseRecordSize, record.checksum, title, type_code, counts))
         << std::hex << record.checksum;
   }
   std::fclose(file);
@@ -198,12 +202,9 @@ TEST(LookupChecksum, TitleTypeCodeAndFamilyCounts) {
     std::string title;
     std::string type_code;
   } cases[] = {
-      {0x10000000u, FullTitle("PITFALL"), "AT26"},
-      {0x20000000u, "SHORT", "PCE "},
-      {0x30000000u, full_title, "GB  "},
-      {0x40000000u, FullTitle("ODD"), "99  "},
-      {0x50000000u, FullTitle("ODDER"), "-56 "},
-      {0x60000000u, FullTitle("ANOTHER"), "AT26"},
+      {0x10000000u, FullTitle("PITFALL"), "AT26"}, {0x20000000u, "SHORT", "PCE "},
+      {0x30000000u, full_title, "GB  "},           {0x40000000u, FullTitle("ODD"), "99  "},
+      {0x50000000u, FullTitle("ODDER"), "-56 "},   {0x60000000u, FullTitle("ANOTHER"), "AT26"},
   };
   for (const Case& c : cases) {
     const Database::Hit hit = db.Lookup(c.checksum);

@@ -116,8 +116,8 @@ TEST(ConsoleType, CodesAndReportNames) {
     const char* code;
     const char* diff_name;
   } cases[] = {
-      {1, "AT26", "Atari 2600|"}, {4, "GG  ", "Game Gear |"}, {6, "NES ", "NES       |"},
-      {9, "GB  ", "Gameboy   |"}, {12, "SNES", "SNES      |"}, {99, "99  ", "Unknown   |"},
+      {1, "AT26", "Atari 2600|"}, {4, "GG  ", "Game Gear |"},   {6, "NES ", "NES       |"},
+      {9, "GB  ", "Gameboy   |"}, {12, "SNES", "SNES      |"},  {99, "99  ", "Unknown   |"},
       {0, "0   ", "Unknown   |"}, {200, "-56 ", "Unknown   |"}, {128, "-128", "Unknown   |"},
   };
   for (const auto& c : cases) {

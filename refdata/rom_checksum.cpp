@@ -109,8 +109,7 @@ struct Feed {
   uint32_t own = 0;
   uint64_t count = 0;
 
-  void Take(const unsigned char* data, size_t length,
-            ByteExchange exchange = ByteExchange::kNone) {
+  void Take(const unsigned char* data, size_t length, ByteExchange exchange = ByteExchange::kNone) {
     if (length == 0) return;
     own = Crc32UpdateExchanged(own, data, length, exchange);
     count += length;
@@ -146,10 +145,10 @@ struct PlainLayout {
 
 // `head` holds the file's first bytes (all four, or as many as the file has).
 PlainLayout UnknownFileLayout(const unsigned char* head, size_t head_length, uint64_t size) {
-  const bool nes = head_length == 4 && head[0] == 'N' && head[1] == 'E' && head[2] == 'S' &&
-                   head[3] == 0x1A;
-  const bool lynx = head_length == 4 && head[0] == 'L' && head[1] == 'Y' && head[2] == 'N' &&
-                    head[3] == 'X';
+  const bool nes =
+      head_length == 4 && head[0] == 'N' && head[1] == 'E' && head[2] == 'S' && head[3] == 0x1A;
+  const bool lynx =
+      head_length == 4 && head[0] == 'L' && head[1] == 'Y' && head[2] == 'N' && head[3] == 'X';
   PlainLayout layout;
   if (nes) {
     layout.start = 16;  // the NES file header
@@ -165,7 +164,8 @@ PlainLayout UnknownFileLayout(const unsigned char* head, size_t head_length, uin
   return layout;
 }
 
-PlainLayout KnownPlainLayout(ChecksumLayout layout_code, uint64_t size, const DetectedFormat& format) {
+PlainLayout KnownPlainLayout(ChecksumLayout layout_code, uint64_t size,
+                             const DetectedFormat& format) {
   const uint64_t header = format.copier_header_size > 0 ? format.copier_header_size : 0;
   PlainLayout layout;
   switch (layout_code) {
@@ -307,8 +307,7 @@ bool FeedMgd(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
     if (!SeekTo(file, header + k * kGenesisHalf) || std::fread(odd, 1, want, file) != want) {
       return false;
     }
-    if (!SeekTo(file, second_half + k * kGenesisHalf) ||
-        std::fread(even, 1, want, file) != want) {
+    if (!SeekTo(file, second_half + k * kGenesisHalf) || std::fread(even, 1, want, file) != want) {
       return false;
     }
     for (uint64_t b = 0; b < count; ++b) {
@@ -345,9 +344,10 @@ bool FeedBin(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
   return true;
 }
 
-uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout_code,
-                              uint64_t size, const DetectedFormat& format,
-                              uint32_t& last_checksum, std::string* messages) {
+uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path,
+                              ChecksumLayout layout_code, uint64_t size,
+                              const DetectedFormat& format, uint32_t& last_checksum,
+                              std::string* messages) {
   const Image image = UseOrOpen(stream, path);
   if (image.file == nullptr) {
     ReportOpenFailure(path, messages);
@@ -468,8 +468,9 @@ uint32_t RomChecksum(const std::string& path, ChecksumLayout layout, uint64_t si
   return RomChecksum(nullptr, path, layout, size, format, last_checksum, messages);
 }
 
-uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout, uint64_t size,
-                     const DetectedFormat& format, uint32_t& last_checksum, std::string* messages) {
+uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout,
+                     uint64_t size, const DetectedFormat& format, uint32_t& last_checksum,
+                     std::string* messages) {
   // A code cast from a number outside 1 to 8 counts as 0.
   const int code = static_cast<int>(layout);
   if (code < 1 || code > 8) layout = ChecksumLayout::kUnknown;

@@ -12,15 +12,15 @@
 namespace vorn {
 
 enum class ChecksumLayout : int {
-  kUnknown = 0,      // a file no decoder recognised (NES, LYNX, 512-byte rules)
+  kUnknown = 0,  // a file no decoder recognised (NES, LYNX, 512-byte rules)
   kSnesLoRom = 1,
-  kGenesisSmd = 2,   // interleaved in 16 KiB blocks
-  kGenesisMgd = 3,   // odd bytes, then even bytes, in two halves
-  kGenesisBin = 4,   // plain
+  kGenesisSmd = 2,  // interleaved in 16 KiB blocks
+  kGenesisMgd = 3,  // odd bytes, then even bytes, in two halves
+  kGenesisBin = 4,  // plain
   kGameBoy = 5,
-  kNintendo64 = 6,   // fed in the byte-swapped order
-  kPartFile = 7,     // second and later part of a split SNES LoROM or SMD image
-  kSnesHiRom = 8,    // HiROM image with all its part files
+  kNintendo64 = 6,  // fed in the byte-swapped order
+  kPartFile = 7,    // second and later part of a split SNES LoROM or SMD image
+  kSnesHiRom = 8,   // HiROM image with all its part files
 };
 
 // Checksums the file `path` by `layout` (a code outside 1 to 8 counts as 0).
@@ -48,8 +48,8 @@ uint32_t RomChecksum(const std::string& path, ChecksumLayout layout, uint64_t si
 // As above, reading from `stream`, the file `path` open for reading already
 // (at any position; it stays open), so that it need not be opened again. A
 // null `stream` opens `path`. Layout 8 opens its further parts by name.
-uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout, uint64_t size,
-                     const DetectedFormat& format, uint32_t& last_checksum,
+uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout,
+                     uint64_t size, const DetectedFormat& format, uint32_t& last_checksum,
                      std::string* messages = nullptr);
 
 }  // namespace vorn

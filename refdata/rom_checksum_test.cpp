@@ -43,7 +43,8 @@ uint64_t SizeOf(const std::string& path) { return std::filesystem::file_size(pat
 
 // Checksums a file whose size the caller measured now, starting a fresh
 // running checksum as the decoders do; both values must agree.
-uint32_t ChecksumOfFile(const std::string& path, ChecksumLayout layout, const DetectedFormat& format) {
+uint32_t ChecksumOfFile(const std::string& path, ChecksumLayout layout,
+                        const DetectedFormat& format) {
   uint32_t last = 0xFFFFFFFF;
   const uint32_t result = RomChecksum(path, layout, SizeOf(path), format, last);
   EXPECT_EQ(last, result) << path;
@@ -77,10 +78,10 @@ TEST(RomChecksumSnes, LoRomPartsContinueTheRunningChecksum) {
     WriteFile(dir / "GAME.1", CopierHeader() + rom.substr(0, 0x10000));
     WriteFile(dir / "GAME.2", second_file);
     uint32_t last = 0xFFFFFFFF;
-    RomChecksum(dir / "GAME.1", ChecksumLayout::kSnesLoRom, SizeOf(dir / "GAME.1"), Format(512, 0x81C0),
-                last);
-    const uint32_t part = RomChecksum(dir / "GAME.2", ChecksumLayout::kPartFile, SizeOf(dir / "GAME.2"),
-                                      Format(512, 0x81C0), last);
+    RomChecksum(dir / "GAME.1", ChecksumLayout::kSnesLoRom, SizeOf(dir / "GAME.1"),
+                Format(512, 0x81C0), last);
+    const uint32_t part = RomChecksum(dir / "GAME.2", ChecksumLayout::kPartFile,
+                                      SizeOf(dir / "GAME.2"), Format(512, 0x81C0), last);
     EXPECT_EQ(part, Cksum(second));
     EXPECT_EQ(last, whole);
   }
@@ -106,7 +107,8 @@ TEST(RomChecksumSnes, HiRomSinglePartReadsUpperBankFirst) {
   const uint32_t expected = Cksum(rom.substr(0x8000, 0x7F80) + rom.substr(0, 0x8000));
   WriteFile(dir / "game.sfc", rom);
   WriteFile(dir / "copier.smc", CopierHeader() + rom);
-  EXPECT_EQ(ChecksumOfFile(dir / "game.sfc", ChecksumLayout::kSnesHiRom, Format(0, 0xFFC0)), expected);
+  EXPECT_EQ(ChecksumOfFile(dir / "game.sfc", ChecksumLayout::kSnesHiRom, Format(0, 0xFFC0)),
+            expected);
   EXPECT_EQ(ChecksumOfFile(dir / "copier.smc", ChecksumLayout::kSnesHiRom, Format(512, 0x101C0)),
             expected);
 }
@@ -141,9 +143,12 @@ TEST(RomChecksumSnes, HiRomFindsItsPartsByName) {
   WriteFile(dir / "LP.SMC", b);
   WriteFile(dir / "X.1", a);
   WriteFile(dir / "X.3", b);
-  EXPECT_EQ(ChecksumOfFile(dir / "HIA.SMC", ChecksumLayout::kSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
-  EXPECT_EQ(ChecksumOfFile(dir / "LO.SMC", ChecksumLayout::kSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
-  EXPECT_EQ(ChecksumOfFile(dir / "X.1", ChecksumLayout::kSnesHiRom, Format(0)), Cksum(HiRomOrder({a})));
+  EXPECT_EQ(ChecksumOfFile(dir / "HIA.SMC", ChecksumLayout::kSnesHiRom, Format(0)),
+            Cksum(HiRomOrder({a})));
+  EXPECT_EQ(ChecksumOfFile(dir / "LO.SMC", ChecksumLayout::kSnesHiRom, Format(0)),
+            Cksum(HiRomOrder({a})));
+  EXPECT_EQ(ChecksumOfFile(dir / "X.1", ChecksumLayout::kSnesHiRom, Format(0)),
+            Cksum(HiRomOrder({a})));
 }
 
 // In short images the left-out bytes (0x7F80 to 0x7FFF of both passes
@@ -153,10 +158,8 @@ TEST(RomChecksumSnes, HiRomLeavesOutTheSameBytesOfShortImages) {
     const char* what;
     std::vector<size_t> sizes;
   } cases[] = {
-      {"one bank and a bit", {0x8000 + 0x400}},
-      {"less than one bank", {0x7C00}},
-      {"a short upper bank", {0xA000}},
-      {"a short first part", {0x9000, 0x10000}},
+      {"one bank and a bit", {0x8000 + 0x400}}, {"less than one bank", {0x7C00}},
+      {"a short upper bank", {0xA000}},         {"a short first part", {0x9000, 0x10000}},
       {"an empty first part", {0, 0x10000}},
   };
   unsigned seed = 20;
@@ -244,9 +247,9 @@ TEST(RomChecksumGenesis, BlockLayoutsTakeOnlyWholeBlocks) {
     for (int header : {0, 512}) {
       WriteFile(dir / "small.bin", rom.substr(0, 16383 + header));
       uint32_t last = 0x12345678;
-      EXPECT_EQ(RomChecksum(dir / "small.bin", layout, SizeOf(dir / "small.bin"),
-                            Format(header), last),
-                0xFFFFFFFFu);
+      EXPECT_EQ(
+          RomChecksum(dir / "small.bin", layout, SizeOf(dir / "small.bin"), Format(header), last),
+          0xFFFFFFFFu);
       EXPECT_EQ(last, 0x12345678u);
     }
   }
@@ -262,7 +265,8 @@ struct Nintendo64Files {
 
 Nintendo64Files Nintendo64FromRom(const std::string& rom) {
   Nintendo64Files files{rom, rom, rom};
-  for (size_t i = 0; i + 1 < rom.size(); i += 2) std::swap(files.byte_swapped[i], files.byte_swapped[i + 1]);
+  for (size_t i = 0; i + 1 < rom.size(); i += 2)
+    std::swap(files.byte_swapped[i], files.byte_swapped[i + 1]);
   for (size_t i = 0; i + 3 < rom.size(); i += 4) {
     std::swap(files.word_reversed[i], files.word_reversed[i + 3]);
     std::swap(files.word_reversed[i + 1], files.word_reversed[i + 2]);
@@ -282,8 +286,8 @@ TEST(RomChecksumNintendo64, EveryByteOrderGivesTheByteSwappedChecksum) {
   TempDir dir;
   // Whole pieces and a rest, one piece exactly, a few words past the boot
   // code, and no data behind it.
-  for (size_t size : {size_t{1536 + 3 * 131072 + 4096}, size_t{1536 + 131072}, size_t{1536 + 8},
-                      size_t{1536}}) {
+  for (size_t size :
+       {size_t{1536 + 3 * 131072 + 4096}, size_t{1536 + 131072}, size_t{1536 + 8}, size_t{1536}}) {
     const Nintendo64Files files = Nintendo64FromRom(RandomRom(size, 21));
     const uint32_t expected = Cksum(files.byte_swapped.substr(1536));
     WriteFile(dir / "game.z64", files.big_endian);
@@ -316,10 +320,13 @@ TEST(RomChecksumNintendo64, DataEndingInsideAWord) {
   TempDir dir;
   const std::string rom = RandomRom(1536 + 64 + 3, 22);
   std::string expected_z64 = rom.substr(1536);
-  for (size_t i = 0; i + 1 < expected_z64.size(); i += 2) std::swap(expected_z64[i], expected_z64[i + 1]);
+  for (size_t i = 0; i + 1 < expected_z64.size(); i += 2)
+    std::swap(expected_z64[i], expected_z64[i + 1]);
   std::string expected_n64 = rom.substr(1536);  // 40 12 37 80 groups to 37 80 40 12
-  for (size_t i = 0; i + 2 < expected_n64.size(); i += 4) std::swap(expected_n64[i], expected_n64[i + 2]);
-  for (size_t i = 1; i + 2 < expected_n64.size(); i += 4) std::swap(expected_n64[i], expected_n64[i + 2]);
+  for (size_t i = 0; i + 2 < expected_n64.size(); i += 4)
+    std::swap(expected_n64[i], expected_n64[i + 2]);
+  for (size_t i = 1; i + 2 < expected_n64.size(); i += 4)
+    std::swap(expected_n64[i], expected_n64[i + 2]);
   WriteFile(dir / "game", rom);
   EXPECT_EQ(ChecksumOfFile(dir / "game", ChecksumLayout::kNintendo64,
                            Nintendo64Format(Nintendo64ByteOrder::kBigEndian)),
@@ -343,7 +350,8 @@ TEST(RomChecksumNintendo64, LongDataEndingInsideAWord) {
     }
     return bytes;
   };
-  for (size_t data_size : {size_t{257}, size_t{4096 + 2}, size_t{131072 + 3}, size_t{131072 + 301}}) {
+  for (size_t data_size :
+       {size_t{257}, size_t{4096 + 2}, size_t{131072 + 3}, size_t{131072 + 301}}) {
     const std::string rom = RandomRom(1536 + data_size, 23);
     WriteFile(dir / "game", rom);
     const std::string data = rom.substr(1536);
@@ -394,7 +402,8 @@ TEST(RomChecksumPlain, StartAndLengthByLayout) {
       {"Nintendo 64", ChecksumLayout::kNintendo64, 512, data.substr(0, 9728), 1536, 8192},
       {"part file", ChecksumLayout::kPartFile, 512, data.substr(0, 16384), 0, 16384},
       {"part file, copier", ChecksumLayout::kPartFile, 0, data.substr(0, 16896), 512, 16384},
-      {"SMD shorter than its header", ChecksumLayout::kGenesisSmd, 512, data.substr(0, 600), 768, 0},
+      {"SMD shorter than its header", ChecksumLayout::kGenesisSmd, 512, data.substr(0, 600), 768,
+       0},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -424,10 +433,12 @@ TEST(RomChecksumPlain, SizeAsMeasuredLimitsTheData) {
   // An unknown file's layout comes from its first four bytes whatever its size.
   const std::string nes = "NES\x1A" + data;
   WriteFile(dir / "nes", nes);
-  EXPECT_EQ(RomChecksum(dir / "nes", ChecksumLayout::kUnknown, 2, Format(0), last), Cksum(nes.substr(16)));
+  EXPECT_EQ(RomChecksum(dir / "nes", ChecksumLayout::kUnknown, 2, Format(0), last),
+            Cksum(nes.substr(16)));
   // Measured longer (the file shrank): what is there counts.
-  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kSnesLoRom, 1 << 20, Format(0, 0x7FC0), last),
-            Cksum(data));
+  EXPECT_EQ(
+      RomChecksum(dir / "image", ChecksumLayout::kSnesLoRom, 1 << 20, Format(0, 0x7FC0), last),
+      Cksum(data));
 }
 
 TEST(RomChecksumFailure, FileThatCannotBeOpened) {
@@ -461,7 +472,8 @@ TEST(RomChecksumFailure, ShortBlockGivesOneAndLeavesTheRunningChecksum) {
   WriteFile(dir / "g.bin", files.bin);
   // The file is shorter now than when it was measured.
   for (const char* name : {"g.mgd", "g.bin"}) {
-    const ChecksumLayout layout = std::string(name) == "g.mgd" ? ChecksumLayout::kGenesisMgd : ChecksumLayout::kGenesisBin;
+    const ChecksumLayout layout =
+        std::string(name) == "g.mgd" ? ChecksumLayout::kGenesisMgd : ChecksumLayout::kGenesisBin;
     for (uint64_t size : {SizeOf(dir / name) + 16384, SizeOf(dir / name) * 2 + 512}) {
       uint32_t last = 0x600DCAFE;
       EXPECT_EQ(RomChecksum(dir / name, layout, size, Format(0), last), 1u) << name << size;
@@ -485,10 +497,14 @@ TEST(RomChecksumStream, OpenStreamGivesWhatTheNameGives) {
     ChecksumLayout layout;
     DetectedFormat format;
   } cases[] = {
-      {image, ChecksumLayout::kUnknown, Format(0)},         {image, ChecksumLayout::kSnesLoRom, Format(512, 0x81C0)},
-      {image, ChecksumLayout::kGenesisSmd, Format(512)},    {image, ChecksumLayout::kGenesisMgd, Format(512)},
-      {image, ChecksumLayout::kGenesisBin, Format(512)},    {image, ChecksumLayout::kGameBoy, Format(512)},
-      {image, ChecksumLayout::kNintendo64, Format(1536)},   {image, ChecksumLayout::kPartFile, Format(512)},
+      {image, ChecksumLayout::kUnknown, Format(0)},
+      {image, ChecksumLayout::kSnesLoRom, Format(512, 0x81C0)},
+      {image, ChecksumLayout::kGenesisSmd, Format(512)},
+      {image, ChecksumLayout::kGenesisMgd, Format(512)},
+      {image, ChecksumLayout::kGenesisBin, Format(512)},
+      {image, ChecksumLayout::kGameBoy, Format(512)},
+      {image, ChecksumLayout::kNintendo64, Format(1536)},
+      {image, ChecksumLayout::kPartFile, Format(512)},
       {split, ChecksumLayout::kSnesHiRom, Format(0, 0xFFC0)},
   };
   for (const Case& c : cases) {
@@ -501,8 +517,7 @@ TEST(RomChecksumStream, OpenStreamGivesWhatTheNameGives) {
     std::fseek(stream, 0, SEEK_END);
     EXPECT_EQ(std::fread(scratch, 1, sizeof scratch, stream), 0u);  // at the end, EOF set
     uint32_t by_stream = 0x13579BDF;
-    EXPECT_EQ(RomChecksum(stream, c.path, c.layout, SizeOf(c.path), c.format, by_stream),
-              expected)
+    EXPECT_EQ(RomChecksum(stream, c.path, c.layout, SizeOf(c.path), c.format, by_stream), expected)
         << static_cast<int>(c.layout);
     EXPECT_EQ(by_stream, by_name) << static_cast<int>(c.layout);
     EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0) << "still open";
@@ -519,7 +534,8 @@ TEST(RomChecksumPlain, SizeBeyondFourGiB) {
   uint32_t last = 0xFFFFFFFF;
   EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kUnknown, four_gib + 1024, Format(0), last),
             Cksum(data));
-  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kSnesLoRom, four_gib + 100, Format(0, 0x7FC0), last),
+  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kSnesLoRom, four_gib + 100,
+                        Format(0, 0x7FC0), last),
             Cksum(data.substr(0, 0x7F80) + data.substr(0x8000)));
 }
 

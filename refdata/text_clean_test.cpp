@@ -13,15 +13,19 @@ TEST(TextClean, MessageTextAlsoReplacesC1ControlsButKeepsUtf8) {
   struct Case {
     std::string in, out;
   } cases[] = {
-      {"Pok\xc3\xa9mon", "Pok\xc3\xa9mon"},         // é kept whole
-      {"\xc4\x80", "\xc4\x80"},                     // U+0100: continuation byte 0x80 kept
-      {"a\x9b" "31m", "a?31m"},                     // raw CSI
-      {"\xc2\x9b" "31m", "?31m"},                   // U+009B, the CSI as UTF-8
-      {"\xc2\xa0", "\xc2\xa0"},                     // U+00A0 is no control
+      {"Pok\xc3\xa9mon", "Pok\xc3\xa9mon"},  // é kept whole
+      {"\xc4\x80", "\xc4\x80"},              // U+0100: continuation byte 0x80 kept
+      {"a\x9b"
+       "31m",
+       "a?31m"},  // raw CSI
+      {"\xc2\x9b"
+       "31m",
+       "?31m"},                  // U+009B, the CSI as UTF-8
+      {"\xc2\xa0", "\xc2\xa0"},  // U+00A0 is no control
       {"\x1b]0;t\x07", "?]0;t?"},
-      {"\xe3\x81", "\xe3?"},                        // cut sequence: its bytes alone
-      {"\xe0\x80\x80", "\xe0??"},                   // overlong
-      {"\xa9", "\xa9"},                             // lone byte above the C1 range stays
+      {"\xe3\x81", "\xe3?"},       // cut sequence: its bytes alone
+      {"\xe0\x80\x80", "\xe0??"},  // overlong
+      {"\xa9", "\xa9"},            // lone byte above the C1 range stays
   };
   for (const Case& c : cases) EXPECT_EQ(MessageText(c.in), c.out) << c.in;
 }
@@ -33,11 +37,11 @@ TEST(TextClean, CharacterBoundaryNeverCutsAUtf8Character) {
   } cases[] = {
       {"short", 12, 5},
       {"exactly 12 b", 12, 12},
-      {"Pok\xc3\xa9mon Red.gb", 4, 3},     // "é" would be cut after its first byte
+      {"Pok\xc3\xa9mon Red.gb", 4, 3},  // "é" would be cut after its first byte
       {"Pok\xc3\xa9mon Red.gb", 5, 5},
       {"\xe3\x83\x9d\xe3\x82\xb1", 5, 3},  // two katakana of three bytes each
-      {"\xf0\x9f\x8e\xae.sfc", 3, 0},       // a four-byte character longer than the limit
-      {"Latin \xe9t\xe9 1", 8, 8},          // bytes that are no UTF-8 stand alone
+      {"\xf0\x9f\x8e\xae.sfc", 3, 0},      // a four-byte character longer than the limit
+      {"Latin \xe9t\xe9 1", 8, 8},         // bytes that are no UTF-8 stand alone
       {"ab\xc3", 2, 2},
       {"abc\xc3\xa9", 4, 3},
   };

@@ -26,10 +26,10 @@ namespace {
 // Inside it, "files" receives the members of one archive, flat, and "unpack"
 // holds a member while it is extracted.
 struct ScratchFolders {
-  RunFolder run;         // scratch/run.XXXXXX, removed at the end of the run
-  std::string files;     // run/files
-  std::string staging;   // run/unpack
-  std::string failure;   // the message that ended the archive listing
+  RunFolder run;        // scratch/run.XXXXXX, removed at the end of the run
+  std::string files;    // run/files
+  std::string staging;  // run/unpack
+  std::string failure;  // the message that ended the archive listing
 };
 
 ScratchFolders& Folders() {
@@ -77,12 +77,9 @@ void ReportArchive(const ArchiveOutcome& outcome, const std::string& archive) {
     case ArchiveStatus::kFailed:
       Print("The extractor " + program + " failed on " + name + "\n");
       break;
-    case ArchiveStatus::kUnreadable:
-      Print("Could not read archive " + name + "\n");
-      break;
+    case ArchiveStatus::kUnreadable: Print("Could not read archive " + name + "\n"); break;
     case ArchiveStatus::kRead:
-    case ArchiveStatus::kStopped:
-      break;
+    case ArchiveStatus::kStopped: break;
   }
   for (const std::string& member : outcome.failed_members) {
     Print("Could not extract " + MessageText(member) + " from " + name + "\n");
@@ -91,7 +88,8 @@ void ReportArchive(const ArchiveOutcome& outcome, const std::string& archive) {
 
 // Lists every file extracted from `archive_name`, in byte order of the names,
 // then empties the folder again. False when the scan must end.
-bool ListMembers(ScanContext& context, const ScanOptions& options, const std::string& archive_name) {
+bool ListMembers(ScanContext& context, const ScanOptions& options,
+                 const std::string& archive_name) {
   ScratchFolders& folders = Folders();
   std::vector<DirectoryEntry> members;
   ListDirectory(folders.files, true, members);
@@ -155,7 +153,8 @@ bool ExpandArchives(ScanContext& context, const ScanOptions& options, const std:
   // A member is extracted only when the include patterns select it and the
   // exclusions do not: each archive is read once, whatever the patterns.
   auto wanted = [&options](const std::string& name) {
-    return MatchesAny(name, options.include_patterns) && !MatchesAny(name, options.exclude_patterns);
+    return MatchesAny(name, options.include_patterns) &&
+           !MatchesAny(name, options.exclude_patterns);
   };
   for (const DirectoryEntry& archive : entries) {
     if (StopRequested()) return false;

@@ -22,11 +22,11 @@ namespace {
 
 using test::FileExists;
 using test::Member;
+using test::ReadFile;
+using test::RunResult;
 using test::StoredLha;
 using test::StoredRar;
 using test::StoredZip;
-using test::ReadFile;
-using test::RunResult;
 using test::TempDir;
 using test::WriteFile;
 
@@ -70,7 +70,8 @@ std::string Unknown(const std::string& archive, const std::string& member) {
 
 std::string Summary(int files, int members, int archives) {
   return "\nExamined " + std::to_string(files) + " files along with " + std::to_string(members) +
-         " files in " + std::to_string(archives) + " archives\n"
+         " files in " + std::to_string(archives) +
+         " archives\n"
          "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 0000\n"
          "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
          "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
@@ -169,7 +170,8 @@ TEST_F(ArchiveScan, OneUnpackPerPatternFlatMembersAndExclusions) {
        Unknown("Game v1.1.zip", "GAME.SMC") + Unknown("Game v1.1.zip", "LEVEL.SMC") +
            Unknown("Game v1.1.zip", "README.TXT"),
        Summary(0, 3, 1)},
-      {{"*.smc", "*.txt", "-x=*.txt", "-x=LEVEL*"}, Unknown("Game v1.1.zip", "GAME.SMC"),
+      {{"*.smc", "*.txt", "-x=*.txt", "-x=LEVEL*"},
+       Unknown("Game v1.1.zip", "GAME.SMC"),
        Summary(0, 1, 1)},
       {{"-i"}, "", Summary(0, 0, 1)},  // -i takes unknown members back out
   };
@@ -240,15 +242,14 @@ TEST_F(ArchiveScan, StartUpEmptiesTheScratchDirectoryWithoutFollowingLinks) {
 TEST_F(ArchiveScan, HostileMembersStayInsideTheScratchDirectory) {
   const std::string outside = dir / "outside";
   WriteFile(outside + "/victim.smc", "original");
-  WriteFile(dir / "-d/-o.zip",
-            StoredZip({{"../../../../up.smc", "up"},
-                       {outside + "/abs.smc", "abs"},
-                       {"lnk", outside, true},
-                       {"lnk/through.smc", "through"},
-                       {"victim.smc", outside + "/victim.smc", true},
-                       {"victim.smc", "overwritten"},
-                       {"peek.smc", outside + "/victim.smc", true},
-                       {"-rf", "dash"}}));
+  WriteFile(dir / "-d/-o.zip", StoredZip({{"../../../../up.smc", "up"},
+                                          {outside + "/abs.smc", "abs"},
+                                          {"lnk", outside, true},
+                                          {"lnk/through.smc", "through"},
+                                          {"victim.smc", outside + "/victim.smc", true},
+                                          {"victim.smc", "overwritten"},
+                                          {"peek.smc", outside + "/victim.smc", true},
+                                          {"-rf", "dash"}}));
   // The archive's path and the patterns begin with "-": none is an option.
   RunResult r = Scan(dir.path(), {"-zip", "-ns", "-dir=-d", Temp(), "-*", "*.smc"});
   EXPECT_EQ(r.status, 0);
@@ -304,7 +305,8 @@ TEST_F(ArchiveScan, EncryptedArchiveFailsWithoutAskingForAPassword) {
   RunResult r = Scan(dir.path(), {"-zip", "-arj", "-dir=roms", Temp()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output.substr(0, r.output.find("plain.bin")),
-            "Could not extract SECRET.SMC from roms/locked.zip\n" + Unknown("locked.zip", "OPEN.SMC") +
+            "Could not extract SECRET.SMC from roms/locked.zip\n" +
+                Unknown("locked.zip", "OPEN.SMC") +
                 "Could not extract SECRET.SMC from roms/locked.arj\n")
       << r.output;
   EXPECT_EQ(r.output.substr(r.output.find("\nExamined")), Summary(1, 1, 2));
@@ -332,12 +334,18 @@ TEST_F(ArchiveScan, DamagedOrTruncatedMembersAreNamedAndNotListed) {
   };
   const std::string good = std::string(3000, 'g');
   const Case cases[] = {
-      {"-zip", "crc.zip", damaged(StoredZip(members)), "Could not extract BAD.BIN from roms/crc.zip\n"},
-      {"-zip", "cut.zip", truncated(StoredZip(members)), "Could not extract BAD.BIN from roms/cut.zip\n"},
-      {"-lha", "crc.lha", damaged(StoredLha(members)), "Could not extract BAD.BIN from roms/crc.lha\n"},
-      {"-lha", "cut.lha", truncated(StoredLha(members)), "Could not extract BAD.BIN from roms/cut.lha\n"},
-      {"-rar", "crc.rar", damaged(StoredRar(members)), "Could not extract BAD.BIN from roms/crc.rar\n"},
-      {"-rar", "cut.rar", truncated(StoredRar(members)), "Could not extract BAD.BIN from roms/cut.rar\n"},
+      {"-zip", "crc.zip", damaged(StoredZip(members)),
+       "Could not extract BAD.BIN from roms/crc.zip\n"},
+      {"-zip", "cut.zip", truncated(StoredZip(members)),
+       "Could not extract BAD.BIN from roms/cut.zip\n"},
+      {"-lha", "crc.lha", damaged(StoredLha(members)),
+       "Could not extract BAD.BIN from roms/crc.lha\n"},
+      {"-lha", "cut.lha", truncated(StoredLha(members)),
+       "Could not extract BAD.BIN from roms/cut.lha\n"},
+      {"-rar", "crc.rar", damaged(StoredRar(members)),
+       "Could not extract BAD.BIN from roms/crc.rar\n"},
+      {"-rar", "cut.rar", truncated(StoredRar(members)),
+       "Could not extract BAD.BIN from roms/cut.rar\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -184,8 +184,10 @@ TEST(ProgramConventions, HelpAndVersion) {
 
 TEST(ProgramConventions, AFolderGivenAsAnArgumentIsScanned) {
   TempDir dir;
-  test::WriteFiles(dir.path(), {{"roms/GAME.BIN", "game data"}, {"roms/OTHER.SMC", "other"},
-                                {"other/ELSE.BIN", "else"}, {"TOP.BIN", "top"}});
+  test::WriteFiles(dir.path(), {{"roms/GAME.BIN", "game data"},
+                                {"roms/OTHER.SMC", "other"},
+                                {"other/ELSE.BIN", "else"},
+                                {"TOP.BIN", "top"}});
   const std::string roms = Scan(dir.path(), {"-ns", "-dir=roms"}).output;
   const std::string other = Scan(dir.path(), {"-ns", "-dir=other"}).output;
   const std::string roms_bin = Scan(dir.path(), {"-ns", "-dir=roms", "*.bin"}).output;
@@ -265,8 +267,10 @@ TEST(ProgramConventions, FilesOfTheRunAreNotInheritedByAnExtractor) {
 
 TEST(ProgramConventions, TheComparersExampleScansTheFoldersItNames) {
   TempDir dir;
-  test::WriteFiles(dir.path(), {{"roms/MINE.BIN", "only mine"}, {"roms/BOTH.BIN", "in both"},
-                                {"friend/BOTH.BIN", "in both"}, {"friend/THEIRS.BIN", "only theirs"}});
+  test::WriteFiles(dir.path(), {{"roms/MINE.BIN", "only mine"},
+                                {"roms/BOTH.BIN", "in both"},
+                                {"friend/BOTH.BIN", "in both"},
+                                {"friend/THEIRS.BIN", "only theirs"}});
   // As the comparer's manual shows it, with the folders named by whole paths.
   ASSERT_EQ(Scan(dir.path(), {"-r", "-out=mine.txt", "-compfile=mine.cmp", dir / "roms"}).status,
             0);

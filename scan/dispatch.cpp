@@ -6,13 +6,13 @@
 
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
+#include "listing/listing_output.h"
+#include "listing/listing_text.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
-#include "scan/examination_queue.h"
 #include "refdata/rom_checksum.h"
-#include "listing/listing_output.h"
-#include "listing/listing_text.h"
+#include "scan/examination_queue.h"
 
 namespace vorn {
 
@@ -26,9 +26,9 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
   std::string checksum_text;
   uint32_t checksum = 0;
   if (context.want_checksum) {
-    checksum = RomChecksum(context.current_image, context.current_path, ChecksumLayout::kUnknown,
-                           file_size, context.detected, context.last_checksum,
-                           &context.entry.messages);
+    checksum =
+        RomChecksum(context.current_image, context.current_path, ChecksumLayout::kUnknown,
+                    file_size, context.detected, context.last_checksum, &context.entry.messages);
     // 0 and 1 are what the checksum gives for a file it could not read.
     if (checksum > 1) {
       checksum_text = ChecksumText(checksum);
@@ -47,11 +47,11 @@ void ExamineUnknownFile(ScanContext& context, const ScanOptions& options, uint64
   }
 
   uint64_t entry_start = EntryPosition(context);
-  AddEntryLine(context, context.listing_prefix + "[" + PadField(type_code, 4) +
-                                "/  /   ] [" + PadField(title, 30) + "]");
+  AddEntryLine(context, context.listing_prefix + "[" + PadField(type_code, 4) + "/  /   ] [" +
+                            PadField(title, 30) + "]");
   if (context.two_line) {
     AddEntryLine(context, "[                    ] [   /   /   /   /   ]   [" +
-                                  PadField(checksum_text, 30) + "]");
+                              PadField(checksum_text, 30) + "]");
   }
   // Also a checksum of 0 or 1 goes into the record as it came.
   AddComparisonRecord(context, entry_start, checksum);
@@ -71,24 +71,14 @@ void Dispatch(ScanContext& context, const ScanOptions& options, uint64_t file_si
               DetectedKind kind) {
   CurrentImageCloser closer{context};
   switch (kind) {
-    case DetectedKind::kSnes:
-      DecodeSnes(context, file_size);
-      break;
+    case DetectedKind::kSnes: DecodeSnes(context, file_size); break;
     case DetectedKind::kGenesisInterleaved:
       DecodeGenesis(context, file_size, GenesisLayout::kSmd);
       break;
-    case DetectedKind::kGenesisPlain:
-      DecodeGenesis(context, file_size, GenesisLayout::kBin);
-      break;
-    case DetectedKind::kGameBoy:
-      DecodeGameBoy(context, file_size);
-      break;
-    case DetectedKind::kNintendo64:
-      DecodeNintendo64(context, file_size);
-      break;
-    default:
-      ExamineUnknownFile(context, options, file_size);
-      break;
+    case DetectedKind::kGenesisPlain: DecodeGenesis(context, file_size, GenesisLayout::kBin); break;
+    case DetectedKind::kGameBoy: DecodeGameBoy(context, file_size); break;
+    case DetectedKind::kNintendo64: DecodeNintendo64(context, file_size); break;
+    default: ExamineUnknownFile(context, options, file_size); break;
   }
 }
 
@@ -141,9 +131,9 @@ void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file
   // handed over before it.
   if (context.current_image != nullptr) {
     AppendFinishedEntries();
-    RenderFileEntry(context, options,
-                    FileToExamine{context.current_path, context.listing_prefix, file_size,
-                                  from_archive, -1});
+    RenderFileEntry(
+        context, options,
+        FileToExamine{context.current_path, context.listing_prefix, file_size, from_archive, -1});
     AppendEntry(context);
     return;
   }
@@ -153,8 +143,9 @@ void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file
 
 void ExamineOpenFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                      int descriptor) {
-  Examine(context, options, FileToExamine{context.current_path, context.listing_prefix, file_size,
-                                          false, descriptor});
+  Examine(
+      context, options,
+      FileToExamine{context.current_path, context.listing_prefix, file_size, false, descriptor});
 }
 
 }  // namespace vorn

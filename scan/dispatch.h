@@ -29,11 +29,11 @@ void ExamineOpenFile(ScanContext& context, const ScanOptions& options, uint64_t 
 
 // One file as the walk or the archive listing hands it over.
 struct FileToExamine {
-  std::string path;            // becomes current_path
+  std::string path;  // becomes current_path
   std::string listing_prefix;
   uint64_t size = 0;
   bool from_archive = false;
-  int descriptor = -1;         // opened by the walk; -1: opened here by path
+  int descriptor = -1;  // opened by the walk; -1: opened here by path
 };
 
 // Examines `file` with `context` (a worker's own, or the run's) and leaves

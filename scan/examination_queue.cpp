@@ -89,8 +89,8 @@ void WorkOnFiles(ExaminationQueue& queue, ScanContext context) {
   std::unique_lock<std::mutex> lock(queue.mutex);
   for (;;) {
     queue.batch_waiting.wait(lock, [&] {
-      return queue.ending ||
-             (queue.next_to_take < queue.batches.size() && queue.batches[queue.next_to_take]->sealed);
+      return queue.ending || (queue.next_to_take < queue.batches.size() &&
+                              queue.batches[queue.next_to_take]->sealed);
     });
     if (queue.next_to_take >= queue.batches.size() || !queue.batches[queue.next_to_take]->sealed) {
       return;  // ending, nothing left

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "listing/scan_context.h"
+#include "listing/scan_files.h"
 #include "platform/platform.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signal.h"
-#include "listing/scan_context.h"
-#include "listing/scan_files.h"
 #include "scan/archive_expansion.h"
 #include "scan/examination_queue.h"
 #include "scan/options.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "listing/listing_output.h"
 #include "ident/decoder_frame.h"
 #include "ident/detect_format.h"
+#include "listing/listing_output.h"
 #include "refdata/rom_checksum.h"
 #include "tests/support/test_support.h"
 
@@ -71,8 +71,7 @@ TEST(Messages, OptionAndOutputErrorsNameTheFileAndEndWithStatusOne) {
       {{"-dir=empty", "-out=full" + name}, "Could not write file full" + shown + "\n"},
       {{"-ns", "-dir=empty", "-out=l.txt", "-compfile=full" + name},
        "Could not write file full" + shown + "\n"},
-      {{"-db=db" + name, "-out=db" + name},
-       "Output file db" + shown + " is also an input file\n"},
+      {{"-db=db" + name, "-out=db" + name}, "Output file db" + shown + " is also an input file\n"},
       {{"-out=o" + name, "-compfile=o" + name},
        "Output file o" + shown + " is also another output file\n"},
       {{"-zip", "-dir=empty", "-temp=no" + name},

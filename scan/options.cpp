@@ -130,10 +130,8 @@ bool EndsTheRun(Action action) {
     case Action::kNintendo64Screen:
     case Action::kDiz:
     case Action::kHelp:
-    case Action::kVersion:
-      return true;
-    default:
-      return false;
+    case Action::kVersion: return true;
+    default: return false;
   }
 }
 
@@ -210,7 +208,8 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
     if (!StartsWithIgnoringCase(entry, "VORNSCAN")) continue;
     // The value starts after the eight letters and the equals sign, even when
     // the name goes on (VORNSCANX=...).
-    std::string_view value = entry.size() > 9 ? std::string_view(entry).substr(9) : std::string_view();
+    std::string_view value =
+        entry.size() > 9 ? std::string_view(entry).substr(9) : std::string_view();
     size_t start = 0;
     while (start < value.size()) {
       if (value[start] == ' ') {
@@ -228,8 +227,8 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
   return option_list;
 }
 
-OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
-                                ScanContext& context, ScanOptions& options) {
+OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list, ScanContext& context,
+                                ScanOptions& options) {
   if (OptionOutcome refused = CheckOutputFiles(option_list); refused.end_run) return refused;
   for (const std::string& item : option_list) {
     const OptionRow* row = FindRow(item);

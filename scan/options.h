@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "listing/scan_context.h"
 #include "listing/listing_prefix.h"
+#include "listing/scan_context.h"
 #include "listing/scan_files.h"
 #include "scan/scan_options.h"
 
@@ -45,8 +45,8 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
 // have taken effect (files they opened stay open in `context` for
 // CloseScanFiles in listing/scan_files.h). Close them before processing
 // another list: the listing file's buffer is shared.
-OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list,
-                                ScanContext& context, ScanOptions& options);
+OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list, ScanContext& context,
+                                ScanOptions& options);
 
 // The checks and defaults after the list: a comparison file needs a listing
 // file (else every file is closed and the run ends with status 1); the

@@ -69,7 +69,8 @@ std::string Settings(const ScanContext& context, const ScanOptions& options,
   flag(!options.print_summary, "no_summary");
   flag(options.full_names, "full_names");
   const char* kinds[] = {"zip", "lha", "lzh", "arj", "rar"};
-  for (int kind = 0; kind < kArchiveKindCount; ++kind) flag(options.archive_kinds[kind], kinds[kind]);
+  for (int kind = 0; kind < kArchiveKindCount; ++kind)
+    flag(options.archive_kinds[kind], kinds[kind]);
   flag(options.any_archive, "any_archive");
   if (options.temp_directory != "TEMP") text += "temp=" + options.temp_directory + " ";
   for (const std::string& p : options.exclude_patterns) text += "x=" + p + " ";
@@ -154,8 +155,9 @@ TEST(ProcessOptionList, EachRowInOrderIgnoringCase) {
       {{"-temp="}, "temp= "},
       {{"-x=*.txt", "-X=*.2", "-x="}, "x=*.txt x=*.2 x= "},
       // Whole options must match whole; anything else is a pattern.
-      {{"-out", "-q", "-lx", "-h2", "-", "-f="}, "pattern=-out pattern=-q pattern=-lx pattern=-h2 "
-                                                 "pattern=- pattern=-f= "},
+      {{"-out", "-q", "-lx", "-h2", "-", "-f="},
+       "pattern=-out pattern=-q pattern=-lx pattern=-h2 "
+       "pattern=- pattern=-f= "},
       {{"-dir=roms", "-DIR=/games"}, "dir=/games/ "},
       {{"roms/*.smc", "*.gb"}, "pattern=*.smc pattern=*.gb dir=roms/ "},
   };

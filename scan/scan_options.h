@@ -12,21 +12,21 @@
 namespace vorn {
 
 struct ScanOptions {
-  std::vector<std::string> include_patterns;  // "*.*" when none is given
-  std::vector<std::string> exclude_patterns;  // -x=
-  std::string scan_directory;                 // ends in "/"; "./" when none is given
-  std::string temp_directory;                 // -temp=, else the host's default
-  std::string listing_name;                   // -out=
+  std::vector<std::string> include_patterns;   // "*.*" when none is given
+  std::vector<std::string> exclude_patterns;   // -x=
+  std::string scan_directory;                  // ends in "/"; "./" when none is given
+  std::string temp_directory;                  // -temp=, else the host's default
+  std::string listing_name;                    // -out=
   bool archive_kinds[kArchiveKindCount] = {};  // indexed by ArchiveKind
   bool any_archive = false;
-  bool recursive = false;                     // -r
-  bool ignore_unknown = false;                // -i
-  bool print_summary = true;                  // -ns turns it off
+  bool recursive = false;       // -r
+  bool ignore_unknown = false;  // -i
+  bool print_summary = true;    // -ns turns it off
   // Device and inode of each file the run created (-out=, -compfile=): the
   // walk never lists the run's own outputs.
   std::vector<std::pair<uint64_t, uint64_t>> run_outputs;
-  bool full_names = false;                    // -fullnames: whole paths in the name column
-  int threads = 0;                            // -threads=; 0: one per processor (at most 16)
+  bool full_names = false;  // -fullnames: whole paths in the name column
+  int threads = 0;          // -threads=; 0: one per processor (at most 16)
 };
 
 }  // namespace vorn

@@ -109,10 +109,9 @@ TEST(OptionFiles, FirstListingFileWinsAndTheComparisonFileNamesIt) {
   TempDir dir;
   // A folder with nothing the walk lists: the run writes no listing lines.
   WriteFile(dir / "empty/.hidden", "");
-  RunResult result = Scan(dir.path(),
-                          {"-out=cmd.txt", "-compfile=old.cmp", "-compfile=new.cmp", "-dir=empty",
-                           "-ns"},
-                          {"VORNSCAN=-out=env.txt"});
+  RunResult result = Scan(
+      dir.path(), {"-out=cmd.txt", "-compfile=old.cmp", "-compfile=new.cmp", "-dir=empty", "-ns"},
+      {"VORNSCAN=-out=env.txt"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(ReadFile(dir / "env.txt"), "");

@@ -14,20 +14,20 @@ void PrintSummary(ScanContext& context) {
   // The same four lines on the screen and, with "\r\n", in the listing file;
   // each family count has at least four digits.
   auto format = [&](const char* line_end) {
-    std::snprintf(text, sizeof text,
-                  "%sExamined %" PRId64 " files along with %" PRId64 " files in %" PRId64
-                  " archives%s"
-                  "SNES: %-4.4" PRId64 "   SGEN: %-4.4" PRId64 "   GB  : %-4.4" PRId64
-                  "   N64 : %-4.4" PRId64 "%s"
-                  "NES : %-4.4" PRId64 "   PCE : %-4.4" PRId64 "   SMS : %-4.4" PRId64
-                  "   GG  : %-4.4" PRId64 "%s"
-                  "LYNX: %-4.4" PRId64 "   COLC: %-4.4" PRId64 "   2600: %-4.4" PRId64
-                  "   5200: %-4.4" PRId64 "%s",
-                  line_end, context.files_examined, context.archive_files_examined,
-                  context.archives_examined, line_end, n[kSuperNintendo], n[kGenesis],
-                  n[kGameBoy], n[kNintendo64], line_end, n[kNes], n[kPcEngine], n[kMasterSystem],
-                  n[kGameGear], line_end, n[kLynx], n[kColeco], n[kAtari2600], n[kAtari5200],
-                  line_end);
+    std::snprintf(
+        text, sizeof text,
+        "%sExamined %" PRId64 " files along with %" PRId64 " files in %" PRId64
+        " archives%s"
+        "SNES: %-4.4" PRId64 "   SGEN: %-4.4" PRId64 "   GB  : %-4.4" PRId64 "   N64 : %-4.4" PRId64
+        "%s"
+        "NES : %-4.4" PRId64 "   PCE : %-4.4" PRId64 "   SMS : %-4.4" PRId64 "   GG  : %-4.4" PRId64
+        "%s"
+        "LYNX: %-4.4" PRId64 "   COLC: %-4.4" PRId64 "   2600: %-4.4" PRId64 "   5200: %-4.4" PRId64
+        "%s",
+        line_end, context.files_examined, context.archive_files_examined, context.archives_examined,
+        line_end, n[kSuperNintendo], n[kGenesis], n[kGameBoy], n[kNintendo64], line_end, n[kNes],
+        n[kPcEngine], n[kMasterSystem], n[kGameGear], line_end, n[kLynx], n[kColeco], n[kAtari2600],
+        n[kAtari5200], line_end);
     return std::string(text);
   };
   std::string screen = format("\n");

@@ -17,8 +17,8 @@ namespace {
 
 using test::ReadFile;
 using test::TempDir;
-using test::WriteDated;
 using test::WithCrLf;
+using test::WriteDated;
 
 // An output file of the scan in a temporary stream, and what was written to it.
 struct CapturedFile {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "listing/listing_prefix.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
@@ -17,7 +18,6 @@
 #include "scan/dispatch.h"
 #include "scan/examination_queue.h"
 #include "scan/options.h"
-#include "listing/listing_prefix.h"
 #include "scan/pattern_match.h"
 
 namespace vorn {
@@ -106,8 +106,8 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
         continue;
       }
       context.current_path = directory + entry.name;
-      context.listing_prefix = PlainFilePrefix(ListedName(options, directory, entry.name), entry.size,
-                                               entry.date, ListedNameLength(options));
+      context.listing_prefix = PlainFilePrefix(ListedName(options, directory, entry.name),
+                                               entry.size, entry.date, ListedNameLength(options));
       if (image >= 0) {
         ExamineOpenFile(context, options, entry.size, image);
       } else {

@@ -40,8 +40,11 @@ std::string WholeNameLine(std::string name, uint64_t size) {
 
 TEST(Walk, BreadthFirstWithRecursionAndNothingBelowWithout) {
   TempDir dir;
-  test::WriteDatedFiles(dir.path(), {{"B.TXT", "b"}, {"a/A1.BIN", "a1"}, {"a/b/B1.BIN", "b1."},
-                                     {"a/b/c/C1.BIN", "c1.."}, {"z/Z1.BIN", "z1..."}});
+  test::WriteDatedFiles(dir.path(), {{"B.TXT", "b"},
+                                     {"a/A1.BIN", "a1"},
+                                     {"a/b/B1.BIN", "b1."},
+                                     {"a/b/c/C1.BIN", "c1.."},
+                                     {"z/Z1.BIN", "z1..."}});
   // Hidden entries are neither listed nor walked into.
   test::WriteDatedFiles(dir.path(), {{".hidden", "h"}, {".cache/H.BIN", "h"}});
 
@@ -83,7 +86,8 @@ TEST(Walk, NamesLinksLoopsAndSpecialFiles) {
   WriteDated(dir / "Game [!].smc", "12");
   WriteDated(dir / "line\nfeed", "3");
   // Paths far beyond 255 characters.
-  std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(120, 'f');
+  std::string deep =
+      std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(120, 'f');
   WriteDated(dir / deep + "/DEEP.BIN", "deep");
   WriteDated(dir / "sub/S.BIN", "s");
   // A link back up, and a second name of sub: each directory is walked once.
@@ -104,11 +108,11 @@ TEST(Walk, NamesLinksLoopsAndSpecialFiles) {
 
 TEST(Walk, FullNamesHoldThePathFromTheScanDirectoryWhole) {
   TempDir dir;
-  test::WriteDatedFiles(dir / "roms",
-                        {{"Street Fighter II (USA).sfc", "1"},
-                         {"snes/Street Fighter II Turbo (USA).sfc", "22"},
-                         {"snes/beta/Street Fighter II (USA) (Beta) [b1].sfc", "333"},
-                         {"snes/A.SMC", "4444"}, {"odd/tab\there", "55555"}});
+  test::WriteDatedFiles(dir / "roms", {{"Street Fighter II (USA).sfc", "1"},
+                                       {"snes/Street Fighter II Turbo (USA).sfc", "22"},
+                                       {"snes/beta/Street Fighter II (USA) (Beta) [b1].sfc", "333"},
+                                       {"snes/A.SMC", "4444"},
+                                       {"odd/tab\there", "55555"}});
   const std::string expected =
       WholeNameLine("Street Fighter II (USA).sfc", 1) + WholeNameLine("odd/tab?here", 5) +
       WholeNameLine("snes/A.SMC", 4) + WholeNameLine("snes/Street Fighter II Turbo (USA).sfc", 2) +

@@ -73,12 +73,11 @@ void EndEntry(EntryReader& reader, char next, std::uint64_t next_offset) {
 
 }  // namespace
 
-void BuildEntrySortKey(std::string& key, std::string_view file_name,
-                       std::string_view type_field, std::string_view name) {
+void BuildEntrySortKey(std::string& key, std::string_view file_name, std::string_view type_field,
+                       std::string_view name) {
   if (name.starts_with(kChecksumWord)) {
     name.remove_prefix(std::min(kChecksumPrefixLength, name.size()));
-  } else if (name.size() >= kBlankNameLength &&
-             name.find_first_not_of(' ') >= kBlankNameLength) {
+  } else if (name.size() >= kBlankNameLength && name.find_first_not_of(' ') >= kBlankNameLength) {
     name = file_name;
   }
   key.assign(1, TypeLetter(type_field));
@@ -160,11 +159,8 @@ bool FeedEntryReader(EntryReader& reader, std::string_view block) {
       case State::kRestOfSecondLine:
         if (SkipPast('\n', block, i)) reader.state = State::kAfterSecondLine;
         break;
-      case State::kAfterSecondLine:
-        EndEntry(reader, block[i], here);
-        break;
-      case State::kStopped:
-        break;
+      case State::kAfterSecondLine: EndEntry(reader, block[i], here); break;
+      case State::kStopped: break;
     }
   }
   reader.consumed += i;

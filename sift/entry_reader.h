@@ -40,12 +40,12 @@ struct EntryReader {
     kStopped,
   };
 
-  bool by_second_line = false;  // -2: the name is the third field of the second line
+  bool by_second_line = false;                // -2: the name is the third field of the second line
   std::vector<SortEntry>* entries = nullptr;  // complete entries are appended here
 
   State state = State::kEntryStart;
-  bool invalid = false;         // a field was too long; reading stopped
-  std::uint64_t consumed = 0;   // bytes fed so far
+  bool invalid = false;        // a field was too long; reading stopped
+  std::uint64_t consumed = 0;  // bytes fed so far
   std::uint64_t entry_start = 0;
   std::string file_name;  // the first kStoredKeyLength bytes of the field
   std::string type_field;
@@ -64,7 +64,7 @@ void FinishEntryReader(EntryReader& reader);
 // Sets `key` to the sort key of an entry from its fields: the type letter followed by the
 // name, where a checksum name loses its "Checksum=0x" so that its digits lead
 // and a name that begins with 25 spaces is replaced by the file-name field.
-void BuildEntrySortKey(std::string& key, std::string_view file_name,
-                       std::string_view type_field, std::string_view name);
+void BuildEntrySortKey(std::string& key, std::string_view file_name, std::string_view type_field,
+                       std::string_view name);
 
 }  // namespace vorn

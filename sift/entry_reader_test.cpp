@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/listing_fixtures.h"
 #include "sift/listing_sort.h"
+#include "tests/support/listing_fixtures.h"
 
 namespace vorn {
 namespace {
@@ -22,18 +22,29 @@ TEST(TypeLetter, KnownCodesBlankAndNumbers) {
     char letter;
   };
   const Case cases[] = {
-      {"AT26", 'A'}, {"AT52", 'B'}, {"COLC", 'C'}, {"GB  ", 'D'}, {"GG  ", 'E'},
-      {"LYNX", 'F'}, {"N64 ", 'G'}, {"NES ", 'H'}, {"PCE ", 'I'}, {"SGEN", 'J'},
-      {"SMS ", 'K'}, {"SNES", 'L'}, {"UNKN", 'M'}, {"    ", 'N'},
-      {"SNES extra", 'L'},             // only the first four characters count
-      {"GB", 'O'},                     // too short for "GB  ", and no number
-      {"snes", 'O'},                   // case matters
-      {"0", 'O'},                      // 90 + 0 is "Z"
-      {"12", 'f'},                     // 90 + 12
-      {" +5x", '_'},                   // blanks and a sign before the digits
-      {"-3", 'W'},                     // 90 - 3
-      {"256", 'O'},                    // low eight bits 0
-      {"300", static_cast<char>(134)}, // 90 + 44
+      {"AT26", 'A'},
+      {"AT52", 'B'},
+      {"COLC", 'C'},
+      {"GB  ", 'D'},
+      {"GG  ", 'E'},
+      {"LYNX", 'F'},
+      {"N64 ", 'G'},
+      {"NES ", 'H'},
+      {"PCE ", 'I'},
+      {"SGEN", 'J'},
+      {"SMS ", 'K'},
+      {"SNES", 'L'},
+      {"UNKN", 'M'},
+      {"    ", 'N'},
+      {"SNES extra", 'L'},              // only the first four characters count
+      {"GB", 'O'},                      // too short for "GB  ", and no number
+      {"snes", 'O'},                    // case matters
+      {"0", 'O'},                       // 90 + 0 is "Z"
+      {"12", 'f'},                      // 90 + 12
+      {" +5x", '_'},                    // blanks and a sign before the digits
+      {"-3", 'W'},                      // 90 - 3
+      {"256", 'O'},                     // low eight bits 0
+      {"300", static_cast<char>(134)},  // 90 + 44
       {"99999999999999999999", 'Y'},    // low eight bits 255: 90 + 255 wraps to 89
   };
   for (const Case& c : cases) {
@@ -50,8 +61,8 @@ TEST(EntrySortKey, ChecksumAndBlankNames) {
   const Case cases[] = {
       {"ZELDA 3" + std::string(23, ' '), "LZELDA 3" + std::string(23, ' ')},
       {"Checksum=0x1234ABCD" + std::string(11, ' '), "L1234ABCD" + std::string(11, ' ')},
-      {"Checksum=", "L"},                     // shorter than the 11 dropped characters
-      {blanks30, "LGAME.SMC"},                // a blank name gives way to the file name
+      {"Checksum=", "L"},       // shorter than the 11 dropped characters
+      {blanks30, "LGAME.SMC"},  // a blank name gives way to the file name
       {std::string(25, ' ') + "X", "LGAME.SMC"},
       {std::string(24, ' ') + "X", "L" + std::string(24, ' ') + "X"},
       {std::string(24, ' '), "L" + std::string(24, ' ')},  // too short to count as blank
@@ -112,25 +123,41 @@ TEST(EntryReader, SplitsListingIntoEntries) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"two-line and one-line entries", snes + one + gen, false,
+      {"two-line and one-line entries",
+       snes + one + gen,
+       false,
        {Expected(0, n_snes, "L" + pad("ZELDA 3")), Expected(n_snes, n_one, "D" + pad("MARIO LAND")),
         Expected(n_snes + n_one, n_gen, "J" + pad("SONIC"))}},
-      {"the summary is not an entry", snes + test::kSummaryBlock, false,
+      {"the summary is not an entry",
+       snes + test::kSummaryBlock,
+       false,
        {Expected(0, n_snes, "L" + pad("ZELDA 3"))}},
-      {"a one-line entry before the summary", one + test::kSummaryBlock, false,
+      {"a one-line entry before the summary",
+       one + test::kSummaryBlock,
+       false,
        {Expected(0, n_one, "D" + pad("MARIO LAND"))}},
-      {"a last line without its line end is dropped", snes + one.substr(0, n_one - 1), false,
+      {"a last line without its line end is dropped",
+       snes + one.substr(0, n_one - 1),
+       false,
        {Expected(0, n_snes, "L" + pad("ZELDA 3"))}},
       {"a second line without its line end drops the entry",
-       one + snes.substr(0, n_snes - 2), false, {Expected(0, n_one, "D" + pad("MARIO LAND"))}},
+       one + snes.substr(0, n_snes - 2),
+       false,
+       {Expected(0, n_one, "D" + pad("MARIO LAND"))}},
       {"a last line with LF only is kept", "A [SNES/] [X]\n", false, {Expected(0, 14, "LX")}},
-      {"an unknown entry with an empty title sorts by its file name", unknown, false,
+      {"an unknown entry with an empty title sorts by its file name",
+       unknown,
+       false,
        {Expected(0, unknown.size(), "MJUNK.BIN")}},
-      {"second line: the third field", gen + snes + one, true,
+      {"second line: the third field",
+       gen + snes + one,
+       true,
        {Expected(0, n_gen, "J" + pad("SONIC THE HEDGEHOG")),
         Expected(n_gen, n_snes, "L" + std::string("12345678") + std::string(11, ' ')),
         Expected(n_gen + n_snes, n_one, "D" + pad("MARIO LAND"))}},
-      {"second line: a blank third field gives the file name", unknown, true,
+      {"second line: a blank third field gives the file name",
+       unknown,
+       true,
        {Expected(0, unknown.size(), "MJUNK.BIN")}},
       {"an empty input", "", false, {}},
       {"a file-name field of any length gives its first 13 characters",
@@ -140,10 +167,12 @@ TEST(EntryReader, SplitsListingIntoEntries) {
        {Expected(0, 73, "MABCDEFGHIJKLMNOPQRSTUVWXYZ.SMC"),
         Expected(73, 5043, "M" + std::string(5000, 'F'))}},
       {"a file-name field of 13 characters is the whole key",
-       "ABCDEFGHIJKLM [UNKN/] [" + std::string(30, ' ') + "]\r\n", false,
+       "ABCDEFGHIJKLM [UNKN/] [" + std::string(30, ' ') + "]\r\n",
+       false,
        {Expected(0, 56, "MABCDEFGHIJKLM")}},
       {"entries longer than 255 bytes are kept whole",
-       "LONG.BIN [SNES/" + std::string(300, '.') + "[LONG]" + std::string(300, '-') + "\r\n", false,
+       "LONG.BIN [SNES/" + std::string(300, '.') + "[LONG]" + std::string(300, '-') + "\r\n",
+       false,
        {Expected(0, 9 + 6 + 300 + 6 + 300 + 2, "LLONG")}},
   };
   for (const Case& c : cases) {
@@ -168,12 +197,13 @@ TEST(EntryReader, RejectsOverlongFields) {
       {"name of 39", "A [SNES/] [" + std::string(39, 'N') + "]\r\n", false, SortResult::kDone},
       {"name of 40", "A [SNES/] [" + std::string(40, 'N') + "]\r\n", false,
        SortResult::kInvalidInput},
-      {"second-line name of 40, sorting by it", "A [SNES/] [X]\r\n[a] [b] [" +
-       std::string(40, 'N') + "]\r\n", true, SortResult::kInvalidInput},
-      {"second-line name of 40, not sorting by it", "A [SNES/] [X]\r\n[a] [b] [" +
-       std::string(40, 'N') + "]\r\n", false, SortResult::kDone},
-      {"an overlong field with no end before the input ends", "A [SNES/] [" +
-       std::string(45, 'N'), false, SortResult::kInvalidInput},
+      {"second-line name of 40, sorting by it",
+       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", true,
+       SortResult::kInvalidInput},
+      {"second-line name of 40, not sorting by it",
+       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", false, SortResult::kDone},
+      {"an overlong field with no end before the input ends", "A [SNES/] [" + std::string(45, 'N'),
+       false, SortResult::kInvalidInput},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.listing, c.by_second_line);

@@ -56,8 +56,8 @@ bool NextEntry(EntrySource& source, std::string_view& entry) {
   int lines = 0;
   while (lines < 2) {
     const char* data = source.buffer.data();
-    const void* found = scan < source.end ? std::memchr(data + scan, '\n', source.end - scan)
-                                          : nullptr;
+    const void* found =
+        scan < source.end ? std::memchr(data + scan, '\n', source.end - scan) : nullptr;
     if (found != nullptr) {
       scan = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
       ++lines;
@@ -130,7 +130,7 @@ JoinKey MakeJoinKey(std::string_view entry, bool by_second_line) {
   JoinKey key;
   std::size_t type_at = AfterBracket(entry, 1);
   key.type_code = Field(entry, type_at, kTypeCodeLength);
-  std::size_t name_at = by_second_line ? AfterBracket(entry, 5)
+  std::size_t name_at = by_second_line                      ? AfterBracket(entry, 5)
                         : type_at == std::string_view::npos ? type_at
                                                             : AfterBracket(entry, 1, type_at);
   key.name = Field(entry, name_at, kNameLength);

@@ -86,8 +86,8 @@ TEST(JoinListings, BySecondLineAndOnScreen) {
 
 TEST(JoinListings, EntriesLongerThanTheOldBufferStayWhole) {
   const std::string long_title(500, 'Q');
-  const std::string big = "BIG.BIN [SNES/] [B" + long_title + "]\r\n[x] [y] [z" + long_title +
-                          "]\r\n";
+  const std::string big =
+      "BIG.BIN [SNES/] [B" + long_title + "]\r\n[x] [y] [z" + long_title + "]\r\n";
   const std::string small = TwoLineEntry("A.SMC", "SNES", "A");
   EXPECT_EQ(Join(big, small), small + big);
   EXPECT_EQ(Join(big + big, big), big + big + big);

@@ -99,7 +99,8 @@ bool WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorte
       if (k + kPrefetchDistance < sorted.size()) {
         const SortEntry& ahead = sorted[k + kPrefetchDistance];
         if (ahead.offset < listing.size()) {
-          const std::uint64_t span = std::min<std::uint64_t>(ahead.length, listing.size() - ahead.offset);
+          const std::uint64_t span =
+              std::min<std::uint64_t>(ahead.length, listing.size() - ahead.offset);
           for (std::uint64_t at = 0; at < span && at < 256; at += 64) {
             __builtin_prefetch(listing.data() + ahead.offset + at);
           }

@@ -22,11 +22,11 @@ struct CopyLimits {
 
 enum class SortResult {
   kDone,
-  kInvalidInput,       // a field was too long: nothing written
-  kOutOfMemoryFirst,   // no memory for the first entry
-  kOutOfMemoryLater,   // no memory for a further entry
-  kCannotReadAgain,    // the input cannot be read by position (a pipe)
-  kReadFailed,         // the input could not be read (or changed under us)
+  kInvalidInput,      // a field was too long: nothing written
+  kOutOfMemoryFirst,  // no memory for the first entry
+  kOutOfMemoryLater,  // no memory for a further entry
+  kCannotReadAgain,   // the input cannot be read by position (a pipe)
+  kReadFailed,        // the input could not be read (or changed under us)
 };
 
 // The entries of the listing in `input`, in input order; `result` tells why

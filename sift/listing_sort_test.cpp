@@ -104,7 +104,8 @@ TEST(SortListing, ScreenOutputHasNoCarriageReturns) {
 }
 
 TEST(SortListing, InvalidListingWritesNothing) {
-  Sorted sorted = Sort(TwoLineEntry("A", "SNES", "A") + "B [" + std::string(40, 'T') + "/] [X]\r\n");
+  Sorted sorted =
+      Sort(TwoLineEntry("A", "SNES", "A") + "B [" + std::string(40, 'T') + "/] [X]\r\n");
   EXPECT_EQ(sorted.result, SortResult::kInvalidInput);
   EXPECT_EQ(sorted.output, "");
 }
@@ -148,7 +149,8 @@ TEST(SortListing, CopyBackIsExactForEveryBufferSize) {
   EXPECT_EQ(in_memory.output, expected);
   EXPECT_EQ(in_memory.duplicates, expected_duplicates);
   // From a stream, each entry is read by position, in pieces.
-  for (std::size_t piece : {std::size_t{1} << 20, std::size_t{200}, std::size_t{16}, std::size_t{1}}) {
+  for (std::size_t piece :
+       {std::size_t{1} << 20, std::size_t{200}, std::size_t{16}, std::size_t{1}}) {
     std::FILE* file = test::FileWith(listing);
     ListingInput stream;
     stream.file = file;

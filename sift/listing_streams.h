@@ -14,8 +14,8 @@
 namespace vorn {
 
 struct ListingInput {
-  std::FILE* file = nullptr;  // when set, the bytes come from here (binary mode)
-  std::string_view memory;    // otherwise from here
+  std::FILE* file = nullptr;   // when set, the bytes come from here (binary mode)
+  std::string_view memory;     // otherwise from here
   std::uint64_t position = 0;  // next byte of a sequential read of `memory`
   bool failed = false;         // a read or seek went wrong (not the end of input)
 };
@@ -33,13 +33,13 @@ bool ReadAt(ListingInput& input, std::uint64_t offset, char* dest, std::size_t s
 bool CanReadAgain(ListingInput& input);
 
 struct ListingOutput {
-  std::FILE* file = nullptr;    // when set, the bytes go here
+  std::FILE* file = nullptr;      // when set, the bytes go here
   std::string* memory = nullptr;  // otherwise they are appended here
   // The screen gets the listing without carriage returns; files get it as read.
   bool strip_carriage_returns = false;
-  std::vector<char> pending;       // buffer of bytes not yet handed to `file`
-  std::size_t pending_size = 0;    // bytes of `pending` in use
-  bool failed = false;        // a write went wrong
+  std::vector<char> pending;     // buffer of bytes not yet handed to `file`
+  std::size_t pending_size = 0;  // bytes of `pending` in use
+  bool failed = false;           // a write went wrong
 };
 
 void Write(ListingOutput& output, std::string_view bytes);

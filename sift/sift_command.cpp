@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string_view>
 
 #include "platform/file_identity.h"
 #include "platform/file_streams.h"
@@ -49,8 +49,8 @@ struct SiftCommand {
   bool join = false;
   std::string input_name;
   std::string second_name;
-  std::string output_name;                      // empty: the screen
-  std::vector<std::string> duplicates_names;    // every -dups= before a screen, in order
+  std::string output_name;                    // empty: the screen
+  std::vector<std::string> duplicates_names;  // every -dups= before a screen, in order
   Screen screen = Screen::kNone;
 };
 
@@ -74,9 +74,11 @@ SiftCommand ParseArguments(const std::vector<std::string>& arguments) {
       }
     } else if (EqualsIgnoringCase(argument, "-h") || EqualsIgnoringCase(argument, "-?") ||
                EqualsIgnoringCase(argument, "--help")) {
-      if (command.screen == SiftCommand::Screen::kNone) command.screen = SiftCommand::Screen::kUsage;
+      if (command.screen == SiftCommand::Screen::kNone)
+        command.screen = SiftCommand::Screen::kUsage;
     } else if (EqualsIgnoringCase(argument, "--version")) {
-      if (command.screen == SiftCommand::Screen::kNone) command.screen = SiftCommand::Screen::kVersion;
+      if (command.screen == SiftCommand::Screen::kNone)
+        command.screen = SiftCommand::Screen::kVersion;
     } else if (command.input_name.empty()) {
       command.input_name = argument;
     } else if (command.second_name.empty()) {
@@ -253,17 +255,10 @@ bool Sort(const SiftCommand& command, SiftFiles& files) {
   ListingOutput* duplicates_output = files.duplicates ? &duplicates : nullptr;
   switch (SortListing(input.listing, output, duplicates_output, command.by_second_line)) {
     case SortResult::kDone:
-    case SortResult::kReadFailed:
-      break;
-    case SortResult::kInvalidInput:
-      Say("Invalid input file\n");
-      return false;
-    case SortResult::kOutOfMemoryFirst:
-      Say("Out of memory\n");
-      return false;
-    case SortResult::kOutOfMemoryLater:
-      Say("Out of Memory\n");
-      return false;
+    case SortResult::kReadFailed: break;
+    case SortResult::kInvalidInput: Say("Invalid input file\n"); return false;
+    case SortResult::kOutOfMemoryFirst: Say("Out of memory\n"); return false;
+    case SortResult::kOutOfMemoryLater: Say("Out of Memory\n"); return false;
     case SortResult::kCannotReadAgain:
       SayNamed("Could not read file %s again: it must be a regular file\n", command.input_name);
       return false;
@@ -282,14 +277,9 @@ int Run(const std::vector<std::string>& arguments) {
   SiftFiles files;
   if (!CreateDuplicatesFiles(command, files)) return kFailed;
   switch (command.screen) {
-    case SiftCommand::Screen::kUsage:
-      Say(kSiftUsage);
-      return kDone;
-    case SiftCommand::Screen::kVersion:
-      Say(VersionLine("vornsift") + "\n");
-      return kDone;
-    case SiftCommand::Screen::kNone:
-      break;
+    case SiftCommand::Screen::kUsage: Say(kSiftUsage); return kDone;
+    case SiftCommand::Screen::kVersion: Say(VersionLine("vornsift") + "\n"); return kDone;
+    case SiftCommand::Screen::kNone: break;
   }
   if (!OpenFiles(command, files)) return kFailed;
   const bool good = command.join ? Join(command, files) : Sort(command, files);

@@ -185,7 +185,7 @@ TEST(Vornsift, OutputsThatAreInputsAreRefusedBeforeAnythingIsCreated) {
   WriteFile(dir / "other.txt", kTetris);
   fs::create_symlink("list.txt", dir / "in_link");
   fs::create_hard_link(dir / "list.txt", dir / "hard.txt");
-  fs::create_symlink("out.txt", dir / "to_out");      // dangling: out.txt is not there yet
+  fs::create_symlink("out.txt", dir / "to_out");  // dangling: out.txt is not there yet
   fs::create_symlink("to_out", dir / "to_to_out");
   const struct {
     std::vector<std::string> arguments;
@@ -243,7 +243,8 @@ TEST(Vornsift, NamesInMessagesLoseTheirControlBytes) {
        "Could not open file no" + shown + "/out.txt for writing\n"},
       {{"list.txt", "-dups=no" + odd + "/d.txt"},
        "Could not open dup file no" + shown + "/d.txt for writing\n"},
-      {{"-join", "list.txt", "missing" + odd}, "Could not open file missing" + shown + " for reading\n"},
+      {{"-join", "list.txt", "missing" + odd},
+       "Could not open file missing" + shown + " for reading\n"},
       {{"list.txt", "in" + odd}, "Will not overwrite input file in" + shown + "\n"},
       {{"list.txt", "out" + odd, "-dups=out" + odd},
        "Will not write the output and the duplicates both to out" + shown + "\n"},
@@ -286,8 +287,8 @@ TEST(Vornsift, StandardOutputFullOrClosed) {
   test::RunResult run = test::RunProgramWithStandardOutput(
       VORNSIFT_PROGRAM, {"list.txt", "sorted.txt", "-dups=missing/d.txt"}, dir.path(), "");
   EXPECT_EQ(run.status, 1);
-  run = test::RunProgramWithStandardOutput(VORNSIFT_PROGRAM, {"list.txt", "sorted.txt"},
-                                           dir.path(), "");
+  run = test::RunProgramWithStandardOutput(VORNSIFT_PROGRAM, {"list.txt", "sorted.txt"}, dir.path(),
+                                           "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadFile(dir / "sorted.txt"), kSorted);
   // A message of a failed run goes nowhere, not into a file of the run.

@@ -43,7 +43,8 @@ TEST(Makesample, OptionsAndFolders) {
     RunResult run = RunProgram(MAKESAMPLE_PROGRAM, c.arguments, dir.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.output.rfind(c.output_start, 0), 0u) << run.output;
-    for (const char* name : {"-h", "--help", "-x", "--version", "-", "one", "two", "sample", "-q"}) {
+    for (const char* name :
+         {"-h", "--help", "-x", "--version", "-", "one", "two", "sample", "-q"}) {
       EXPECT_EQ(FileExists(dir / name), c.folder_made == name) << name;
     }
     if (!c.folder_made.empty()) {

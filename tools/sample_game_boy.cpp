@@ -43,7 +43,8 @@ std::string BuildRom(const Cartridge& cartridge) {
   rom[0x14C] = 0x00;  // version
   unsigned char header_checksum = 0;
   for (size_t i = 0x134; i <= 0x14C; ++i) {
-    header_checksum = static_cast<unsigned char>(header_checksum - static_cast<unsigned char>(rom[i]) - 1);
+    header_checksum =
+        static_cast<unsigned char>(header_checksum - static_cast<unsigned char>(rom[i]) - 1);
   }
   rom[0x14D] = static_cast<char>(header_checksum);
   unsigned global = 0;
@@ -58,9 +59,10 @@ std::string BuildRom(const Cartridge& cartridge) {
 }  // namespace
 
 void WriteGameBoySamples(const std::string& directory) {
-  WriteSampleFile(directory + "/POCKET.GB", BuildRom({"VORN SAMPLE GB", 0x03, 0x02, 0x02, 0x01, 1}));
+  WriteSampleFile(directory + "/POCKET.GB",
+                  BuildRom({"VORN SAMPLE GB", 0x03, 0x02, 0x02, 0x01, 1}));
   WriteSampleFile(directory + "/POCKETH.GB",
-        std::string(512, '\0') + BuildRom({"VORN HEADER GB", 0x01, 0x01, 0x00, 0x00, 2}));
+                  std::string(512, '\0') + BuildRom({"VORN HEADER GB", 0x01, 0x01, 0x00, 0x00, 2}));
 }
 
 }  // namespace vorn::sample

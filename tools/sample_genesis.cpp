@@ -12,7 +12,9 @@ namespace {
 
 constexpr size_t kRomSize = 512 * 1024;
 
-void Put(std::string& rom, size_t at, const std::string& text) { rom.replace(at, text.size(), text); }
+void Put(std::string& rom, size_t at, const std::string& text) {
+  rom.replace(at, text.size(), text);
+}
 
 void PutBig32(std::string& rom, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) rom[at + i] = static_cast<char>(value >> (24 - 8 * i));
@@ -49,7 +51,7 @@ std::string MakeRom() {
   PutBig32(rom, 0x1A4, kRomSize - 1);
   PutBig32(rom, 0x1A8, 0x00FF0000);  // work RAM start and end
   PutBig32(rom, 0x1AC, 0x00FFFFFF);
-  Put(rom, 0x1B0, "RA\xF8 ");        // battery-backed RAM on odd addresses
+  Put(rom, 0x1B0, "RA\xF8 ");  // battery-backed RAM on odd addresses
   PutBig32(rom, 0x1B4, 0x00200001);
   PutBig32(rom, 0x1B8, 0x0020FFFF);
   Put(rom, 0x1BC, Field("", 12));

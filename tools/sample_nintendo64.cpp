@@ -35,8 +35,8 @@ std::string MakeRom() {
   title.resize(20, ' ');
   rom.replace(0x20, 20, title);
   rom.replace(0x34, 7, 7, '\0');
-  rom.replace(0x3B, 4, "NZKE");     // cartridge, game code "ZK", country "E": USA
-  rom[0x3F] = 0;                    // version
+  rom.replace(0x3B, 4, "NZKE");  // cartridge, game code "ZK", country "E": USA
+  rom[0x3F] = 0;                 // version
   return rom;
 }
 

@@ -13,13 +13,13 @@ namespace vorn::sample {
 namespace {
 
 struct Cartridge {
-  std::string title;     // at most 21 characters
+  std::string title;  // at most 21 characters
   bool hirom = false;
   uint8_t rom_type = 0;  // RAM and special chip
   uint8_t rom_size = 0;  // 2^n KiB
   uint8_t sram_size = 0;
   uint8_t country = 0;
-  size_t size = 0;       // bytes of ROM data
+  size_t size = 0;  // bytes of ROM data
   unsigned seed = 0;
 };
 
@@ -59,8 +59,8 @@ std::string BuildRom(const Cartridge& cartridge) {
   rom[header + 0x17] = static_cast<char>(cartridge.rom_size);
   rom[header + 0x18] = static_cast<char>(cartridge.sram_size);
   rom[header + 0x19] = static_cast<char>(cartridge.country);
-  rom[header + 0x1A] = 0x33;  // see the maker code
-  rom[header + 0x1B] = 0x00;  // version
+  rom[header + 0x1A] = 0x33;          // see the maker code
+  rom[header + 0x1B] = 0x00;          // version
   Put16(rom, header + 0x3C, 0x8000);  // reset vector
   // Checksum: the sum of every byte. Complement and checksum always add up to
   // 0xFFFF, so their four bytes add the same to the sum whatever they hold.

@@ -30,8 +30,8 @@ std::vector<uint32_t> DistinctChecksums(std::mt19937& random, size_t count) {
 }
 
 std::string Title(std::mt19937& random) {
-  static const char* const kWords[] = {"SUPER", "MARIO", "SONIC", "RALLY", "QUEST", "WORLD",
-                                       "KART", "TENNIS", "SOCCER", "DRAGON", "STAR", "FIGHTER"};
+  static const char* const kWords[] = {"SUPER", "MARIO",  "SONIC",  "RALLY",  "QUEST", "WORLD",
+                                       "KART",  "TENNIS", "SOCCER", "DRAGON", "STAR",  "FIGHTER"};
   std::string title;
   while (title.size() < 18) title += std::string(kWords[random() % 12]) + " ";
   title += std::to_string(random() % 1000);
@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
   std::sort(b.begin(), b.end());
   b.erase(std::unique(b.begin(), b.end()), b.end());
   bool ok = WriteListing(folder + "/LIST.TXT", random, count) &&
-            WriteDatabase(folder + "/A.DB", a, random) && WriteDatabase(folder + "/B.DB", b, random);
+            WriteDatabase(folder + "/A.DB", a, random) &&
+            WriteDatabase(folder + "/B.DB", b, random);
   if (!ok) std::printf("Could not write the files in %s\n", folder.c_str());
   return ok ? 0 : 1;
 }

@@ -79,7 +79,8 @@ void BM_RomChecksum(benchmark::State& state, ChecksumLayout layout,
                     Nintendo64ByteOrder order = Nintendo64ByteOrder::kByteSwapped) {
   const std::string& path = ImagePath();
   DetectedFormat format;
-  format.kind = layout == ChecksumLayout::kSnesLoRom ? DetectedKind::kSnes : DetectedKind::kGenesisPlain;
+  format.kind =
+      layout == ChecksumLayout::kSnesLoRom ? DetectedKind::kSnes : DetectedKind::kGenesisPlain;
   format.snes_header_offset = 0x7FC0;
   if (layout == ChecksumLayout::kNintendo64) {
     format.kind = DetectedKind::kNintendo64;
@@ -96,7 +97,9 @@ void BM_RomChecksum(benchmark::State& state, ChecksumLayout layout,
                           static_cast<int64_t>(kImageSize));
 }
 
-void BM_RomChecksumLayout1(benchmark::State& state) { BM_RomChecksum(state, ChecksumLayout::kSnesLoRom); }
+void BM_RomChecksumLayout1(benchmark::State& state) {
+  BM_RomChecksum(state, ChecksumLayout::kSnesLoRom);
+}
 void BM_RomChecksumLayout4(benchmark::State& state) {
   BM_RomChecksum(state, ChecksumLayout::kGenesisBin);
 }
@@ -123,8 +126,7 @@ void BM_HardwareReadPiece(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(Crc32Hardware(0, data, kPiece));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kPiece));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
 }
 
 // The 512-bit kernel over one read piece, as the hardware one above.
@@ -138,8 +140,7 @@ void BM_Hardware512ReadPiece(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(Crc32Hardware512(0, data, kPiece));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kPiece));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
 }
 
 // The 512-bit kernel over one read piece with the bytes of every 16-bit word
@@ -154,8 +155,7 @@ void BM_Hardware512ExchangedReadPiece(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(Crc32Hardware512Exchanged(0, data, kPiece, ByteExchange::kSwapPairs));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(kPiece));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
 }
 
 BENCHMARK(BM_Bytewise)->Unit(benchmark::kMicrosecond);

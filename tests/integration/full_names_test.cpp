@@ -49,8 +49,9 @@ class FullNames : public ::testing::Test {
 
     for (const char* tree : {"A", "B"}) {
       const std::string name = tree;
-      RunResult scan = Run(VORNSCAN_PROGRAM, {"-fullnames", "-l", "-f", "-r", "-dir=" + name,
-                                              "-out=" + name + ".TXT", "-compfile=" + name + ".CMP"});
+      RunResult scan =
+          Run(VORNSCAN_PROGRAM, {"-fullnames", "-l", "-f", "-r", "-dir=" + name,
+                                 "-out=" + name + ".TXT", "-compfile=" + name + ".CMP"});
       ASSERT_EQ(scan.status, 0) << scan.output;
     }
     a_listing = ReadFile(dir / "A.TXT");
@@ -98,7 +99,8 @@ TEST_F(FullNames, VornsiftSortsEveryEntryAndFindsTheDuplicates) {
   // Runs of equal keys (console type and the first 13 characters of the
   // title), each in listing order.
   EXPECT_EQ(ReadFile(dir / "DUPS.TXT"),
-            EntryOf(a_listing, "genesis/GENSAMPL.BIN") + EntryOf(a_listing, "genesis/GENSAMPL.MGD") +
+            EntryOf(a_listing, "genesis/GENSAMPL.BIN") +
+                EntryOf(a_listing, "genesis/GENSAMPL.MGD") +
                 EntryOf(a_listing, "genesis/GENSAMPL.SMD") + EntryOf(a_listing, "snes/HIROM.SFC") +
                 EntryOf(a_listing, "snes/HIROM.SWC") + EntryOf(a_listing, "snes/LOROM.SFC") +
                 EntryOf(a_listing, "snes/LOROM.SMC") +
@@ -115,13 +117,12 @@ TEST_F(FullNames, VorndiffCopiesTheWholeEntriesThatEachTreeLacks) {
   EXPECT_EQ(diff.output, "");
   EXPECT_EQ(diff.status, 0);
   const std::string b_listing = ReadFile(dir / "B.TXT");
-  EXPECT_EQ(ReadFile(dir / "D.TXT"),
-            "Files in A.TXT that aren't in B.TXT :\r\n" +
-                EntryOf(a_listing, "genesis/GENSAMPL.SMD") +
-                EntryOf(a_listing, "genesis/GENSAMPL.MGD") +
-                EntryOf(a_listing, "genesis/GENSAMPL.BIN") +
-                "\r\nFiles in B.TXT that aren't in A.TXT :\r\n" +
-                EntryOf(b_listing, "misc/An extra file that only the second tree holds.bin"));
+  EXPECT_EQ(
+      ReadFile(dir / "D.TXT"),
+      "Files in A.TXT that aren't in B.TXT :\r\n" + EntryOf(a_listing, "genesis/GENSAMPL.SMD") +
+          EntryOf(a_listing, "genesis/GENSAMPL.MGD") + EntryOf(a_listing, "genesis/GENSAMPL.BIN") +
+          "\r\nFiles in B.TXT that aren't in A.TXT :\r\n" +
+          EntryOf(b_listing, "misc/An extra file that only the second tree holds.bin"));
 }
 
 }  // namespace

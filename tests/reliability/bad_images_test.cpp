@@ -12,11 +12,11 @@
 
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
-#include "refdata/comparison_record.h"
 #include "listing/listing_output.h"
 #include "listing/listing_prefix.h"
-#include "scan/options.h"
 #include "listing/scan_context.h"
+#include "refdata/comparison_record.h"
+#include "scan/options.h"
 #include "tests/reliability/listing_checks.h"
 #include "tests/reliability/sample_image_set.h"
 #include "tests/support/test_support.h"
@@ -36,12 +36,11 @@ using test::WriteFile;
 // header, and in the first SMD block), the Nintendo 64 header and boot code,
 // and the SNES header blocks with their checksum pairs.
 const uint32_t kBoundaries[] = {
-    0x0,     0x1,     0x4,     0x10,    0x40,    0x80,    0x82,    0x100,   0x104,
-    0x134,   0x144,   0x147,   0x14C,   0x150,   0x180,   0x1B0,   0x1F0,   0x200,
-    0x280,   0x282,   0x300,   0x304,   0x334,   0x34C,   0x3F0,   0x400,   0x600,
-    0x2080,  0x2100,  0x2280,  0x7FB0,  0x7FC0,  0x7FD5,  0x7FDC,  0x7FE0,  0x81B0,
-    0x81C0,  0x81D5,  0x81DC,  0x81E0,  0xFFB0,  0xFFC0,  0xFFDC,  0xFFE0,  0x101B0,
-    0x101C0, 0x101DC, 0x101E0, 0x20000,
+    0x0,    0x1,    0x4,    0x10,   0x40,    0x80,    0x82,    0x100,   0x104,   0x134,
+    0x144,  0x147,  0x14C,  0x150,  0x180,   0x1B0,   0x1F0,   0x200,   0x280,   0x282,
+    0x300,  0x304,  0x334,  0x34C,  0x3F0,   0x400,   0x600,   0x2080,  0x2100,  0x2280,
+    0x7FB0, 0x7FC0, 0x7FD5, 0x7FDC, 0x7FE0,  0x81B0,  0x81C0,  0x81D5,  0x81DC,  0x81E0,
+    0xFFB0, 0xFFC0, 0xFFDC, 0xFFE0, 0x101B0, 0x101C0, 0x101DC, 0x101E0, 0x20000,
 };
 
 TEST(TruncatedImages, EveryCutImageGetsOneWholeEntryAndOneChainedRecord) {
@@ -76,7 +75,8 @@ TEST(TruncatedImages, EveryCutImageGetsOneWholeEntryAndOneChainedRecord) {
   const std::string listing = ReadFile(dir / "LIST.TXT");
   std::vector<std::string> lines = test::ListingLines(listing);
   EXPECT_EQ(lines.size(), 2 * files);
-  std::vector<ComparisonRecord> records = test::ChainedRecords(ReadFile(dir / "LIST.CMP"), "LIST.TXT");
+  std::vector<ComparisonRecord> records =
+      test::ChainedRecords(ReadFile(dir / "LIST.CMP"), "LIST.TXT");
   ASSERT_EQ(records.size(), files);
   EXPECT_EQ(records.back().entry_end, listing.size());
   // Every entry is its two lines: the second begins with "[".
@@ -94,7 +94,9 @@ TEST(TruncatedImages, EveryCutImageGetsOneWholeEntryAndOneChainedRecord) {
 void Decode(ScanContext& context, uint64_t size) {
   switch (context.detected.kind) {
     case DetectedKind::kSnes: DecodeSnes(context, size); break;
-    case DetectedKind::kGenesisInterleaved: DecodeGenesis(context, size, GenesisLayout::kSmd); break;
+    case DetectedKind::kGenesisInterleaved:
+      DecodeGenesis(context, size, GenesisLayout::kSmd);
+      break;
     case DetectedKind::kGenesisPlain: DecodeGenesis(context, size, GenesisLayout::kBin); break;
     case DetectedKind::kGameBoy: DecodeGameBoy(context, size); break;
     case DetectedKind::kNintendo64: DecodeNintendo64(context, size); break;
@@ -118,14 +120,15 @@ TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing)
         ScanContext context;
         context.two_line = true;
         context.want_checksum = true;
-        context.listing_file = OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
+        context.listing_file =
+            OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
         context.comparison_file =
             OutputFile{OwnedFile(std::fopen((dir / "L.CMP").c_str(), "wb")), "L.CMP"};
         WriteOutput(context.comparison_file, ComparisonHead("L.TXT"));
         context.current_path = path;
         context.listing_prefix = PlainFilePrefix(name, bytes.size(), FileDate{5, 3, 97});
         DetectedKind kind = handed_on ? DetectFormat(path, context.detected, context.current_image)
-                             : DetectFormat(path, context.detected);
+                                      : DetectFormat(path, context.detected);
         if (kind == DetectedKind::kUnrecognised) {  // SPLIT.2
           if (context.current_image != nullptr) std::fclose(context.current_image);
           std::string ignored;

@@ -1,8 +1,8 @@
 // Folders that cannot be read, a scan directory that is a file, and file
 // names that are not valid UTF-8, through the scanner and on through the
 // sorter and the database tool.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,8 +53,9 @@ TEST(UnreadableFolders, AreSkippedAndTheWalkGoesOn) {
   WriteFile(dir / "top/c_unreadable.gb", image);
   // The unprivileged user may enter the test's folder but not the locked one.
   fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
-  fs::permissions(dir / "top", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir / "top", fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
   fs::permissions(dir / "top/a_locked", fs::perms::none);
   fs::permissions(dir / "top/c_unreadable.gb", fs::perms::none);
 
@@ -168,8 +169,8 @@ TEST(DeepFolders, FoldersBeyondThePathLimitAreWalkedAndTheirFilesRead) {
   ASSERT_TRUE(deep.Write(kLevels, "SPLIT.1", part1));
   ASSERT_TRUE(deep.Write(kLevels, "SPLIT.2", part2));
 
-  RunResult shallow = RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-ns", "-dir=samples", "SPLIT.*"},
-                                 dir.path());
+  RunResult shallow =
+      RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-ns", "-dir=samples", "SPLIT.*"}, dir.path());
   ASSERT_EQ(shallow.status, 0) << shallow.output;
   RunResult result = RunProgram(VORNSCAN_PROGRAM, {"-r", "-l", "-f", "-dir=top"}, dir.path());
   EXPECT_EQ(result.status, 0);

@@ -3,8 +3,8 @@
 // entry it finished (whole) and the summary of what it examined, empties its
 // scratch folder, and then ends by that signal. A later run removes the run
 // folders that a killed run left, never those of a live run.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -59,8 +59,9 @@ struct Started {
 // Starts vornscan over dir/roms (plain files first, then the archive in a
 // subfolder) and waits until the stand-in extractor runs.
 Started StartScan(const TempDir& dir, const std::vector<std::string>& extra, int output_fd) {
-  std::vector<std::string> arguments = {VORNSCAN_PROGRAM, "-arj", "-r", "-l", "-f",
-                                        "-temp=" + (dir / "tmp"), "-dir=" + (dir / "roms")};
+  std::vector<std::string> arguments = {
+      VORNSCAN_PROGRAM,        "-arj", "-r", "-l", "-f", "-temp=" + (dir / "tmp"),
+      "-dir=" + (dir / "roms")};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   std::vector<std::string> environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
                                           "MARKER=" + (dir / "extractor.pid"), "VORNSCAN="};
@@ -183,9 +184,9 @@ TEST(InterruptedScan, StartUpRemovesRunFoldersOfKilledRunsOnly) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   WriteFile(dir / "plain/X.BIN", "x");
-  test::RunResult r = test::RunProgram(VORNSCAN_PROGRAM,
-                                       {"-arj", "-ns", "-temp=" + (dir / "tmp"), "-dir=plain"},
-                                       dir.path(), {"VORNSCAN="});
+  test::RunResult r =
+      test::RunProgram(VORNSCAN_PROGRAM, {"-arj", "-ns", "-temp=" + (dir / "tmp"), "-dir=plain"},
+                       dir.path(), {"VORNSCAN="});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_FALSE(fs::exists(scratch + "/run.killed"));
   EXPECT_EQ(ReadFile(scratch + "/run.living/files/NEW.SMC"), "in use");

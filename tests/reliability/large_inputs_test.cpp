@@ -51,7 +51,8 @@ TEST(MillionEqualKeys, VornsiftSortsAndFindsEveryDuplicate) {
     reversed.replace((kEntries - 1 - i) * kLength, kLength, entry);
   }
   WriteFile(dir / "BIG.TXT", listing);
-  RunResult result = RunProgram(VORNSIFT_PROGRAM, {"BIG.TXT", "SORTED.TXT", "-dups=DUPS.TXT"}, dir.path());
+  RunResult result =
+      RunProgram(VORNSIFT_PROGRAM, {"BIG.TXT", "SORTED.TXT", "-dups=DUPS.TXT"}, dir.path());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "");
   EXPECT_TRUE(ReadLarge(dir / "SORTED.TXT") == reversed);

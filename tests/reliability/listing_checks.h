@@ -41,7 +41,8 @@ inline std::vector<ComparisonRecord> ChainedRecords(const std::string& compariso
   size_t body = head.size() + 1;
   EXPECT_EQ((comparison.size() - body) % kComparisonRecordSize, 0u) << "a piece of a record";
   uint32_t position = 0;
-  for (size_t at = body; at + kComparisonRecordSize <= comparison.size(); at += kComparisonRecordSize) {
+  for (size_t at = body; at + kComparisonRecordSize <= comparison.size();
+       at += kComparisonRecordSize) {
     ComparisonRecord record =
         DecodeComparisonRecord(reinterpret_cast<const unsigned char*>(comparison.data()) + at);
     EXPECT_EQ(record.entry_start, position) << "record " << records.size();

@@ -44,7 +44,7 @@ TEST(OddDatabaseSizes, EveryReaderTakesTheWholeRecordsAndIgnoresTheRest) {
       {"", 0},
       {"\x01", 0},
       {three.substr(0, 34), 0},
-      {three.substr(0, 35 + 34), 1},   // the known record is cut off
+      {three.substr(0, 35 + 34), 1},  // the known record is cut off
       {three, 3},
       {three + "x", 3},
       {three + three.substr(0, 34), 3},
@@ -55,7 +55,8 @@ TEST(OddDatabaseSizes, EveryReaderTakesTheWholeRecordsAndIgnoresTheRest) {
     SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes");
     WriteFile(dir / "X.DB", c.bytes);
 
-    RunResult scan = RunProgram(VORNSCAN_PROGRAM, {"-l", "-ns", "-db=X.DB", "-dir=roms"}, dir.path());
+    RunResult scan =
+        RunProgram(VORNSCAN_PROGRAM, {"-l", "-ns", "-db=X.DB", "-dir=roms"}, dir.path());
     EXPECT_EQ(scan.status, 0);
     EXPECT_EQ(scan.output.find("KNOWN GAME") != std::string::npos, c.whole_records >= 2)
         << scan.output;
@@ -85,7 +86,8 @@ TEST(OddDatabaseTitles, ControlBytesInTitlesNeverBreakTheDatabaseReport) {
   WriteFile(dir / "C.CMP", ComparisonFile("C.TXT", {}));
   WriteFile(dir / "X.DB", DatabaseRecordBytes(1, 9, std::string("TWO\r\nLINES\x1b[2J\x7f")));
   RunResult diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP", "R.TXT"}, dir.path());
-  EXPECT_EQ(ReadFile(dir / "R.TXT"), "Gameboy   |TWO??LINES?[2J?" + std::string(15, ' ') + "|0x00000001|\r\n");
+  EXPECT_EQ(ReadFile(dir / "R.TXT"),
+            "Gameboy   |TWO??LINES?[2J?" + std::string(15, ' ') + "|0x00000001|\r\n");
   diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP"}, dir.path());
   EXPECT_EQ(diff.output, "Gameboy   |TWO??LINES?[2J?" + std::string(15, ' ') + "|0x00000001|\n");
 }
@@ -108,22 +110,26 @@ TEST(ComparisonRecordsPastTheListing, EntriesAreCopiedAsFarAsTheyExistAndTheRunG
   WriteFile(dir / "TWO.CMP", ComparisonFile("TWO.TXT", {}));
   // Checksums rise with the file order, so the section keeps this order.
   WriteFile(dir / "ONE.CMP", ComparisonFile("ONE.TXT", {
-                                                {0, 11, 1},           // whole
-                                                {11, 40, 2},          // runs past the end
-                                                {22, 30, 3},          // starts at the end
-                                                {1000, 1010, 4},      // starts far past it
-                                                {20, 10, 5},          // ends before it starts
-                                                {0xFFFFFFF0u, 0xFFFFFFFFu, 6},
-                                                {11, 22, 7},          // whole, after them all
-                                            }));
+                                                           {0, 11, 1},       // whole
+                                                           {11, 40, 2},      // runs past the end
+                                                           {22, 30, 3},      // starts at the end
+                                                           {1000, 1010, 4},  // starts far past it
+                                                           {20, 10, 5},  // ends before it starts
+                                                           {0xFFFFFFF0u, 0xFFFFFFFFu, 6},
+                                                           {11, 22, 7},  // whole, after them all
+                                                       }));
   RunResult result = RunProgram(VORNDIFF_PROGRAM, {"ONE.CMP", "TWO.CMP", "D.TXT"}, dir.path());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "");
   // An end before the start is a length past the end of the listing: the two
   // bytes that exist from position 20 on.
-  EXPECT_EQ(ReadFile(dir / "D.TXT"), "Files in ONE.TXT that aren't in TWO.TXT :\r\n"
-                                     "ENTRY ONE\r\n" "ENTRY TWO\r\n" "\r\n" "ENTRY TWO\r\n"
-                                     "\r\nFiles in TWO.TXT that aren't in ONE.TXT :\r\n");
+  EXPECT_EQ(ReadFile(dir / "D.TXT"),
+            "Files in ONE.TXT that aren't in TWO.TXT :\r\n"
+            "ENTRY ONE\r\n"
+            "ENTRY TWO\r\n"
+            "\r\n"
+            "ENTRY TWO\r\n"
+            "\r\nFiles in TWO.TXT that aren't in ONE.TXT :\r\n");
 }
 
 }  // namespace

@@ -32,12 +32,15 @@ TEST(OutputFaults, EveryOutputThatCannotBeWrittenIsNamedAndFailsTheRun) {
   fs::copy_file(dir / "roms/POCKET.GB", dir / "roms/COPY.GB");
   // A listing with checksums, its comparison file, a database and a sorted listing.
   ASSERT_EQ(RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-out=L.TXT", "-compfile=L.CMP"},
-                       dir.path()).status, 0);
+                       dir.path())
+                .status,
+            0);
   ASSERT_EQ(RunProgram(VORNKEEP_PROGRAM, {"L.TXT", "L.DB"}, dir.path()).status, 0);
   ASSERT_EQ(RunProgram(VORNSIFT_PROGRAM, {"L.TXT", "S.TXT"}, dir.path()).status, 0);
   // A database that knows a cartridge the collection lacks, for the report.
-  test::WriteFile(dir / "MORE.DB", test::ReadFile(dir / "L.DB") + std::string("\xF0\xFF\xFF\xFF\x09", 5) +
-                                       std::string(30, 'M'));
+  test::WriteFile(
+      dir / "MORE.DB",
+      test::ReadFile(dir / "L.DB") + std::string("\xF0\xFF\xFF\xFF\x09", 5) + std::string(30, 'M'));
 
   const std::vector<Case> cases = {
       {VORNSCAN_PROGRAM, {"-dir=roms", "-out=/dev/full"}},
@@ -60,7 +63,8 @@ TEST(OutputFaults, EveryOutputThatCannotBeWrittenIsNamedAndFailsTheRun) {
     EXPECT_EQ(result.status, 1);
     const std::string message = "Could not write file /dev/full\n";
     ASSERT_GE(result.output.size(), message.size()) << result.output;
-    EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message) << result.output;
+    EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message)
+        << result.output;
     // Said once, in one line.
     EXPECT_EQ(result.output.find("Could not write"), result.output.size() - message.size());
   }

@@ -119,7 +119,8 @@ std::string DatabaseFor(const std::string& listing) {
   checksums.erase(std::unique(checksums.begin(), checksums.end()), checksums.end());
   std::vector<test::DatabaseEntry> entries;
   for (size_t i = 0; i < checksums.size(); i += 4) {
-    entries.push_back({checksums[i], static_cast<uint8_t>(1 + i % 12), "KNOWN " + std::to_string(i)});
+    entries.push_back(
+        {checksums[i], static_cast<uint8_t>(1 + i % 12), "KNOWN " + std::to_string(i)});
   }
   return test::DatabaseFile(entries);
 }
@@ -177,7 +178,8 @@ TEST(ThreadedScan, EveryThreadCountGivesTheOneThreadOutputByteForByte) {
       const ScanOutput by_one = Scan(dir, one);
       ASSERT_EQ(by_one.run.status, 0) << what << "\n" << by_one.run.output;
       ExpectSame(by_one, Scan(dir, many), what + " -threads=8");
-      ExpectSame(by_one, Scan(dir, options, {"VORNSCAN=-threads=2"}), what + " VORNSCAN=-threads=2");
+      ExpectSame(by_one, Scan(dir, options, {"VORNSCAN=-threads=2"}),
+                 what + " VORNSCAN=-threads=2");
     }
     // The damaged members were named, between the entries.
     const ScanOutput archives = Scan(dir, {dir_option, "-r", "-zip", "-threads=8"});
@@ -187,8 +189,8 @@ TEST(ThreadedScan, EveryThreadCountGivesTheOneThreadOutputByteForByte) {
 
 TEST(ThreadedScan, ThreadCountOutsideOneToSixteenEndsTheRun) {
   TempDir dir;
-  const char* refused[] = {"-threads=0", "-threads=17", "-threads=", "-threads=x", "-threads=-1",
-                           "-threads=100"};
+  const char* refused[] = {
+      "-threads=0", "-threads=17", "-threads=", "-threads=x", "-threads=-1", "-threads=100"};
   for (const char* option : refused) {
     const RunResult r = RunProgram(VORNSCAN_PROGRAM, {option}, dir.path());
     EXPECT_EQ(r.status, 1) << option;

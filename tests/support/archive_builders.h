@@ -30,19 +30,20 @@ inline uint16_t Crc16(const std::string& data) {  // the LHA checksum: reflected
   uint16_t crc = 0;
   for (unsigned char byte : data) {
     crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>((crc >> 1) ^ (0xA001 & (0u - (crc & 1))));
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<uint16_t>((crc >> 1) ^ (0xA001 & (0u - (crc & 1))));
   }
   return crc;
 }
 
-inline constexpr uint32_t kDosTime = (12u << 11);                        // 12:00:00
+inline constexpr uint32_t kDosTime = (12u << 11);                               // 12:00:00
 inline constexpr uint32_t kDosDate = ((2001u - 1980u) << 9) | (6u << 5) | 15u;  // 15 June 2001
 
 struct Member {
   std::string name;
-  std::string data;          // for a link: its target
+  std::string data;  // for a link: its target
   bool link = false;
-  uint64_t declared_size = 0; // RAR: an unpacked size other than the data's (64 bits)
+  uint64_t declared_size = 0;  // RAR: an unpacked size other than the data's (64 bits)
 };
 
 // A ZIP archive of stored members, made by Unix (so that a link member keeps
@@ -62,7 +63,7 @@ inline std::string StoredZip(const std::vector<Member>& members) {
       Put32(s, static_cast<uint32_t>(m.data.size()));
       Put32(s, static_cast<uint32_t>(m.data.size()));
       Put16(s, static_cast<uint32_t>(m.name.size()));
-      Put16(s, 0);   // extra length
+      Put16(s, 0);  // extra length
     };
     Put32(out, 0x04034B50);
     common(out);
@@ -70,9 +71,9 @@ inline std::string StoredZip(const std::vector<Member>& members) {
     Put32(central, 0x02014B50);
     Put16(central, 0x0314);  // made by Unix
     common(central);
-    Put16(central, 0);       // comment length
-    Put16(central, 0);       // disk
-    Put16(central, 0);       // internal attributes
+    Put16(central, 0);  // comment length
+    Put16(central, 0);  // disk
+    Put16(central, 0);  // internal attributes
     Put32(central, (m.link ? 0120777u : 0100644u) << 16);
     Put32(central, offset);
     central += m.name;
@@ -132,16 +133,16 @@ inline std::string StoredRar(const std::vector<Member>& members) {
     std::string fields;
     Put32(fields, static_cast<uint32_t>(m.data.size()));  // packed size
     const uint64_t size = m.declared_size != 0 ? m.declared_size : m.data.size();
-    Put32(fields, static_cast<uint32_t>(size));           // unpacked size
-    fields += '\0';                                       // made on MS-DOS
+    Put32(fields, static_cast<uint32_t>(size));  // unpacked size
+    fields += '\0';                              // made on MS-DOS
     Put32(fields, Crc32(m.data));
     Put32(fields, (kDosDate << 16) | kDosTime);
-    fields += '\x14';                                     // version 2.0 unpacks it
-    fields += '\x30';                                     // stored
+    fields += '\x14';  // version 2.0 unpacks it
+    fields += '\x30';  // stored
     Put16(fields, static_cast<uint32_t>(m.name.size()));
-    Put32(fields, 0x20);                                  // archive attribute
+    Put32(fields, 0x20);  // archive attribute
     uint32_t flags = 0x8000;
-    if (size > 0xFFFFFFFFu) {                             // the high halves of the sizes
+    if (size > 0xFFFFFFFFu) {  // the high halves of the sizes
       flags |= 0x100;
       Put32(fields, 0);
       Put32(fields, static_cast<uint32_t>(size >> 32));

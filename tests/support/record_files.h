@@ -37,7 +37,8 @@ inline std::string DatabaseRecordBytes(uint32_t checksum, uint8_t console_type,
 // A database file of `entries`, in the order given.
 inline std::string DatabaseFile(const std::vector<DatabaseEntry>& entries) {
   std::string bytes;
-  for (const DatabaseEntry& e : entries) bytes += DatabaseRecordBytes(e.checksum, e.console_type, e.title);
+  for (const DatabaseEntry& e : entries)
+    bytes += DatabaseRecordBytes(e.checksum, e.console_type, e.title);
   return bytes;
 }
 

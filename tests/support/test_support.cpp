@@ -52,9 +52,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 void SetFixtureDateUtc(const std::string& path) {
   constexpr std::time_t kNoonUtc = 857563200;  // 1997-03-05 12:00:00 UTC
-  std::filesystem::last_write_time(
-      path, std::filesystem::file_time_type::clock::from_sys(
-                std::chrono::system_clock::from_time_t(kNoonUtc)));
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::from_sys(
+                                             std::chrono::system_clock::from_time_t(kNoonUtc)));
 }
 
 void WriteDated(const std::string& path, const std::string& bytes) {

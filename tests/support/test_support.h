@@ -55,9 +55,9 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
 struct RunResult {
-  int status = -1;      // exit status, or -1 when the program did not end normally
-  std::string output;   // everything it wrote to standard output
-  std::string errors;   // everything it wrote to standard error
+  int status = -1;     // exit status, or -1 when the program did not end normally
+  std::string output;  // everything it wrote to standard output
+  std::string errors;  // everything it wrote to standard error
 };
 
 // Runs `program` with `arguments` in the folder `directory` (empty: the
@@ -74,8 +74,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // (in which the files WriteDated made show kFixtureDate) and `environment`,
 // nothing inherited.
 RunResult RunInUtc(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& directory,
-                   const std::vector<std::string>& environment = {});
+                   const std::string& directory, const std::vector<std::string>& environment = {});
 
 // Runs `program` as RunProgram does, but with its standard output on the file
 // `standard_output` opened for writing ("/dev/full", a file), or closed when
