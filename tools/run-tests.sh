@@ -14,6 +14,8 @@ packages=(cmake g++ libgtest-dev libgmock-dev libarchive-dev unar zip arj clang 
 packages+=(dpkg-dev lintian)
 # makebin (sdcc) writes real Game Boy headers for the decoder test.
 packages+=(sdcc)
+# clang-format checks that the code follows .clang-format.
+packages+=(clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,6 +25,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+# The code follows .clang-format (version 14, Debian's clang-format).
+if command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 fi
 
 jobs=$(nproc)
