@@ -1,18 +1,21 @@
 #include "scan/dispatch.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
 #include "listing/listing_output.h"
+#include "listing/listing_prefix.h"
 #include "listing/listing_text.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
 #include "refdata/rom_checksum.h"
 #include "scan/examination_queue.h"
+#include "scan/options.h"
 
 namespace vorn {
 
@@ -112,6 +115,18 @@ void RenderFileEntry(ScanContext& context, const ScanOptions& options, const Fil
 
 namespace {
 
+// The context's current file, as ExamineFile and ExamineOpenFile hand it on.
+FileToExamine CurrentFile(const ScanContext& context, uint64_t file_size, bool from_archive,
+                          int descriptor) {
+  FileToExamine file;
+  file.path = context.current_path;
+  file.listing_prefix = context.listing_prefix;
+  file.size = file_size;
+  file.from_archive = from_archive;
+  file.descriptor = descriptor;
+  return file;
+}
+
 // Examined on the worker threads when they run, else here; the rendered
 // entry joins the listing in walk order, after the messages its file gave.
 void Examine(ScanContext& context, const ScanOptions& options, FileToExamine file) {
@@ -125,27 +140,51 @@ void Examine(ScanContext& context, const ScanOptions& options, FileToExamine fil
 
 }  // namespace
 
+bool OpenListedFile(const ScanOptions& options, FileToExamine& file) {
+  const std::shared_ptr<const Folder> folder = std::move(file.folder);
+  DirectoryEntry& entry = file.entry;
+  // As the walk opens a file: relative to the folder, measured on the open
+  // file; when it cannot be opened, its path is tried when it is examined.
+  const int image = OpenFileInFolder(*folder, entry);
+  if (!entry.measured || entry.directory || IsRunOutput(options, entry.device, entry.inode)) {
+    if (image >= 0) CloseFile(image);
+    return false;
+  }
+  file.size = entry.size;
+  file.descriptor = image;
+  file.listing_prefix =
+      PlainFilePrefix(file.listed_name, entry.size, entry.date, ListedNameLength(options));
+  return true;
+}
+
+bool ExamineListedFile(const std::shared_ptr<const Folder>& folder, DirectoryEntry& entry,
+                       const std::string& path, const std::string& listed_name) {
+  if (!HandOverUnopened()) return false;
+  FileToExamine file;
+  file.path = path;
+  file.folder = folder;
+  file.entry = std::move(entry);
+  file.listed_name = listed_name;
+  QueueFile(std::move(file));
+  return true;
+}
+
 void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                  bool from_archive) {
   // An image the caller opened already is read on here, after the files
   // handed over before it.
   if (context.current_image != nullptr) {
     AppendFinishedEntries();
-    RenderFileEntry(
-        context, options,
-        FileToExamine{context.current_path, context.listing_prefix, file_size, from_archive, -1});
+    RenderFileEntry(context, options, CurrentFile(context, file_size, from_archive, -1));
     AppendEntry(context);
     return;
   }
-  Examine(context, options,
-          FileToExamine{context.current_path, context.listing_prefix, file_size, from_archive, -1});
+  Examine(context, options, CurrentFile(context, file_size, from_archive, -1));
 }
 
 void ExamineOpenFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                      int descriptor) {
-  Examine(
-      context, options,
-      FileToExamine{context.current_path, context.listing_prefix, file_size, false, descriptor});
+  Examine(context, options, CurrentFile(context, file_size, false, descriptor));
 }
 
 }  // namespace vorn

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "listing/scan_context.h"
+#include "platform/folder.h"
+#include "platform/platform.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
@@ -34,7 +37,27 @@ struct FileToExamine {
   uint64_t size = 0;
   bool from_archive = false;
   int descriptor = -1;  // opened by the walk; -1: opened here by path
+  // Set for a file the walk listed but neither opened nor measured: it is
+  // opened in `folder` (held open until then) and measured by the examining
+  // thread (OpenListedFile); `listed_name` goes into its listing prefix.
+  std::shared_ptr<const Folder> folder;
+  DirectoryEntry entry;
+  std::string listed_name;
 };
+
+// Opens and measures a file the walk handed over unopened (file.folder set),
+// and fills in its size, listing prefix and descriptor, as the walk does for
+// a file it opens itself. False when the file is passed over as the walk
+// passes it over: gone, no longer a regular file, or one of the run's own
+// outputs. Either way the folder is let go.
+bool OpenListedFile(const ScanOptions& options, FileToExamine& file);
+
+// Hands a file the walk listed in `folder` to the workers unopened (see
+// FileToExamine::folder). False, and nothing done, while files are to be
+// opened on the walk's thread: with one thread, or once a file handed over
+// unopened turned out larger than the worker batches hold.
+bool ExamineListedFile(const std::shared_ptr<const Folder>& folder, DirectoryEntry& entry,
+                       const std::string& path, const std::string& listed_name);
 
 // Examines `file` with `context` (a worker's own, or the run's) and leaves
 // its rendered entry in context.entry, unappended; closes the file.

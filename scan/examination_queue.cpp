@@ -1,6 +1,7 @@
 #include "scan/examination_queue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -40,6 +41,8 @@ struct ExaminationQueue {
   size_t next_to_take = 0;
   size_t files_queued = 0;  // in every batch not yet appended
   bool ending = false;
+  // A file handed over unopened was larger than a batch holds.
+  std::atomic<bool> large_unopened{false};
 
   // Set by StartWorkers, read-only while the workers run.
   ScanContext* run = nullptr;
@@ -99,11 +102,16 @@ void WorkOnFiles(ExaminationQueue& queue, ScanContext context) {
     lock.unlock();
     batch.entries.resize(batch.files.size());
     for (size_t i = 0; i < batch.files.size(); ++i) {
+      FileToExamine& file = batch.files[i];
       if (StopRequested()) {
         // Its entry will not be appended: the file is only closed.
-        if (batch.files[i].descriptor >= 0) CloseFile(batch.files[i].descriptor);
+        if (file.descriptor >= 0) CloseFile(file.descriptor);
+        file.folder.reset();
+      } else if (file.folder && !OpenListedFile(*queue.options, file)) {
+        // Passed over, as the walk passes it over: no entry.
       } else {
-        RenderFileEntry(context, *queue.options, batch.files[i]);
+        if (file.size > kBatchFileSize) queue.large_unopened.store(true, std::memory_order_relaxed);
+        RenderFileEntry(context, *queue.options, file);
         std::swap(batch.entries[i], context.entry);
         context.entry = RenderedEntry{};
       }
@@ -149,6 +157,7 @@ void StartWorkers(ScanContext& context, const ScanOptions& options, int threads)
   queue.files_ahead = static_cast<size_t>(kFilesAheadPerThread) * static_cast<size_t>(threads);
   queue.ending = false;
   queue.stopped = false;
+  queue.large_unopened.store(false, std::memory_order_relaxed);
   for (int i = 0; i < threads; ++i) {
     queue.workers.emplace_back(WorkOnFiles, std::ref(queue), WorkerContext(context));
   }
@@ -162,6 +171,11 @@ bool HandOver(const FileToExamine& file) {
   if (file.size > kBatchFileSize) return true;
   std::lock_guard<std::mutex> lock(queue.mutex);
   return !queue.batches.empty();
+}
+
+bool HandOverUnopened() {
+  ExaminationQueue& queue = Queue();
+  return !queue.workers.empty() && !queue.large_unopened.load(std::memory_order_relaxed);
 }
 
 void QueueFile(FileToExamine file) {

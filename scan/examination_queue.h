@@ -36,6 +36,12 @@ bool WorkersRunning();
 // small one only while files are ahead of the listing (it must follow them),
 // since examining it takes less than handing it over costs.
 bool HandOver(const FileToExamine& file);
+// True while the walk hands small files over unopened (FileToExamine::folder):
+// with the workers running, until one such file turned out larger than a
+// batch holds (then files of that size are likely to follow, each better
+// handed over on its own).
+bool HandOverUnopened();
+
 // Hands `file` to the workers; first appends finished entries while as many
 // files as allowed are ahead.
 void QueueFile(FileToExamine file);

@@ -29,4 +29,12 @@ struct ScanOptions {
   int threads = 0;          // -threads=; 0: one per processor (at most 16)
 };
 
+// True when the file of `device` and `inode` is one of the run's own outputs.
+inline bool IsRunOutput(const ScanOptions& options, uint64_t device, uint64_t inode) {
+  for (const auto& output : options.run_outputs) {
+    if (output.first == device && output.second == inode) return true;
+  }
+  return false;
+}
+
 }  // namespace vorn

@@ -1,9 +1,9 @@
 #include "scan/walk.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,14 +38,6 @@ bool IsExpandedArchive(const ScanOptions& options, const std::string& name) {
 
 using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
 
-// The listing and comparison files of this very run, when they lie in the
-// scanned tree, are not entries of their own listing.
-bool IsRunOutput(const ScanOptions& options, const DirectoryEntry& entry) {
-  const DirectoryIdentity identity{entry.device, entry.inode};
-  return std::find(options.run_outputs.begin(), options.run_outputs.end(), identity) !=
-         options.run_outputs.end();
-}
-
 }  // namespace
 
 bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
@@ -62,8 +54,10 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
 
     // The folder stays open while its files are examined: each is opened
     // relative to it, however deep the folder lies.
-    Folder folder;
-    if (!OpenFolder(directory, folder) || !ListFolder(folder, false, false, entries)) {
+    // Shared with the workers that open its files.
+    const std::shared_ptr<Folder> open_folder = std::make_shared<Folder>();
+    const Folder& folder = *open_folder;
+    if (!OpenFolder(directory, *open_folder) || !ListFolder(folder, false, false, entries)) {
       AppendFinishedEntries();  // the message comes after the files before it
       std::printf("Could not read directory %s\n", MessageText(directory).c_str());
       // The scan directory itself: nothing can be scanned. A subfolder: the
@@ -97,11 +91,19 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
       if (MatchesAny(entry.name, options.exclude_patterns)) continue;
       if (IsExpandedArchive(options, entry.name)) continue;
 
+      // A file the listing did not measure may be opened and measured by the
+      // worker that examines it, which passes it over as below.
+      if (!entry.measured && ExamineListedFile(open_folder, entry, directory + entry.name,
+                                               ListedName(options, directory, entry.name))) {
+        continue;
+      }
       // Opened relative to the folder, and measured on the open file. When it
       // cannot be opened the dispatch tries its path and says so; a file that
       // is gone, or no longer a file, is passed over.
       const int image = OpenFileInFolder(folder, entry);
-      if (!entry.measured || entry.directory || IsRunOutput(options, entry)) {
+      // The listing and comparison files of this very run, when they lie in
+      // the scanned tree, are not entries of their own listing.
+      if (!entry.measured || entry.directory || IsRunOutput(options, entry.device, entry.inode)) {
         if (image >= 0) CloseFile(image);
         continue;
       }

@@ -3,6 +3,7 @@
 // a damaged member, scanned with one thread and with eight must give the same
 // screen, listing file and comparison file byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -185,6 +186,49 @@ TEST(ThreadedScan, EveryThreadCountGivesTheOneThreadOutputByteForByte) {
     const ScanOutput archives = Scan(dir, {dir_option, "-r", "-zip", "-threads=8"});
     EXPECT_NE(archives.run.output.find("Could not extract M0"), std::string::npos);
   }
+}
+
+// Small files only: the workers open and measure each file themselves. The
+// run's own listing and comparison files in the scanned folder, a link, an
+// empty file and a file that cannot be opened are treated as by one thread.
+TEST(ThreadedScan, SmallFilesOpenedByTheWorkersGiveTheOneThreadOutput) {
+  TempDir dir;
+  std::mt19937 random(7);
+  const std::vector<fs::path> folders = {dir.path(), dir / "D1", dir / "D2"};
+  for (const fs::path& folder : folders) {
+    fs::create_directories(folder);
+    for (int i = 0; i < 150; ++i) {
+      std::string name = std::to_string(i);
+      name += ".BIN";
+      WriteFile(folder / name, RandomBytes(random, random() % 5000));
+    }
+  }
+  WriteFile(dir / "EMPTY.BIN", "");
+  fs::create_symlink("3.BIN", dir / "LINK.BIN");
+  WriteFile(dir / "CLOSED.BIN", "closed");
+  fs::permissions(dir / "CLOSED.BIN", fs::perms::none);
+  const bool can_open_anything = geteuid() == 0;
+
+  const std::vector<std::vector<std::string>> option_sets = {
+      {"-r", "-l", "-f", "-out=L.TXT", "-compfile=L.CMP"},
+      {"-r", "-ns"},
+  };
+  for (const std::vector<std::string>& options : option_sets) {
+    std::string what;
+    for (const std::string& o : options) what += " " + o;
+    std::vector<std::string> one = options, many = options;
+    one.push_back("-threads=1");
+    many.push_back("-threads=8");
+    const ScanOutput by_one = Scan(dir, one);
+    ASSERT_EQ(by_one.run.status, 0) << what << "\n" << by_one.run.output;
+    EXPECT_EQ(by_one.listing.find("L.TXT"), std::string::npos) << what;
+    EXPECT_EQ(by_one.listing.find("L.CMP"), std::string::npos) << what;
+    if (!can_open_anything) {
+      EXPECT_NE(by_one.run.output.find("CLOSED.BIN"), std::string::npos) << what;
+    }
+    for (int run = 0; run < 3; ++run) ExpectSame(by_one, Scan(dir, many), what + " -threads=8");
+  }
+  fs::permissions(dir / "CLOSED.BIN", fs::perms::owner_all);
 }
 
 TEST(ThreadedScan, ThreadCountOutsideOneToSixteenEndsTheRun) {
