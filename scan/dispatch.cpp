@@ -165,7 +165,7 @@ bool ExamineListedFile(const std::shared_ptr<const Folder>& folder, DirectoryEnt
   file.folder = folder;
   file.entry = std::move(entry);
   file.listed_name = listed_name;
-  QueueFile(std::move(file));
+  QueueUnopenedFile(std::move(file));
   return true;
 }
 

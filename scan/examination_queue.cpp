@@ -52,6 +52,9 @@ struct ExaminationQueue {
 
   // The writer's own (the walk's thread).
   bool stopped = false;  // a stop signal came: nothing more is appended
+  // Files handed over unopened, gathered into the next batch without taking
+  // the mutex for each; queued before any other file is handed over.
+  std::vector<FileToExamine> gathered;
 };
 
 // A batch holds at most this many files, and only files up to this size; a
@@ -145,6 +148,22 @@ void AppendOldest(ExaminationQueue& queue, std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
+// Queues the gathered files as one sealed batch, after every batch before it.
+// Called by the writer only.
+void QueueGathered(ExaminationQueue& queue) {
+  if (queue.gathered.empty()) return;
+  std::unique_ptr<QueuedBatch> batch = std::make_unique<QueuedBatch>();
+  batch->files = std::move(queue.gathered);
+  queue.gathered.clear();
+  batch->sealed = true;
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  while (queue.files_queued >= queue.files_ahead) AppendOldest(queue, lock);
+  SealNewest(queue);  // files stay in walk order
+  queue.files_queued += batch->files.size();
+  queue.batches.push_back(std::move(batch));
+  queue.batch_waiting.notify_one();
+}
+
 }  // namespace
 
 int DefaultThreadCount() { return std::min(ProcessorsAvailable(), kMaximumThreads); }
@@ -168,7 +187,7 @@ bool WorkersRunning() { return !Queue().workers.empty(); }
 bool HandOver(const FileToExamine& file) {
   ExaminationQueue& queue = Queue();
   if (queue.workers.empty()) return false;
-  if (file.size > kBatchFileSize) return true;
+  if (file.size > kBatchFileSize || !queue.gathered.empty()) return true;
   std::lock_guard<std::mutex> lock(queue.mutex);
   return !queue.batches.empty();
 }
@@ -178,8 +197,15 @@ bool HandOverUnopened() {
   return !queue.workers.empty() && !queue.large_unopened.load(std::memory_order_relaxed);
 }
 
+void QueueUnopenedFile(FileToExamine file) {
+  ExaminationQueue& queue = Queue();
+  queue.gathered.push_back(std::move(file));
+  if (queue.gathered.size() >= kBatchFiles) QueueGathered(queue);
+}
+
 void QueueFile(FileToExamine file) {
   ExaminationQueue& queue = Queue();
+  QueueGathered(queue);
   const bool small = file.size <= kBatchFileSize;
   std::unique_lock<std::mutex> lock(queue.mutex);
   while (queue.files_queued >= queue.files_ahead) AppendOldest(queue, lock);
@@ -196,6 +222,7 @@ void QueueFile(FileToExamine file) {
 void AppendFinishedEntries() {
   ExaminationQueue& queue = Queue();
   if (queue.workers.empty()) return;
+  QueueGathered(queue);
   std::unique_lock<std::mutex> lock(queue.mutex);
   SealNewest(queue);
   while (!queue.batches.empty()) AppendOldest(queue, lock);

@@ -42,6 +42,9 @@ bool HandOver(const FileToExamine& file);
 // handed over on its own).
 bool HandOverUnopened();
 
+// Hands `file`, handed over unopened, to the workers in a batch of its kind.
+void QueueUnopenedFile(FileToExamine file);
+
 // Hands `file` to the workers; first appends finished entries while as many
 // files as allowed are ahead.
 void QueueFile(FileToExamine file);
