@@ -26,6 +26,7 @@ namespace {
 // several at once and the threads meet once per batch, not once per file.
 struct QueuedBatch {
   std::vector<FileToExamine> files;
+  size_t held = 0;  // files handed over open or measured (files_queued)
   std::vector<RenderedEntry> entries;
   bool sealed = false;  // no file is added any more: a worker may take it
   bool done = false;
@@ -39,15 +40,21 @@ struct ExaminationQueue {
   std::condition_variable batch_done;     // the oldest batch may be done
   std::deque<std::unique_ptr<QueuedBatch>> batches;
   size_t next_to_take = 0;
-  size_t files_queued = 0;  // in every batch not yet appended
+  // Files handed over open or measured, in every batch not yet appended (a
+  // file handed over unopened holds no descriptor until a worker takes it).
+  size_t files_queued = 0;
+  size_t unopened_queued = 0;  // files handed over unopened, likewise
   bool ending = false;
   // A file handed over unopened was larger than a batch holds.
   std::atomic<bool> large_unopened{false};
+  // Files handed over unopened that a worker examined, all of batch size.
+  std::atomic<size_t> small_unopened{0};
 
   // Set by StartWorkers, read-only while the workers run.
   ScanContext* run = nullptr;
   const ScanOptions* options = nullptr;
   size_t files_ahead = 0;
+  size_t unopened_ahead = 0;
   std::vector<std::thread> workers;
 
   // The writer's own (the walk's thread).
@@ -61,6 +68,13 @@ struct ExaminationQueue {
 // larger file is a batch of its own.
 constexpr size_t kBatchFiles = 8;
 constexpr uint64_t kBatchFileSize = 64 * 1024;
+// Files handed over unopened cost the walk only their names, so their batches
+// grow up to this many files: the threads then meet once per 64 files, where
+// meeting once per 8 cost the walk more than examining the files cost.
+constexpr size_t kUnopenedBatchFiles = 64;
+// Files handed over unopened ahead of the listing per thread: two of their
+// largest batches.
+constexpr size_t kUnopenedAheadPerThread = 2 * kUnopenedBatchFiles;
 
 ExaminationQueue& Queue() {
   static ExaminationQueue queue;
@@ -104,21 +118,28 @@ void WorkOnFiles(ExaminationQueue& queue, ScanContext context) {
     QueuedBatch& batch = *queue.batches[queue.next_to_take++];
     lock.unlock();
     batch.entries.resize(batch.files.size());
+    size_t small_unopened = 0;
     for (size_t i = 0; i < batch.files.size(); ++i) {
       FileToExamine& file = batch.files[i];
+      const bool unopened = file.folder != nullptr;
       if (StopRequested()) {
         // Its entry will not be appended: the file is only closed.
         if (file.descriptor >= 0) CloseFile(file.descriptor);
         file.folder.reset();
-      } else if (file.folder && !OpenListedFile(*queue.options, file)) {
+      } else if (unopened && !OpenListedFile(*queue.options, file)) {
         // Passed over, as the walk passes it over: no entry.
       } else {
-        if (file.size > kBatchFileSize) queue.large_unopened.store(true, std::memory_order_relaxed);
+        if (unopened && file.size > kBatchFileSize) {
+          queue.large_unopened.store(true, std::memory_order_relaxed);
+        } else if (unopened) {
+          ++small_unopened;
+        }
         RenderFileEntry(context, *queue.options, file);
         std::swap(batch.entries[i], context.entry);
         context.entry = RenderedEntry{};
       }
     }
+    queue.small_unopened.fetch_add(small_unopened, std::memory_order_relaxed);
     lock.lock();
     batch.done = true;
     queue.batch_done.notify_all();
@@ -133,7 +154,8 @@ void AppendOldest(ExaminationQueue& queue, std::unique_lock<std::mutex>& lock) {
   std::unique_ptr<QueuedBatch> oldest = std::move(queue.batches.front());
   queue.batches.pop_front();
   --queue.next_to_take;
-  queue.files_queued -= oldest->files.size();
+  queue.files_queued -= oldest->held;
+  queue.unopened_queued -= oldest->files.size() - oldest->held;
   lock.unlock();
   ScanContext& run = *queue.run;
   for (RenderedEntry& entry : oldest->entries) {
@@ -148,6 +170,25 @@ void AppendOldest(ExaminationQueue& queue, std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
+// True when no further file may be handed over before the oldest batch is
+// appended. REQUIRES: the queue's mutex is held.
+bool Full(const ExaminationQueue& queue) {
+  return queue.files_queued >= queue.files_ahead || queue.unopened_queued >= queue.unopened_ahead;
+}
+
+// The size of the next batch of files handed over unopened: as many files as
+// each thread has shown to be small by examining them, a power of two from
+// kBatchFiles to kUnopenedBatchFiles. A tree of large files keeps batches of
+// kBatchFiles until the first of them is opened (then the walk opens files
+// itself); a tree of small files has its large batches after a few hundred.
+size_t UnopenedBatchFiles(const ExaminationQueue& queue) {
+  const size_t per_thread =
+      queue.small_unopened.load(std::memory_order_relaxed) / queue.workers.size();
+  size_t files = kBatchFiles;
+  while (files < kUnopenedBatchFiles && files * 2 <= per_thread) files *= 2;
+  return files;
+}
+
 // Queues the gathered files as one sealed batch, after every batch before it.
 // Called by the writer only.
 void QueueGathered(ExaminationQueue& queue) {
@@ -157,9 +198,9 @@ void QueueGathered(ExaminationQueue& queue) {
   queue.gathered.clear();
   batch->sealed = true;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (queue.files_queued >= queue.files_ahead) AppendOldest(queue, lock);
+  while (Full(queue)) AppendOldest(queue, lock);
   SealNewest(queue);  // files stay in walk order
-  queue.files_queued += batch->files.size();
+  queue.unopened_queued += batch->files.size();
   queue.batches.push_back(std::move(batch));
   queue.batch_waiting.notify_one();
 }
@@ -174,9 +215,11 @@ void StartWorkers(ScanContext& context, const ScanOptions& options, int threads)
   queue.run = &context;
   queue.options = &options;
   queue.files_ahead = static_cast<size_t>(kFilesAheadPerThread) * static_cast<size_t>(threads);
+  queue.unopened_ahead = kUnopenedAheadPerThread * static_cast<size_t>(threads);
   queue.ending = false;
   queue.stopped = false;
   queue.large_unopened.store(false, std::memory_order_relaxed);
+  queue.small_unopened.store(0, std::memory_order_relaxed);
   for (int i = 0; i < threads; ++i) {
     queue.workers.emplace_back(WorkOnFiles, std::ref(queue), WorkerContext(context));
   }
@@ -200,7 +243,7 @@ bool HandOverUnopened() {
 void QueueUnopenedFile(FileToExamine file) {
   ExaminationQueue& queue = Queue();
   queue.gathered.push_back(std::move(file));
-  if (queue.gathered.size() >= kBatchFiles) QueueGathered(queue);
+  if (queue.gathered.size() >= UnopenedBatchFiles(queue)) QueueGathered(queue);
 }
 
 void QueueFile(FileToExamine file) {
@@ -208,13 +251,14 @@ void QueueFile(FileToExamine file) {
   QueueGathered(queue);
   const bool small = file.size <= kBatchFileSize;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (queue.files_queued >= queue.files_ahead) AppendOldest(queue, lock);
+  while (Full(queue)) AppendOldest(queue, lock);
   if (!small) SealNewest(queue);  // files stay in walk order
   if (queue.batches.empty() || queue.batches.back()->sealed) {
     queue.batches.push_back(std::make_unique<QueuedBatch>());
   }
   QueuedBatch& batch = *queue.batches.back();
   batch.files.push_back(std::move(file));
+  ++batch.held;
   ++queue.files_queued;
   if (!small || batch.files.size() >= kBatchFiles) SealNewest(queue);
 }

@@ -4,8 +4,10 @@
 // the walk's thread, the one writer, appends the finished entries strictly in
 // walk order. At most kFilesAheadPerThread times the thread count of files
 // are ahead of the listing, each holding its open descriptor and its rendered
-// entry (never its image). With one thread there are no workers: the walk
-// examines each file itself, as ExamineFile does then.
+// entry (never its image), and at most two batches per thread of small files
+// handed over unopened, each holding its name and its rendered entry. With one
+// thread there are no workers: the walk examines each file itself, as
+// ExamineFile does then.
 #pragma once
 
 #include "listing/scan_context.h"

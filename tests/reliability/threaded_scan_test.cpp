@@ -188,19 +188,23 @@ TEST(ThreadedScan, EveryThreadCountGivesTheOneThreadOutputByteForByte) {
   }
 }
 
-// Small files only: the workers open and measure each file themselves. The
-// run's own listing and comparison files in the scanned folder, a link, an
-// empty file and a file that cannot be opened are treated as by one thread.
+// Small files: the workers open and measure each file themselves, in batches
+// that grow as the files prove small, until the larger files in D4 end that.
+// The run's own listing and comparison files in the scanned folder, a link,
+// an empty file and a file that cannot be opened are treated as by one thread.
 TEST(ThreadedScan, SmallFilesOpenedByTheWorkersGiveTheOneThreadOutput) {
   TempDir dir;
   std::mt19937 random(7);
-  const std::vector<fs::path> folders = {dir.path(), dir / "D1", dir / "D2"};
+  const std::vector<fs::path> folders = {dir.path(), dir / "D1", dir / "D2",
+                                         dir / "D3", dir / "D4", dir / "D5"};
   for (const fs::path& folder : folders) {
     fs::create_directories(folder);
-    for (int i = 0; i < 150; ++i) {
+    const bool larger = folder.filename() == "D4";
+    for (int i = 0; i < (larger ? 40 : 400); ++i) {
       std::string name = std::to_string(i);
       name += ".BIN";
-      WriteFile(folder / name, RandomBytes(random, random() % 5000));
+      const size_t size = larger ? 60000 + random() % 200000 : random() % 5000;
+      WriteFile(folder / name, RandomBytes(random, size));
     }
   }
   WriteFile(dir / "EMPTY.BIN", "");
@@ -227,6 +231,8 @@ TEST(ThreadedScan, SmallFilesOpenedByTheWorkersGiveTheOneThreadOutput) {
       EXPECT_NE(by_one.run.output.find("CLOSED.BIN"), std::string::npos) << what;
     }
     for (int run = 0; run < 3; ++run) ExpectSame(by_one, Scan(dir, many), what + " -threads=8");
+    many.back() = "-threads=2";
+    ExpectSame(by_one, Scan(dir, many), what + " -threads=2");
   }
   fs::permissions(dir / "CLOSED.BIN", fs::perms::owner_all);
 }
