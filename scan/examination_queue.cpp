@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "listing/listing_output.h"
+#include "platform/descriptor_limit.h"
 #include "platform/folder.h"
 #include "platform/processor_count.h"
 #include "platform/stop_signal.h"
@@ -26,7 +27,10 @@ namespace {
 // several at once and the threads meet once per batch, not once per file.
 struct QueuedBatch {
   std::vector<FileToExamine> files;
-  size_t held = 0;  // files handed over open or measured (files_queued)
+  // Descriptors the batch holds while queued: one per file handed over open
+  // or measured, one per folder held open for files handed over unopened.
+  size_t descriptors = 0;
+  size_t unopened = 0;  // files handed over unopened
   std::vector<RenderedEntry> entries;
   bool sealed = false;  // no file is added any more: a worker may take it
   bool done = false;
@@ -40,10 +44,10 @@ struct ExaminationQueue {
   std::condition_variable batch_done;     // the oldest batch may be done
   std::deque<std::unique_ptr<QueuedBatch>> batches;
   size_t next_to_take = 0;
-  // Files handed over open or measured, in every batch not yet appended (a
-  // file handed over unopened holds no descriptor until a worker takes it).
-  size_t files_queued = 0;
-  size_t unopened_queued = 0;  // files handed over unopened, likewise
+  // In every batch not yet appended: the descriptors held, and the files
+  // handed over unopened (which hold none until a worker opens them).
+  size_t descriptors_queued = 0;
+  size_t unopened_queued = 0;
   bool ending = false;
   // A file handed over unopened was larger than a batch holds.
   std::atomic<bool> large_unopened{false};
@@ -53,7 +57,7 @@ struct ExaminationQueue {
   // Set by StartWorkers, read-only while the workers run.
   ScanContext* run = nullptr;
   const ScanOptions* options = nullptr;
-  size_t files_ahead = 0;
+  size_t descriptors_ahead = 0;
   size_t unopened_ahead = 0;
   std::vector<std::thread> workers;
 
@@ -62,6 +66,7 @@ struct ExaminationQueue {
   // Files handed over unopened, gathered into the next batch without taking
   // the mutex for each; queued before any other file is handed over.
   std::vector<FileToExamine> gathered;
+  size_t gathered_folders = 0;  // the folders they hold open
 };
 
 // A batch holds at most this many files, and only files up to this size; a
@@ -154,8 +159,8 @@ void AppendOldest(ExaminationQueue& queue, std::unique_lock<std::mutex>& lock) {
   std::unique_ptr<QueuedBatch> oldest = std::move(queue.batches.front());
   queue.batches.pop_front();
   --queue.next_to_take;
-  queue.files_queued -= oldest->held;
-  queue.unopened_queued -= oldest->files.size() - oldest->held;
+  queue.descriptors_queued -= oldest->descriptors;
+  queue.unopened_queued -= oldest->unopened;
   lock.unlock();
   ScanContext& run = *queue.run;
   for (RenderedEntry& entry : oldest->entries) {
@@ -170,10 +175,13 @@ void AppendOldest(ExaminationQueue& queue, std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-// True when no further file may be handed over before the oldest batch is
-// appended. REQUIRES: the queue's mutex is held.
-bool Full(const ExaminationQueue& queue) {
-  return queue.files_queued >= queue.files_ahead || queue.unopened_queued >= queue.unopened_ahead;
+// True when a batch holding `descriptors` and `unopened` files may not join
+// the queue before the oldest batch is appended; an empty queue takes any.
+// REQUIRES: the queue's mutex is held.
+bool Full(const ExaminationQueue& queue, size_t descriptors, size_t unopened) {
+  return !queue.batches.empty() &&
+         (queue.descriptors_queued + descriptors > queue.descriptors_ahead ||
+          queue.unopened_queued + unopened > queue.unopened_ahead);
 }
 
 // The size of the next batch of files handed over unopened: as many files as
@@ -195,14 +203,35 @@ void QueueGathered(ExaminationQueue& queue) {
   if (queue.gathered.empty()) return;
   std::unique_ptr<QueuedBatch> batch = std::make_unique<QueuedBatch>();
   batch->files = std::move(queue.gathered);
+  batch->unopened = batch->files.size();
+  batch->descriptors = queue.gathered_folders;
   queue.gathered.clear();
+  queue.gathered_folders = 0;
   batch->sealed = true;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (Full(queue)) AppendOldest(queue, lock);
+  while (Full(queue, batch->descriptors, batch->unopened)) AppendOldest(queue, lock);
   SealNewest(queue);  // files stay in walk order
-  queue.unopened_queued += batch->files.size();
+  queue.descriptors_queued += batch->descriptors;
+  queue.unopened_queued += batch->unopened;
   queue.batches.push_back(std::move(batch));
   queue.batch_waiting.notify_one();
+}
+
+// Descriptors the queued batches may hold with `threads` workers: at most
+// kFilesAheadPerThread per thread, and within the process's limit, so that a
+// file opened by many threads opens as it does by one.
+size_t DescriptorsAhead(int threads) {
+  const size_t wanted = static_cast<size_t>(kFilesAheadPerThread) * static_cast<size_t>(threads);
+  // A third of what the process may open besides the standard streams, the
+  // run's own files, the folder being walked and an archive being extracted:
+  // the queued batches hold at most that many, the files gathered for the
+  // next batch as many folders again, and the workers one file each for at
+  // most as many (a batch holds at least one descriptor, and a worker
+  // examines one queued batch).
+  constexpr size_t kReserved = 16;
+  const size_t allowed = DescriptorsAllowed();
+  const size_t fit = allowed > kReserved ? (allowed - kReserved) / 3 : 0;
+  return std::clamp<size_t>(fit, 1, wanted);
 }
 
 }  // namespace
@@ -214,7 +243,7 @@ void StartWorkers(ScanContext& context, const ScanOptions& options, int threads)
   if (threads <= 1 || !queue.workers.empty()) return;
   queue.run = &context;
   queue.options = &options;
-  queue.files_ahead = static_cast<size_t>(kFilesAheadPerThread) * static_cast<size_t>(threads);
+  queue.descriptors_ahead = DescriptorsAhead(threads);
   queue.unopened_ahead = kUnopenedAheadPerThread * static_cast<size_t>(threads);
   queue.ending = false;
   queue.stopped = false;
@@ -242,8 +271,15 @@ bool HandOverUnopened() {
 
 void QueueUnopenedFile(FileToExamine file) {
   ExaminationQueue& queue = Queue();
+  if (queue.gathered.empty() || queue.gathered.back().folder != file.folder) {
+    ++queue.gathered_folders;
+  }
   queue.gathered.push_back(std::move(file));
-  if (queue.gathered.size() >= UnopenedBatchFiles(queue)) QueueGathered(queue);
+  // The folders the gathered files hold open are counted once they are queued.
+  if (queue.gathered.size() >= UnopenedBatchFiles(queue) ||
+      queue.gathered_folders >= std::min(kBatchFiles, queue.descriptors_ahead)) {
+    QueueGathered(queue);
+  }
 }
 
 void QueueFile(FileToExamine file) {
@@ -251,15 +287,15 @@ void QueueFile(FileToExamine file) {
   QueueGathered(queue);
   const bool small = file.size <= kBatchFileSize;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (Full(queue)) AppendOldest(queue, lock);
+  while (Full(queue, 1, 0)) AppendOldest(queue, lock);
   if (!small) SealNewest(queue);  // files stay in walk order
   if (queue.batches.empty() || queue.batches.back()->sealed) {
     queue.batches.push_back(std::make_unique<QueuedBatch>());
   }
   QueuedBatch& batch = *queue.batches.back();
   batch.files.push_back(std::move(file));
-  ++batch.held;
-  ++queue.files_queued;
+  ++batch.descriptors;
+  ++queue.descriptors_queued;
   if (!small || batch.files.size() >= kBatchFiles) SealNewest(queue);
 }
 

@@ -2,12 +2,13 @@
 // walk hands each file over in walk order (QueueFile); each worker takes the
 // oldest file not yet taken and renders its entry with a context of its own;
 // the walk's thread, the one writer, appends the finished entries strictly in
-// walk order. At most kFilesAheadPerThread times the thread count of files
-// are ahead of the listing, each holding its open descriptor and its rendered
-// entry (never its image), and at most two batches per thread of small files
-// handed over unopened, each holding its name and its rendered entry. With one
-// thread there are no workers: the walk examines each file itself, as
-// ExamineFile does then.
+// walk order. The files ahead of the listing hold at most kFilesAheadPerThread
+// times the thread count of descriptors (each file's own, or the folder a file
+// handed over unopened is opened in), fewer when the process may not open that
+// many, and at most two batches per thread of small files handed over
+// unopened; each holds its rendered entry, never its image. With one thread
+// there are no workers: the walk examines each file itself, as ExamineFile
+// does then.
 #pragma once
 
 #include "listing/scan_context.h"

@@ -3,6 +3,7 @@
 // a damaged member, scanned with one thread and with eight must give the same
 // screen, listing file and comparison file byte for byte.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,6 +236,32 @@ TEST(ThreadedScan, SmallFilesOpenedByTheWorkersGiveTheOneThreadOutput) {
     ExpectSame(by_one, Scan(dir, many), what + " -threads=2");
   }
   fs::permissions(dir / "CLOSED.BIN", fs::perms::owner_all);
+}
+
+// One small file in each of many folders: each file handed over unopened
+// holds its folder open until a worker opens it. Under a low limit on open
+// descriptors sixteen threads still open every file and folder one thread
+// opens.
+TEST(ThreadedScan, ALowDescriptorLimitGivesTheOneThreadOutput) {
+  TempDir dir;
+  std::mt19937 random(11);
+  for (int i = 0; i < 600; ++i) {
+    const std::string number = std::to_string(1000 + i);
+    const fs::path folder = dir / ("D" + number);
+    fs::create_directories(folder);
+    WriteFile(folder / ("G" + number + ".BIN"), RandomBytes(random, random() % 60000));
+  }
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit low = before;
+  low.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);  // the scans inherit it
+  const ScanOutput by_one = Scan(dir, {"-r", "-f", "-threads=1"});
+  const ScanOutput by_sixteen = Scan(dir, {"-r", "-f", "-threads=16"});
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
+  EXPECT_EQ(by_one.run.output.find("Could not"), std::string::npos) << by_one.run.output;
+  ExpectSame(by_one, by_sixteen, "-threads=16 under 40 descriptors");
 }
 
 TEST(ThreadedScan, ThreadCountOutsideOneToSixteenEndsTheRun) {
