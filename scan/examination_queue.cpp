@@ -51,7 +51,7 @@ struct ExaminationQueue {
   bool ending = false;
   // A file handed over unopened was larger than a batch holds.
   std::atomic<bool> large_unopened{false};
-  // Files handed over unopened that a worker examined, all of batch size.
+  // Files handed over unopened that a worker opened and found small.
   std::atomic<size_t> small_unopened{0};
 
   // Set by StartWorkers, read-only while the workers run.
