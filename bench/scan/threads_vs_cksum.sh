@@ -2,7 +2,7 @@
 # The scan on every core against one GNU cksum process given every file of
 # the same tree, page cache warm, best and median of several alternating runs:
 #
-# - a mixed collection of about 1.4 GiB (SNES LoROM and HiROM with and without
+# - a mixed collection of about 2 GiB (SNES LoROM and HiROM with and without
 #   copier header, Genesis SMD, MGD and BIN, Game Boy, Nintendo 64 of 8 to 64
 #   MiB), `vornscan -f -l -r` with the default thread count and with
 #   `-threads=1`;
@@ -36,12 +36,12 @@ import os, random, sys
 samples, top = sys.argv[1], sys.argv[2]
 MiB = 1 << 20
 kinds = [  # sample, sizes in MiB, files of each size
-    ("snes/LOROM.SFC", [1, 2, 3, 4, 6], 8), ("snes/LOROM.SMC", [1, 2, 3, 4, 6], 8),
-    ("snes/HIROM.SFC", [1, 2, 3, 4, 6], 8), ("snes/HIROM.SWC", [1, 2, 3, 4, 6], 8),
-    ("genesis/GENSAMPL.SMD", [1, 2, 4], 13), ("genesis/GENSAMPL.MGD", [1, 2, 4], 13),
-    ("genesis/GENSAMPL.BIN", [1, 2, 4], 13),
-    ("gameboy/POCKET.GB", [1, 2], 25), ("gameboy/POCKETH.GB", [1, 2], 25),
-    ("n64/N64SAMPL.V64", [8, 16, 32, 64], 4),
+    ("snes/LOROM.SFC", [1, 2, 3, 4, 6], 12), ("snes/LOROM.SMC", [1, 2, 3, 4, 6], 12),
+    ("snes/HIROM.SFC", [1, 2, 3, 4, 6], 12), ("snes/HIROM.SWC", [1, 2, 3, 4, 6], 12),
+    ("genesis/GENSAMPL.SMD", [1, 2, 4], 18), ("genesis/GENSAMPL.MGD", [1, 2, 4], 18),
+    ("genesis/GENSAMPL.BIN", [1, 2, 4], 18),
+    ("gameboy/POCKET.GB", [1, 2], 35), ("gameboy/POCKETH.GB", [1, 2], 35),
+    ("n64/N64SAMPL.V64", [8, 16, 32, 64], 6),
 ]
 rng = random.Random(16)
 fill = rng.randbytes(MiB)
