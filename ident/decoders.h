@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "listing/scan_context.h"
+#include "refdata/detected_format.h"
 
 namespace vorn {
 
@@ -22,5 +23,9 @@ void DecodeSnes(ScanContext& context, uint64_t file_size);
 void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layout_hint);
 void DecodeGameBoy(ScanContext& context, uint64_t file_size);
 void DecodeNintendo64(ScanContext& context, uint64_t file_size);
+
+// The decoder of the family `kind` names, as the detector found it; false,
+// and nothing done, for a kind that no decoder takes (an unknown file).
+bool DecodeDetected(ScanContext& context, uint64_t file_size, DetectedKind kind);
 
 }  // namespace vorn

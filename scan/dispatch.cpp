@@ -73,16 +73,7 @@ struct CurrentImageCloser {
 void Dispatch(ScanContext& context, const ScanOptions& options, uint64_t file_size,
               DetectedKind kind) {
   CurrentImageCloser closer{context};
-  switch (kind) {
-    case DetectedKind::kSnes: DecodeSnes(context, file_size); break;
-    case DetectedKind::kGenesisInterleaved:
-      DecodeGenesis(context, file_size, GenesisLayout::kSmd);
-      break;
-    case DetectedKind::kGenesisPlain: DecodeGenesis(context, file_size, GenesisLayout::kBin); break;
-    case DetectedKind::kGameBoy: DecodeGameBoy(context, file_size); break;
-    case DetectedKind::kNintendo64: DecodeNintendo64(context, file_size); break;
-    default: ExamineUnknownFile(context, options, file_size); break;
-  }
+  if (!DecodeDetected(context, file_size, kind)) ExamineUnknownFile(context, options, file_size);
 }
 
 }  // namespace

@@ -89,21 +89,6 @@ TEST(TruncatedImages, EveryCutImageGetsOneWholeEntryAndOneChainedRecord) {
   }
 }
 
-// The decoder of the family that the detector found, called as the dispatch
-// calls it.
-void Decode(ScanContext& context, uint64_t size) {
-  switch (context.detected.kind) {
-    case DetectedKind::kSnes: DecodeSnes(context, size); break;
-    case DetectedKind::kGenesisInterleaved:
-      DecodeGenesis(context, size, GenesisLayout::kSmd);
-      break;
-    case DetectedKind::kGenesisPlain: DecodeGenesis(context, size, GenesisLayout::kBin); break;
-    case DetectedKind::kGameBoy: DecodeGameBoy(context, size); break;
-    case DetectedKind::kNintendo64: DecodeNintendo64(context, size); break;
-    default: FAIL() << "not detected";
-  }
-}
-
 TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing) {
   TempDir dir;
   const auto images = SampleImages(dir);
@@ -145,7 +130,7 @@ TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing)
           case Change::kHalf: WriteFile(path, bytes.substr(0, bytes.size() / 2)); break;
         }
         testing::internal::CaptureStdout();
-        Decode(context, bytes.size());
+        ASSERT_TRUE(DecodeDetected(context, bytes.size(), context.detected.kind));
         AppendEntry(context);  // as the dispatch does after the decoder
         std::fflush(stdout);
         const std::string screen = testing::internal::GetCapturedStdout();
