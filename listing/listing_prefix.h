@@ -14,11 +14,13 @@ namespace vorn {
 // a shorter name is padded with spaces to 12 bytes.
 enum class NameLength { kCut, kWhole };
 
-// "%-12.12s  %8ld %2.2u-%2.2u-%2.2u  " from a plain file's name, size and date.
+// The name column (see NameLength), then "  %8" PRIu64 " %2.2d-%2.2d-%2.2d  "
+// from a plain file's size and date (day, month, years since 1900; signed, so
+// a year before 1900 prints negative).
 std::string PlainFilePrefix(const std::string& name, uint64_t size, const FileDate& date,
                             NameLength length = NameLength::kCut);
 
-// "%-12.12s  File=%-12.12s  " from an archive's name and a member's name.
+// The archive's name column, "  File=", the member's name column and "  ".
 std::string ArchiveMemberPrefix(const std::string& archive_name, const std::string& member_name,
                                 NameLength length = NameLength::kCut);
 

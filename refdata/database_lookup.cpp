@@ -13,6 +13,7 @@
 
 #include "platform/positioned_read.h"
 #include "refdata/database_record.h"
+#include "refdata/text_clean.h"
 
 namespace vorn {
 namespace {
@@ -49,9 +50,7 @@ constexpr size_t kScanRecords = 1024;
 
 void TakeRecord(const DatabaseRecord& record, std::string& title, std::string& type_code,
                 FamilyCounts& family_counts) {
-  size_t length = 0;
-  while (length < record.title.size() && record.title[length] != '\0') ++length;
-  title.assign(record.title.data(), length);
+  title.assign(UpToNul(std::string_view(record.title.data(), record.title.size())));
   type_code = TypeCodeOfRecord(record.console_type);
   // The families without a decoder of their own are counted here.
   if (record.console_type >= kAtari2600 && record.console_type <= kPcEngine) {

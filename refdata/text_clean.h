@@ -29,9 +29,6 @@ std::string_view UpToNul(std::string_view text);
 inline char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-inline char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 std::string LowerAscii(std::string_view text);
 
 // True when `a` and `b` are equal but for the case of ASCII letters.
