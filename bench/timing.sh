@@ -7,10 +7,10 @@
 # and with its standard output thrown away. A command that ends with a status
 # other than 0 is a failure: the script says which command failed, shows what
 # it printed, and exits with status 1, so that a broken run never passes for a
-# fast one. A program whose success has another status (vorndiff and vornsift
-# end with 1) is wrapped in a function that checks its status and its output.
-# A function's status is that of its last command, and `set -e` does not reach
-# inside it here: chain its steps with && (or end each with `|| return`).
+# fast one. A program whose output file must be checked as well is wrapped in
+# a function that runs it and then checks the file. A function's status is
+# that of its last command, and `set -e` does not reach inside it here: chain
+# its steps with && (or end each with `|| return`).
 #
 #   bench_compare RUNS LABEL_A COMMAND_A LABEL_B COMMAND_B
 #       one warm-up run of each, then RUNS runs of A and B in turn, and the
@@ -20,10 +20,6 @@
 #   bench_peak_kib LABEL PROGRAM ARGUMENT...
 #       prints the label and the peak resident memory of one run of the
 #       program in KiB
-#   bench_expect STATUS PROGRAM ARGUMENT...
-#       runs the program and succeeds when it ends with STATUS (for vorndiff
-#       and vornsift, which end with 1 after a failed run too: check their
-#       output files as well)
 #   bench_fail MESSAGE
 #       says that the benchmark failed, and why, and exits with status 1
 
@@ -34,15 +30,6 @@ bench_fail() {
   exit 1
 }
 
-bench_expect() {
-  local want=$1 status=0
-  shift
-  "$@" || status=$?
-  if ((status != want)); then
-    echo "$1 ended with status $status, not $want" >&2
-    return 1
-  fi
-}
 
 # bench_warm LABEL COMMAND: runs the command once, untimed, keeping what it
 # prints; on failure shows the last lines of it.

@@ -50,7 +50,7 @@ sift() {  # sift OUTPUT ARGUMENT...
   local output=$1
   shift
   rm -f "$output"
-  bench_expect 0 "$vornsift" "$@" "$output" && [ -s "$output" ]
+  "$vornsift" "$@" "$output" && [ -s "$output" ]
 }
 sift "$work/a.srt" "$work/a.txt" >/dev/null || bench_fail "vornsift could not sort a.txt"
 sift "$work/b.srt" "$work/b.txt" >/dev/null || bench_fail "vornsift could not sort b.txt"
