@@ -305,7 +305,7 @@ class ManualExamples : public ::testing::Test {
 
   void Prepare(const std::string& command) {
     RunResult run = Shell(command);
-    ASSERT_TRUE(run.status == 0 || run.status == 1) << command << "\n" << run.output;
+    ASSERT_EQ(run.status, 0) << command << "\n" << run.output;
   }
 
   // Runs the page's examples in order; each must succeed, and a scan must
@@ -353,6 +353,7 @@ TEST_F(ManualExamples, Vorndiff) {
   EXPECT_NE(changes.find("EXTRA.BIN"), std::string::npos) << changes;
   // The collection holds every cartridge that all.db knows.
   EXPECT_TRUE(test::FileExists(work + "/missing.txt"));
+  EXPECT_EQ(ReadFile(work + "/missing.txt"), "");
 }
 
 TEST_F(ManualExamples, Vornsift) {

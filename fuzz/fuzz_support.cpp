@@ -68,7 +68,7 @@ std::FILE* AnonymousFile() {
 
 std::FILE* FileWith(std::string_view bytes) {
   std::FILE* file = AnonymousFile();
-  test::FillAndRewind(file, bytes);
+  if (!test::FillAndRewind(file, bytes)) Fail("cannot fill an anonymous file");
   return file;
 }
 

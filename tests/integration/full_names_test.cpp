@@ -106,7 +106,7 @@ TEST_F(FullNames, VornsiftSortsEveryEntryAndFindsTheDuplicates) {
                 EntryOf(a_listing, "snes/LOROM.SMC") +
                 EntryOf(a_listing, "snes/Vorn Sample LoROM Adventure (!) (USA) (Rev 1).sfc"));
   // Joined with the other tree's sorted listing, every entry of both is kept.
-  Run(VORNSIFT_PROGRAM, {"B.TXT", "S2.TXT"});
+  ASSERT_EQ(Run(VORNSIFT_PROGRAM, {"B.TXT", "S2.TXT"}).status, 0);
   EXPECT_EQ(Run(VORNSIFT_PROGRAM, {"-join", "S.TXT", "S2.TXT", "J.TXT"}).status, 0);
   EXPECT_EQ(Sorted(Entries(ReadFile(dir / "J.TXT"))),
             Sorted(Entries(ReadFile(dir / "S.TXT") + ReadFile(dir / "S2.TXT"))));
