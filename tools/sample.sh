@@ -2,7 +2,7 @@
 # Builds the suite, writes the sample collection into ./sample (made fresh by
 # the generator, plus a ZIP archive of two of its images when `zip` is
 # installed) and lists it with vornscan: two-line form, checksums, the whole
-# tree and the members of its ZIP archives (listed through `unar`).
+# tree and the members of its ZIP archives (read in process, through libarchive).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
