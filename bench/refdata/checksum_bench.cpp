@@ -47,32 +47,33 @@ const std::string& ImagePath() {
   return path;
 }
 
-template <uint32_t (*kKernel)(uint32_t, const unsigned char*, size_t)>
-void BM_Kernel(benchmark::State& state) {
-  const std::vector<unsigned char>& data = ImageBytes();
+constexpr const char* kNoClmul = "this processor has no carry-less multiplication";
+constexpr const char* kNoClmul512 =
+    "this processor has no carry-less multiplication on 512-bit vectors";
+
+// `kernel(crc, data, length)` over the first `length` bytes of the image, or
+// the benchmark skipped with `missing` when the processor lacks the kernel.
+template <typename Kernel>
+void BM_Kernel(benchmark::State& state, Kernel kernel, size_t length = kImageSize,
+               bool available = true, const char* missing = nullptr) {
+  if (!available) {
+    state.SkipWithError(missing);
+    return;
+  }
+  const unsigned char* data = ImageBytes().data();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kKernel(0, data.data(), data.size()));
+    benchmark::DoNotOptimize(kernel(0, data, length));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(data.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
 }
 
-void BM_Bytewise(benchmark::State& state) { BM_Kernel<&Crc32Bytewise>(state); }
-void BM_Portable(benchmark::State& state) { BM_Kernel<&Crc32Portable>(state); }
+void BM_Bytewise(benchmark::State& state) { BM_Kernel(state, Crc32Bytewise); }
+void BM_Portable(benchmark::State& state) { BM_Kernel(state, Crc32Portable); }
 void BM_Hardware(benchmark::State& state) {
-  if (!HasHardwareCrc32()) {
-    state.SkipWithError("this processor has no carry-less multiplication");
-    return;
-  }
-  BM_Kernel<&Crc32Hardware>(state);
+  BM_Kernel(state, Crc32Hardware, kImageSize, HasHardwareCrc32(), kNoClmul);
 }
-
 void BM_Hardware512(benchmark::State& state) {
-  if (!HasHardware512Crc32()) {
-    state.SkipWithError("this processor has no carry-less multiplication on 512-bit vectors");
-    return;
-  }
-  BM_Kernel<&Crc32Hardware512>(state);
+  BM_Kernel(state, Crc32Hardware512, kImageSize, HasHardware512Crc32(), kNoClmul512);
 }
 
 void BM_RomChecksum(benchmark::State& state, ChecksumLayout layout,
@@ -113,49 +114,25 @@ void BM_RomChecksumN64WordReversed(benchmark::State& state) {
   BM_RomChecksum(state, ChecksumLayout::kNintendo64, Nintendo64ByteOrder::kWordReversed);
 }
 
-// The hardware kernel over one piece of the size the ROM checksum reads at a
-// time, which stays in the processor's cache: the kernel's own speed, without
-// the memory's.
+// The hardware kernels over one piece of the size the ROM checksum reads at a
+// time, which stays in the processor's cache: the kernels' own speed, without
+// the memory's; the 512-bit one also with the bytes of every 16-bit word
+// exchanged, as big-endian Nintendo 64 data is fed.
+constexpr size_t kReadPiece = 128 * 1024;
+
 void BM_HardwareReadPiece(benchmark::State& state) {
-  if (!HasHardwareCrc32()) {
-    state.SkipWithError("this processor has no carry-less multiplication");
-    return;
-  }
-  constexpr size_t kPiece = 128 * 1024;
-  const unsigned char* data = ImageBytes().data();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(Crc32Hardware(0, data, kPiece));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
+  BM_Kernel(state, Crc32Hardware, kReadPiece, HasHardwareCrc32(), kNoClmul);
 }
-
-// The 512-bit kernel over one read piece, as the hardware one above.
 void BM_Hardware512ReadPiece(benchmark::State& state) {
-  if (!HasHardware512Crc32()) {
-    state.SkipWithError("this processor has no carry-less multiplication on 512-bit vectors");
-    return;
-  }
-  constexpr size_t kPiece = 128 * 1024;
-  const unsigned char* data = ImageBytes().data();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(Crc32Hardware512(0, data, kPiece));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
+  BM_Kernel(state, Crc32Hardware512, kReadPiece, HasHardware512Crc32(), kNoClmul512);
 }
-
-// The 512-bit kernel over one read piece with the bytes of every 16-bit word
-// exchanged, as big-endian Nintendo 64 data is fed: beside the plain one above.
 void BM_Hardware512ExchangedReadPiece(benchmark::State& state) {
-  if (!HasHardware512Crc32()) {
-    state.SkipWithError("this processor has no carry-less multiplication on 512-bit vectors");
-    return;
-  }
-  constexpr size_t kPiece = 128 * 1024;
-  const unsigned char* data = ImageBytes().data();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(Crc32Hardware512Exchanged(0, data, kPiece, ByteExchange::kSwapPairs));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPiece));
+  BM_Kernel(
+      state,
+      [](uint32_t crc, const unsigned char* data, size_t length) {
+        return Crc32Hardware512Exchanged(crc, data, length, ByteExchange::kSwapPairs);
+      },
+      kReadPiece, HasHardware512Crc32(), kNoClmul512);
 }
 
 BENCHMARK(BM_Bytewise)->Unit(benchmark::kMicrosecond);
