@@ -17,6 +17,8 @@
 #       report of both and of their ratio
 #   bench_repeat RUNS LABEL COMMAND
 #       one warm-up run, then RUNS runs, and the report of that one command
+#   bench_ratio LABEL_A LABEL_B
+#       the ratio of A's times to B's (best and median), both timed before
 #   bench_peak_kib LABEL PROGRAM ARGUMENT...
 #       prints the label and the peak resident memory of one run of the
 #       program in KiB
@@ -105,9 +107,13 @@ bench_compare() {
   done
   bench_report_line "$label_a"
   bench_report_line "$label_b"
-  awk -v a="$label_a" -v b="$label_b" \
-    -v ab="$(bench_stat "$label_a" best)" -v bb="$(bench_stat "$label_b" best)" \
-    -v am="$(bench_stat "$label_a" median)" -v bm="$(bench_stat "$label_b" median)" \
+  bench_ratio "$label_a" "$label_b"
+}
+
+bench_ratio() {
+  local a=$1 b=$2
+  awk -v a="$a" -v b="$b" -v ab="$(bench_stat "$a" best)" -v bb="$(bench_stat "$b" best)" \
+    -v am="$(bench_stat "$a" median)" -v bm="$(bench_stat "$b" median)" \
     'BEGIN { printf "ratio %s / %s: best %.3f   median %.3f\n", a, b, ab / bb, am / bm }'
 }
 

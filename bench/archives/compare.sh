@@ -63,14 +63,9 @@ for ((i = 0; i < runs; i++)); do
   for entry in "${commands[@]}"; do bench_time "${entry%%:*}" "${entry##*:}"; done
 done
 for entry in "${commands[@]}"; do bench_report_line "${entry%%:*}"; done
-ratio() {
-  awk -v a="$1" -v b="$2" -v ab="$(bench_stat "$1" best)" -v bb="$(bench_stat "$2" best)" \
-    -v am="$(bench_stat "$1" median)" -v bm="$(bench_stat "$2" median)" \
-    'BEGIN { printf "ratio %s / %s: best %.3f   median %.3f\n", a, b, ab / bb, am / bm }'
-}
-ratio "vornscan -zip -f -l" "unzip -p | cksum loop"
+bench_ratio "vornscan -zip -f -l" "unzip -p | cksum loop"
 echo "(at most 0.5 wanted)"
 if [ -n "$old" ]; then
-  ratio "old vornscan" "vornscan -zip -f -l"
+  bench_ratio "old vornscan" "vornscan -zip -f -l"
   echo "(at least 10 wanted)"
 fi
