@@ -106,7 +106,7 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   outcome.last_checksum = context.last_checksum;
   outcome.listing = vorn::fuzz::ContentsOf(context.listing_file.stream.get());
   VORN_FUZZ_CHECK(outcome.listing.size() == context.listing_file.position);
-  VORN_FUZZ_CHECK(!context.listing_file.failed);
+  VORN_FUZZ_CHECK(!std::ferror(context.listing_file.stream.get()));
   context.listing_file.stream.Reset();
   if (context.comparison_file.open()) {
     outcome.comparison = vorn::fuzz::ContentsOf(context.comparison_file.stream.get());

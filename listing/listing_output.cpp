@@ -10,9 +10,7 @@ namespace vorn {
 
 void WriteOutput(OutputFile& file, std::string_view bytes) {
   if (!file.open()) return;
-  size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.stream.get());
-  file.position += written;
-  if (written != bytes.size()) file.failed = true;
+  file.position += std::fwrite(bytes.data(), 1, bytes.size(), file.stream.get());
 }
 
 void AddEntryLine(ScanContext& context, std::string_view line) {

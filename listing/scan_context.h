@@ -19,8 +19,9 @@ namespace vorn {
 struct OutputFile {
   OwnedFile stream;  // empty: no such file
   std::string name;
+  // A write that did not complete leaves the stream's error set, which
+  // closing it (OwnedFile::CloseWritten) reports.
   uint64_t position = 0;
-  bool failed = false;  // a write did not complete
 
   bool open() const { return static_cast<bool>(stream); }
 };

@@ -17,12 +17,6 @@ namespace {
 constexpr size_t kListingBufferSize = 1 << 18;
 char listing_buffer[kListingBufferSize];
 
-// Closes one output file; false when a write or the final flush failed.
-bool CloseOutputFile(OutputFile& file) {
-  const bool complete = !file.failed;
-  return file.stream.CloseWritten() && complete;
-}
-
 }  // namespace
 
 bool OpenListingFile(ScanContext& context, const std::string& name) {
@@ -53,7 +47,8 @@ void WriteComparisonHead(ScanContext& context, const std::string& listing_name) 
 
 bool CloseScanFiles(ScanContext& context, std::string& message) {
   bool complete = true;
-  if (!CloseOutputFile(context.listing_file)) {
+  // False when a write or the final flush failed.
+  if (!context.listing_file.stream.CloseWritten()) {
     message += "Could not write file " + MessageText(context.listing_file.name) + "\n";
     complete = false;
   }
@@ -61,7 +56,7 @@ bool CloseScanFiles(ScanContext& context, std::string& message) {
     std::fclose(context.database_file);
     context.database_file = nullptr;
   }
-  if (!CloseOutputFile(context.comparison_file)) {
+  if (!context.comparison_file.stream.CloseWritten()) {
     message += "Could not write file " + MessageText(context.comparison_file.name) + "\n";
     complete = false;
   }
