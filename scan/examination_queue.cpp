@@ -4,7 +4,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,6 +34,10 @@ struct QueuedBatch {
   size_t descriptors = 0;
   size_t unopened = 0;  // files handed over unopened
   std::vector<RenderedEntry> entries;
+  // What examining a file threw (the first; the batch's files after it are
+  // not examined), rethrown on the writer's thread after the entries before
+  // it, as the walk's own thread would have thrown it there.
+  std::exception_ptr failure;
   bool sealed = false;  // no file is added any more: a worker may take it
   bool done = false;
 };
@@ -49,6 +55,8 @@ struct ExaminationQueue {
   size_t descriptors_queued = 0;
   size_t unopened_queued = 0;
   bool ending = false;
+  // The run ends without the entries still queued: workers only close files.
+  std::atomic<bool> abandoned{false};
   // A file handed over unopened was larger than a batch holds.
   std::atomic<bool> large_unopened{false};
   // Files handed over unopened that a worker opened and found small.
@@ -108,6 +116,13 @@ void SealNewest(ExaminationQueue& queue) {
   }
 }
 
+// Closes a queued file that is not examined.
+void CloseQueuedFile(FileToExamine& file) {
+  if (file.descriptor >= 0) CloseFile(file.descriptor);
+  file.descriptor = -1;
+  file.folder.reset();
+}
+
 // A worker: takes the oldest batch not yet taken, once it is sealed, and
 // renders its entries with its own `context`, until the queue ends.
 void WorkOnFiles(ExaminationQueue& queue, ScanContext context) {
@@ -122,26 +137,38 @@ void WorkOnFiles(ExaminationQueue& queue, ScanContext context) {
     }
     QueuedBatch& batch = *queue.batches[queue.next_to_take++];
     lock.unlock();
-    batch.entries.resize(batch.files.size());
     size_t small_unopened = 0;
-    for (size_t i = 0; i < batch.files.size(); ++i) {
-      FileToExamine& file = batch.files[i];
-      const bool unopened = file.folder != nullptr;
-      if (StopRequested()) {
-        // Its entry will not be appended: the file is only closed.
-        if (file.descriptor >= 0) CloseFile(file.descriptor);
-        file.folder.reset();
-      } else if (unopened && !OpenListedFile(*queue.options, file)) {
-        // Passed over, as the walk passes it over: no entry.
-      } else {
-        if (unopened && file.size > kBatchFileSize) {
-          queue.large_unopened.store(true, std::memory_order_relaxed);
-        } else if (unopened) {
-          ++small_unopened;
+    size_t i = 0;
+    try {
+      batch.entries.resize(batch.files.size());
+      for (; i < batch.files.size(); ++i) {
+        FileToExamine& file = batch.files[i];
+        const bool unopened = file.folder != nullptr;
+        if (StopRequested() || queue.abandoned.load(std::memory_order_relaxed)) {
+          // Its entry will not be appended: the file is only closed.
+          CloseQueuedFile(file);
+        } else if (unopened && !OpenListedFile(*queue.options, file)) {
+          // Passed over, as the walk passes it over: no entry.
+        } else {
+          if (unopened && file.size > kBatchFileSize) {
+            queue.large_unopened.store(true, std::memory_order_relaxed);
+          } else if (unopened) {
+            ++small_unopened;
+          }
+          RenderFileEntry(context, *queue.options, file);
+          std::swap(batch.entries[i], context.entry);
+          context.entry = RenderedEntry{};
         }
-        RenderFileEntry(context, *queue.options, file);
-        std::swap(batch.entries[i], context.entry);
-        context.entry = RenderedEntry{};
+      }
+    } catch (...) {
+      // Out of memory, say: the run ends at this file, on the writer's thread.
+      batch.failure = std::current_exception();
+      batch.entries.resize(std::min(i, batch.entries.size()));
+      context.entry = RenderedEntry{};
+      if (context.current_image != nullptr) std::fclose(context.current_image);
+      context.current_image = nullptr;
+      for (size_t rest = i + 1; rest < batch.files.size(); ++rest) {
+        CloseQueuedFile(batch.files[rest]);
       }
     }
     queue.small_unopened.fetch_add(small_unopened, std::memory_order_relaxed);
@@ -170,6 +197,13 @@ void AppendOldest(ExaminationQueue& queue, std::unique_lock<std::mutex>& lock) {
     if (queue.stopped) break;
     std::swap(run.entry, entry);
     AppendEntry(run);
+  }
+  if (!queue.stopped && StopRequested()) queue.stopped = true;
+  // A file that could not be examined ends the listing before it, and the
+  // run, as on one thread; unless the listing ended before it.
+  if (oldest->failure && !queue.stopped) {
+    queue.stopped = true;
+    std::rethrow_exception(oldest->failure);
   }
   oldest.reset();
   lock.lock();
@@ -309,16 +343,37 @@ void AppendFinishedEntries() {
 }
 
 void StopWorkers() {
+  AppendFinishedEntries();
+  EndWorkers();
+}
+
+void EndWorkers() noexcept {
   ExaminationQueue& queue = Queue();
   if (queue.workers.empty()) return;
-  AppendFinishedEntries();
+  // After an exception on the walk's thread the files handed over before it
+  // are listed, as with one thread; what another failure keeps from the
+  // listing is only closed.
+  try {
+    AppendFinishedEntries();
+  } catch (...) {
+    // The run ends on the exception already on its way.
+  }
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.abandoned.store(true, std::memory_order_relaxed);
+    for (std::unique_ptr<QueuedBatch>& batch : queue.batches) batch->sealed = true;
     queue.ending = true;
   }
   queue.batch_waiting.notify_all();
   for (std::thread& worker : queue.workers) worker.join();
   queue.workers.clear();
+  queue.batches.clear();
+  queue.next_to_take = 0;
+  queue.descriptors_queued = 0;
+  queue.unopened_queued = 0;
+  queue.abandoned.store(false, std::memory_order_relaxed);
+  queue.gathered.clear();
+  queue.gathered_folders = 0;
 }
 
 }  // namespace vorn

@@ -32,7 +32,7 @@ int DefaultThreadCount();
 // them.
 void StartWorkers(ScanContext& context, const ScanOptions& options, int threads);
 
-// True between StartWorkers with more than one thread and StopWorkers.
+// True between StartWorkers with more than one thread and EndWorkers.
 bool WorkersRunning();
 
 // True when `file` is to be handed to the workers: always a large one; a
@@ -55,10 +55,19 @@ void QueueFile(FileToExamine file);
 // Waits for every file handed over and appends their entries in order: what
 // the walk prints itself, and what it does to the scratch folder, comes after
 // them. After a stop signal (platform/stop_signal.h) no further entry is
-// appended: the listing ends at a file boundary, as with one thread.
+// appended: the listing ends at a file boundary, as with one thread. What
+// examining a file threw on a worker (std::bad_alloc) is thrown here, by this
+// and by every function that appends entries, once the entries before that
+// file are appended, as the file's examination throws with one thread.
 void AppendFinishedEntries();
 
-// AppendFinishedEntries, then ends the workers.
+// AppendFinishedEntries, then EndWorkers.
 void StopWorkers();
+
+// Ends the workers on every way out of the walk, an exception's too: appends
+// what AppendFinishedEntries appends, unless a file that could not be
+// examined ended the listing (what is queued after it is only closed), and
+// throws nothing. A later StartWorkers starts afresh.
+void EndWorkers() noexcept;
 
 }  // namespace vorn

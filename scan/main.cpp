@@ -33,12 +33,14 @@ int CloseFilesAndEnd(ScanContext& context, int exit_status) {
   return exit_status;
 }
 
-// Ends the worker threads on every way out of the walk, its entries appended.
+// Ends the worker threads on every way out of the walk, an exception's too
+// (out of memory on a worker or on the walk's thread). StopWorkers, which
+// may throw what a worker threw, is called on the way out without one.
 struct WorkerThreads {
   WorkerThreads(ScanContext& context, const ScanOptions& options) {
     StartWorkers(context, options, options.threads > 0 ? options.threads : DefaultThreadCount());
   }
-  ~WorkerThreads() { StopWorkers(); }
+  ~WorkerThreads() { EndWorkers(); }
 };
 
 int RunScan(const std::vector<std::string>& arguments) {
@@ -69,6 +71,7 @@ int RunScan(const std::vector<std::string>& arguments) {
   {
     WorkerThreads workers(context, options);
     walked = WalkScanDirectory(context, options);
+    StopWorkers();
   }
   if (!walked) return CloseFilesAndEnd(context, 1);
   if (!ScratchFailure().empty()) {
