@@ -96,9 +96,7 @@ void RenderFileEntry(ScanContext& context, const ScanOptions& options, const Fil
     return;
   }
   // The detector's open file serves the decoder and the checksum as well.
-  if (context.current_image == nullptr) {
-    context.current_image = OpenRegularFile(context.current_path);
-  }
+  context.current_image = OpenRegularFile(context.current_path);
   const DetectedKind kind = DetectFormat(context.current_path, context.current_image, file.size,
                                          context.detected, &context.entry.messages);
   Dispatch(context, options, file.size, kind);
@@ -162,14 +160,6 @@ bool ExamineListedFile(const std::shared_ptr<const Folder>& folder, DirectoryEnt
 
 void ExamineFile(ScanContext& context, const ScanOptions& options, uint64_t file_size,
                  bool from_archive) {
-  // An image the caller opened already is read on here, after the files
-  // handed over before it.
-  if (context.current_image != nullptr) {
-    AppendFinishedEntries();
-    RenderFileEntry(context, options, CurrentFile(context, file_size, from_archive, -1));
-    AppendEntry(context);
-    return;
-  }
   Examine(context, options, CurrentFile(context, file_size, from_archive, -1));
 }
 

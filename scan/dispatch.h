@@ -16,8 +16,7 @@
 
 namespace vorn {
 
-// Examines one file whose listing prefix is already formatted, read from
-// context.current_image when the caller opened it, else opened by
+// Examines one file whose listing prefix is already formatted, opened by
 // context.current_path; closed when done. The file is counted with its
 // entry: a plain file in files_examined, a file from an archive in
 // archive_files_examined, neither under -i when it stays unknown.
