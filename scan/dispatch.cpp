@@ -129,12 +129,11 @@ void Examine(ScanContext& context, const ScanOptions& options, FileToExamine fil
 
 }  // namespace
 
-bool OpenListedFile(const ScanOptions& options, FileToExamine& file) {
-  const std::shared_ptr<const Folder> folder = std::move(file.folder);
-  DirectoryEntry& entry = file.entry;
-  // As the walk opens a file: relative to the folder, measured on the open
-  // file; when it cannot be opened, its path is tried when it is examined.
-  const int image = OpenFileInFolder(*folder, entry);
+bool OpenFolderFile(const ScanOptions& options, const Folder& folder, DirectoryEntry& entry,
+                    const std::string& listed_name, FileToExamine& file) {
+  const int image = OpenFileInFolder(folder, entry);
+  // The listing and comparison files of this very run, when they lie in the
+  // scanned tree, are not entries of their own listing.
   if (!entry.measured || entry.directory || IsRunOutput(options, entry.device, entry.inode)) {
     if (image >= 0) CloseFile(image);
     return false;
@@ -142,8 +141,13 @@ bool OpenListedFile(const ScanOptions& options, FileToExamine& file) {
   file.size = entry.size;
   file.descriptor = image;
   file.listing_prefix =
-      PlainFilePrefix(file.listed_name, entry.size, entry.date, ListedNameLength(options));
+      PlainFilePrefix(listed_name, entry.size, entry.date, ListedNameLength(options));
   return true;
+}
+
+bool OpenListedFile(const ScanOptions& options, FileToExamine& file) {
+  const std::shared_ptr<const Folder> folder = std::move(file.folder);
+  return OpenFolderFile(options, *folder, file.entry, file.listed_name, file);
 }
 
 bool ExamineListedFile(const std::shared_ptr<const Folder>& folder, DirectoryEntry& entry,

@@ -44,11 +44,17 @@ struct FileToExamine {
   std::string listed_name;
 };
 
-// Opens and measures a file the walk handed over unopened (file.folder set),
-// and fills in its size, listing prefix and descriptor, as the walk does for
-// a file it opens itself. False when the file is passed over as the walk
-// passes it over: gone, no longer a regular file, or one of the run's own
-// outputs. Either way the folder is let go.
+// Opens `entry` of `folder` as the walk opens a plain file: relative to the
+// folder, measured on the open file. Fills in file's size, listing prefix
+// (with `listed_name`) and descriptor, -1 when the file cannot be opened (its
+// path is tried when it is examined, which says so). False, and the file
+// closed, when it is passed over: gone, no longer a regular file, or one of
+// the run's own outputs.
+bool OpenFolderFile(const ScanOptions& options, const Folder& folder, DirectoryEntry& entry,
+                    const std::string& listed_name, FileToExamine& file);
+
+// OpenFolderFile for a file the walk handed over unopened (file.folder set);
+// either way the folder is let go.
 bool OpenListedFile(const ScanOptions& options, FileToExamine& file);
 
 // Hands a file the walk listed in `folder` to the workers unopened (see

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "listing/listing_prefix.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
@@ -100,20 +99,17 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
       // Opened relative to the folder, and measured on the open file. When it
       // cannot be opened the dispatch tries its path and says so; a file that
       // is gone, or no longer a file, is passed over.
-      const int image = OpenFileInFolder(folder, entry);
-      // The listing and comparison files of this very run, when they lie in
-      // the scanned tree, are not entries of their own listing.
-      if (!entry.measured || entry.directory || IsRunOutput(options, entry.device, entry.inode)) {
-        if (image >= 0) CloseFile(image);
+      FileToExamine file;
+      if (!OpenFolderFile(options, folder, entry, ListedName(options, directory, entry.name),
+                          file)) {
         continue;
       }
       context.current_path = directory + entry.name;
-      context.listing_prefix = PlainFilePrefix(ListedName(options, directory, entry.name),
-                                               entry.size, entry.date, ListedNameLength(options));
-      if (image >= 0) {
-        ExamineOpenFile(context, options, entry.size, image);
+      context.listing_prefix = std::move(file.listing_prefix);
+      if (file.descriptor >= 0) {
+        ExamineOpenFile(context, options, file.size, file.descriptor);
       } else {
-        ExamineFile(context, options, entry.size, false);
+        ExamineFile(context, options, file.size, false);
       }
     }
   }
