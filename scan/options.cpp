@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "refdata/text_clean.h"
 #include "refdata/version.h"
+#include "scan/examination_queue.h"
 
 namespace vorn {
 namespace {
@@ -99,15 +100,16 @@ const OptionRow* FindRow(std::string_view item) {
   return nullptr;
 }
 
-// A thread count: the digits of a number from 1 to 16, nothing else.
+// A thread count: the digits of a number from 1 to kMaximumThreads, nothing else.
 bool ParseThreadCount(std::string_view value, int& threads) {
+  static_assert(kMaximumThreads < 100, "a thread count has at most two digits");
   if (value.empty() || value.size() > 2) return false;
   int number = 0;
   for (char c : value) {
     if (c < '0' || c > '9') return false;
     number = number * 10 + (c - '0');
   }
-  if (number < 1 || number > 16) return false;
+  if (number < 1 || number > kMaximumThreads) return false;
   threads = number;
   return true;
 }
@@ -286,6 +288,7 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list, Sca
       case Action::kFullNames: options.full_names = true; break;
       case Action::kThreads:
         if (!ParseThreadCount(value, options.threads)) {
+          static_assert(kMaximumThreads == 16, "the message names the limit");
           return EndWithError("The -threads= option takes a number from 1 to 16\n");
         }
         break;
