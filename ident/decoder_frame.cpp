@@ -17,7 +17,7 @@ std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType fami
   entry.image = context.current_image != nullptr ? context.current_image
                                                  : OpenRegularFile(context.current_path);
   if (entry.image == nullptr) {
-    context.entry.messages += "Could not open file " + MessageText(context.current_path) + "\n";
+    context.entry.messages += CouldNotOpenFileLine(context.current_path);
     return std::nullopt;
   }
   entry.entry_start = EntryPosition(context);

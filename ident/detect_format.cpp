@@ -214,7 +214,7 @@ DetectedKind Classify(File file, uint64_t size, DetectedFormat& format) {
 
 // A file that could not be opened is unrecognised, and named.
 DetectedKind Unopened(const std::string& path, DetectedFormat& format, std::string* messages) {
-  const std::string line = "Could not open file " + MessageText(path) + "\n";
+  const std::string line = CouldNotOpenFileLine(path);
   if (messages != nullptr) {
     *messages += line;
   } else {

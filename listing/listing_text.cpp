@@ -16,4 +16,8 @@ std::string ChecksumText(uint32_t checksum) {
   return text;
 }
 
+std::string CouldNotOpenFileLine(const std::string& path) {
+  return "Could not open file " + MessageText(path) + "\n";
+}
+
 }  // namespace vorn

@@ -16,4 +16,8 @@ std::string PadField(std::string_view text, size_t width);
 // "Checksum=0x%8.8lX": the word, "0x" and eight upper-case hexadecimal digits.
 std::string ChecksumText(uint32_t checksum);
 
+// "Could not open file %s\n" with `path` as messages show it (MessageText):
+// what the detector and the decoders say of a file they cannot open.
+std::string CouldNotOpenFileLine(const std::string& path);
+
 }  // namespace vorn
