@@ -1,8 +1,9 @@
 // Header fields by ROM address: the address the console reads a byte at.
 // Where that byte lies in the file depends on how the image is stored (a
 // copier header in front, Genesis blocks or halves, a Nintendo 64 byte
-// order); each decoder says so in one mapping from ROM address to file
-// offset, and reads its header through it.
+// order); the Game Boy, Genesis and Nintendo 64 decoders each say so in one
+// mapping from ROM address to file offset, and read their header through it.
+// The SNES decoder reads its header blocks itself (ReadSnesHeader).
 #pragma once
 
 #include <cstddef>
