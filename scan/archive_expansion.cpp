@@ -144,11 +144,9 @@ bool IsArchiveOfKind(const std::string& name, ArchiveKind kind) {
 }
 
 bool ExpandArchives(ScanContext& context, const ScanOptions& options, const std::string& directory,
-                    ArchiveKind kind) {
+                    const std::vector<DirectoryEntry>& entries, ArchiveKind kind) {
   const ScratchFolders& folders = Folders();
   if (folders.run.path.empty()) return true;
-  std::vector<DirectoryEntry> entries;
-  if (!ListDirectory(directory, false, entries)) return true;
 
   // A member is extracted only when the include patterns select it and the
   // exclusions do not: each archive is read once, whatever the patterns.

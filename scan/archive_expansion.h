@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "listing/scan_context.h"
+#include "platform/platform.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
@@ -26,11 +28,12 @@ ScratchPreparation PrepareScratchDirectory(ScanOptions& options);
 // however many dots stand before it.
 bool IsArchiveOfKind(const std::string& name, ArchiveKind kind);
 
-// Expands and lists the archives of `kind` in `directory` (which ends in "/").
+// Expands and lists the archives of `kind` among `entries`, the walk's
+// listing of `directory` (which ends in "/"), in their order.
 // False when the scan must end: a stop signal came (stop_signal.h), or a file
 // of the scratch folder could not be removed (ScratchFailure).
 bool ExpandArchives(ScanContext& context, const ScanOptions& options, const std::string& directory,
-                    ArchiveKind kind);
+                    const std::vector<DirectoryEntry>& entries, ArchiveKind kind);
 
 // The message that ended the archive listing, empty when none did.
 const std::string& ScratchFailure();

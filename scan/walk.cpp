@@ -72,7 +72,7 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
 
     for (int kind = 0; kind < kArchiveKindCount; ++kind) {
       if (options.archive_kinds[kind] &&
-          !ExpandArchives(context, options, directory, static_cast<ArchiveKind>(kind))) {
+          !ExpandArchives(context, options, directory, entries, static_cast<ArchiveKind>(kind))) {
         return true;
       }
     }
