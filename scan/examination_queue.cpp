@@ -288,8 +288,6 @@ void StartWorkers(ScanContext& context, const ScanOptions& options, int threads)
   }
 }
 
-bool WorkersRunning() { return !Queue().workers.empty(); }
-
 bool HandOver(const FileToExamine& file) {
   ExaminationQueue& queue = Queue();
   if (queue.workers.empty()) return false;

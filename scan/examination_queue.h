@@ -32,9 +32,6 @@ int DefaultThreadCount();
 // them.
 void StartWorkers(ScanContext& context, const ScanOptions& options, int threads);
 
-// True between StartWorkers with more than one thread and EndWorkers.
-bool WorkersRunning();
-
 // True when `file` is to be handed to the workers: always a large one; a
 // small one only while files are ahead of the listing (it must follow them),
 // since examining it takes less than handing it over costs.
