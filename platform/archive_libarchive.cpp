@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/archive_members.h"
 #include "platform/stop_signal.h"
@@ -72,20 +73,61 @@ void UpdateCrc(uint32_t& crc, const void* data, size_t size) {
   for (size_t i = 0; i < size; ++i) crc = kCrcTable.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
 }
 
+uint32_t Le16(const unsigned char* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
+}
+uint32_t Le32(const unsigned char* bytes) { return Le16(bytes) | Le16(bytes + 2) << 16; }
+
+bool ReadAt(int fd, void* data, size_t size, uint64_t offset) {
+  return pread(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+constexpr unsigned char kRarSignature[7] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
+constexpr unsigned kRarFileHeader = 0x74;
+constexpr unsigned kRarEnd = 0x7B;
+constexpr int kRarBlocksBeforeFile = 16;
+
+// Where the file header of the member just announced begins. The reader
+// gives the position where it began looking for the member: for the first
+// that is the archive's start (its signature, then the main header), and
+// service blocks (a comment, a recovery record) may come before any file
+// header. Each block has a CRC-16, its type (at 2), flags (at 3) and its
+// header's size (at 5); when the flags have 0x8000, data of the size at 7
+// follows the header. -1 when no file header comes within a few blocks.
+int64_t FindRarFileHeader(int archive_fd, uint64_t position) {
+  unsigned char block[11];
+  if (ReadAt(archive_fd, block, sizeof kRarSignature, position) &&
+      std::memcmp(block, kRarSignature, sizeof kRarSignature) == 0) {
+    position += sizeof kRarSignature;
+  }
+  for (int blocks = 0; blocks < kRarBlocksBeforeFile; ++blocks) {
+    if (!ReadAt(archive_fd, block, 7, position)) return -1;
+    if (block[2] == kRarFileHeader) return static_cast<int64_t>(position);
+    if (block[2] == kRarEnd) return -1;
+    uint64_t size = Le16(block + 5);
+    if (size < 7) return -1;
+    if ((Le16(block + 3) & 0x8000) != 0) {
+      if (size < sizeof block || !ReadAt(archive_fd, block, sizeof block, position)) return -1;
+      size += Le32(block + 7);
+    }
+    position += size;
+  }
+  return -1;
+}
+
 StoredRarCheck CheckForStoredRar(archive* reader, int archive_fd) {
   StoredRarCheck check;
   if (archive_format(reader) != ARCHIVE_FORMAT_RAR) return check;
-  la_int64_t position = archive_read_header_position(reader);
+  la_int64_t start = archive_read_header_position(reader);
+  if (start < 0) return check;
+  int64_t position = FindRarFileHeader(archive_fd, static_cast<uint64_t>(start));
   unsigned char header[26];
-  if (position < 0 || pread(archive_fd, header, sizeof header, static_cast<off_t>(position)) !=
-                          static_cast<ssize_t>(sizeof header)) {
+  if (position < 0 || !ReadAt(archive_fd, header, sizeof header, static_cast<uint64_t>(position))) {
     return check;
   }
-  if (header[2] != 0x74 || header[25] != 0x30) return check;
+  if (header[25] != 0x30) return check;
   check.wanted = true;
-  check.expected = static_cast<uint32_t>(header[16]) | static_cast<uint32_t>(header[17]) << 8 |
-                   static_cast<uint32_t>(header[18]) << 16 |
-                   static_cast<uint32_t>(header[19]) << 24;
+  check.expected = Le32(header + 16);
   return check;
 }
 

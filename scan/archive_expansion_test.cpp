@@ -326,6 +326,21 @@ TEST_F(ArchiveScan, DamagedOrTruncatedMembersAreNamedAndNotListed) {
   auto truncated = [](std::string archive) {
     return archive.substr(0, archive.rfind(std::string(100, 'b')) - 1000);
   };
+  // The damaged member first (its header then follows the archive's own),
+  // and first again behind a recovery-record block with data of its own.
+  const std::vector<Member> bad_first = {members[1], members[0]};
+  auto behind_service_block = [](std::string archive) {
+    std::string body;
+    body += '\x78';             // recovery record
+    test::Put16(body, 0x8000);  // data follows the header
+    test::Put16(body, 7 + 4);   // the header's size, CRC included
+    std::string data(40, 'r');
+    test::Put32(body, static_cast<uint32_t>(data.size()));
+    body += data;
+    std::string block;
+    test::Put16(block, test::Crc32(body) & 0xFFFF);
+    return archive.insert(7 + 13, block + body);
+  };
   struct Case {
     std::string option;
     std::string name;
@@ -346,6 +361,10 @@ TEST_F(ArchiveScan, DamagedOrTruncatedMembersAreNamedAndNotListed) {
        "Could not extract BAD.BIN from roms/crc.rar\n"},
       {"-rar", "cut.rar", truncated(StoredRar(members)),
        "Could not extract BAD.BIN from roms/cut.rar\n"},
+      {"-rar", "first.rar", damaged(StoredRar(bad_first)),
+       "Could not extract BAD.BIN from roms/first.rar\n"},
+      {"-rar", "service.rar", behind_service_block(damaged(StoredRar(bad_first))),
+       "Could not extract BAD.BIN from roms/service.rar\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
