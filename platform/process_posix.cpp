@@ -105,6 +105,15 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   sigemptyset(&stops);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, signal_number);
   sigprocmask(SIG_BLOCK, &stops, &previous);
+  // A stop signal that came since the check above found no group to end: the
+  // child it would have missed is not started.
+  if (StopRequested()) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    close(report[0]);
+    close(report[1]);
+    if (output_fd >= 0) close(output_fd);
+    return -1;
+  }
   pid_t child = fork();
   if (child == 0)
     StartChild(path.c_str(), argv.data(), output_fd, settings.file_size_limit, report[1]);

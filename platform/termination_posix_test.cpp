@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +95,35 @@ TEST(StopOnSignals, TheFirstSignalAsksTheSecondEndsAtOnceAndAChildIsStopped) {
     bool started = false;
     int result = RunProgram("sleep", {"30"}, started);
     if (!started || result != -1 || StopSignal() != SIGTERM) _exit(3);
+    EndByStopSignal();
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+TEST(StopOnSignals, ARequestWhileAChildIsBeingSetUpStartsNoChild) {
+  // The child's output goes to a FIFO, whose opening waits for a reader: the
+  // request comes while the program is being set up, after the first look at
+  // the request and before any child group is known.
+  TempDir dir;
+  const std::string fifo = dir / "out";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int status = InChild([&] {
+    StopOnSignals();
+    if (fork() == 0) {
+      usleep(200000);
+      kill(getppid(), SIGTERM);
+      usleep(100000);
+      int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+      char byte;
+      while (fd >= 0 && read(fd, &byte, 1) > 0) {
+      }
+      _exit(0);
+    }
+    ChildSettings settings;
+    settings.output_path = fifo;
+    bool started = true;
+    int result = RunProgram("sleep", {"5"}, started, settings);
+    if (result != -1 || started || StopSignal() != SIGTERM) _exit(3);
     EndByStopSignal();
   });
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
