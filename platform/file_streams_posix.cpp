@@ -10,12 +10,14 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/long_path_posix.h"
+
 namespace vorn {
 
 namespace {
 
 std::FILE* OpenStream(const std::string& path, int flags, const char* mode) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  const int fd = OpenPath(path, flags);
   if (fd < 0) return nullptr;
   std::FILE* stream = ::fdopen(fd, mode);
   if (stream == nullptr) ::close(fd);

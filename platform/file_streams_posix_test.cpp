@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,29 @@ TEST(FileStreams, DescriptorsAreCloseOnExec) {
   std::fclose(out);
   EXPECT_EQ(OpenForReading(dir / "MISSING.TXT"), nullptr);
   EXPECT_EQ(CreateForWriting(dir / "NO/SUCH/OUT.TXT"), nullptr);
+}
+
+TEST(FileStreams, PathsPastTheSystemsLimitAreOpenedAndCreated) {
+  test::TempDir dir;
+  const std::string path = test::PathPastTheLimit(dir / "OUT.TXT");
+  ASSERT_GT(path.size(), 4096u);
+  const mode_t previous = ::umask(022);
+  std::FILE* out = CreateForWriting(path);
+  ::umask(previous);
+  ASSERT_NE(out, nullptr);
+  EXPECT_NE(::fcntl(::fileno(out), F_GETFD) & FD_CLOEXEC, 0);
+  std::fputs("long", out);
+  std::fclose(out);
+  struct stat status {};
+  ASSERT_EQ(::stat((dir / "OUT.TXT").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  std::FILE* in = OpenForReading(path);
+  ASSERT_NE(in, nullptr);
+  EXPECT_NE(::fcntl(::fileno(in), F_GETFD) & FD_CLOEXEC, 0);
+  char buffer[8] = {};
+  EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 4u);
+  EXPECT_EQ(std::string(buffer), "long");
+  std::fclose(in);
 }
 
 TEST(FileView, ShowsTheWholeFileOrNothing) {

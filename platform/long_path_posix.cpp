@@ -28,7 +28,7 @@ int OpenInStretches(const std::string& path, int flags) {
   size_t start = 0;
   for (;;) {
     if (path.size() - start <= kStretchLimit) {
-      const int fd = ::openat(folder, path.c_str() + start, flags);
+      const int fd = ::openat(folder, path.c_str() + start, flags, 0666);
       const int saved = errno;
       if (folder != AT_FDCWD) ::close(folder);
       errno = saved;
@@ -56,7 +56,7 @@ int OpenInStretches(const std::string& path, int flags) {
     while (start < path.size() && path[start] == '/') ++start;
     if (start == path.size()) {
       // The path ends in "/": it names the folder reached.
-      const int fd = ::openat(folder, ".", flags);
+      const int fd = ::openat(folder, ".", flags, 0666);
       const int saved_end = errno;
       ::close(folder);
       errno = saved_end;

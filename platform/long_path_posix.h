@@ -11,8 +11,8 @@
 
 namespace vorn {
 
-// open(2) of `path` with `flags` (O_CLOEXEC is added). -1 on failure, errno
-// set.
+// open(2) of `path` with `flags` (O_CLOEXEC is added); a file it creates gets
+// permissions 0666 less the umask. -1 on failure, errno set.
 int OpenPath(const std::string& path, int flags);
 
 // stat(2) of `path`, links followed. False on failure, errno set.

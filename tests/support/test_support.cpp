@@ -79,6 +79,13 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
+std::string PathPastTheLimit(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string longer = slash == std::string::npos ? "." : path.substr(0, slash);
+  for (int step = 0; step < 2100; ++step) longer += "/.";
+  return longer + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& directory, const std::vector<std::string>& environment,
                      bool replace_environment) {

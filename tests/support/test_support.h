@@ -54,6 +54,10 @@ std::string ReadFile(const std::string& path);
 
 bool FileExists(const std::string& path);
 
+// `path` written so that it is longer than the system takes in one lookup
+// (4096 bytes on Linux): "/." again and again before its last name.
+std::string PathPastTheLimit(const std::string& path);
+
 struct RunResult {
   int status = -1;     // exit status, or -1 when the program did not end normally
   std::string output;  // everything it wrote to standard output
