@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/archive_members.h"
+#include "platform/long_path_posix.h"
 #include "platform/stop_signal.h"
 
 namespace vorn {
@@ -194,7 +195,7 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
                                     MemberFolders& folders,
                                     const std::function<bool(const std::string&)>& wanted) {
   ArchiveOutcome outcome;
-  int archive_fd = open(archive_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int archive_fd = OpenPath(archive_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
   if (archive_fd < 0 || fstat(archive_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (archive_fd >= 0) close(archive_fd);

@@ -68,9 +68,11 @@ TEST_F(Extract, OnlyWantedMembersLandFlatAndAMemberPastTheBudgetIsNamed) {
     ArchiveKind kind;
     std::string archive;
   };
-  for (const Case& c : {Case{kZip, dir / "a.zip"}, Case{kLzh, dir / "a.lzh"},
-                        Case{kRar, dir / "a.rar"}, Case{kArj, dir / "a.arj"}}) {
-    SCOPED_TRACE(c.archive);
+  // Read in process, an archive is found by a path of any length.
+  for (const Case& c :
+       {Case{kZip, dir / "a.zip"}, Case{kLzh, dir / "a.lzh"}, Case{kRar, dir / "a.rar"},
+        Case{kArj, dir / "a.arj"}, Case{kRar, test::PathPastTheLimit(dir / "a.rar")}}) {
+    SCOPED_TRACE(c.archive.substr(0, 200));
     // Everything fits.
     ArchiveOutcome all = Read(c.kind, c.archive, UINT64_MAX);
     EXPECT_EQ(all.status, ArchiveStatus::kRead);
