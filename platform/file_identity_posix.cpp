@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/long_path_posix.h"
+
 namespace vorn {
 
 namespace {
@@ -32,7 +34,7 @@ std::string FinalLinkTarget(std::string path) {
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
+  if (StatPath(path, status)) {
     return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
                         ""};
   }
@@ -42,7 +44,7 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path) {
   const size_t slash = target.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty() || ::stat(folder.c_str(), &status) != 0) return std::nullopt;
+  if (base.empty() || !StatPath(folder, status)) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
                       base};
 }

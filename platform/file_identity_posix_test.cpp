@@ -35,6 +35,12 @@ TEST(FileIdentity, OutputsAreCheckedAgainstInputsAndEachOther) {
       {{}, {fresh, "", dir.path() + "/OTHER.TXT"}, OutputClash::kNone, ""},
       {{dir.path() + "/missing"}, {dir.path() + "/missing"}, OutputClash::kNone, ""},
       {{a}, {dir.path() + "/no/such/folder/x"}, OutputClash::kNone, ""},
+      // Paths longer than the system takes in one lookup.
+      {{a}, {test::PathPastTheLimit(a)}, OutputClash::kInput, test::PathPastTheLimit(a)},
+      {{},
+       {fresh, test::PathPastTheLimit(fresh)},
+       OutputClash::kOtherOutput,
+       test::PathPastTheLimit(fresh)},
   };
   for (const Case& c : cases) {
     OutputCheck check = CheckOutputs(c.inputs, c.outputs);
