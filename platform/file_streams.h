@@ -18,9 +18,6 @@ std::FILE* OpenForReading(const std::string& path);
 // the umask). Null on failure.
 std::FILE* CreateForWriting(const std::string& path);
 
-// True when `stream` reads a regular file (which can be read by position).
-bool IsRegularFile(std::FILE* stream);
-
 // A read-only view of the whole of a regular file, taken from the system's
 // file cache without copying. Unmapped when the owner goes.
 class FileView {

@@ -69,11 +69,6 @@ std::FILE* CreateForWriting(const std::string& path) {
   return OpenStream(path, O_WRONLY | O_CREAT | O_TRUNC, "wb");
 }
 
-bool IsRegularFile(std::FILE* stream) {
-  struct stat status {};
-  return stream != nullptr && ::fstat(::fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 FileView::~FileView() {
   if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
 }

@@ -26,7 +26,6 @@ TEST(FileStreams, DescriptorsAreCloseOnExec) {
   for (std::FILE* stream : {in, out}) {
     EXPECT_NE(::fcntl(::fileno(stream), F_GETFD) & FD_CLOEXEC, 0);
   }
-  EXPECT_TRUE(IsRegularFile(in));
   std::fclose(in);
   std::fclose(out);
   EXPECT_EQ(OpenForReading(dir / "MISSING.TXT"), nullptr);
