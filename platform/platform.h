@@ -100,18 +100,16 @@ uint64_t StreamLength(std::FILE* stream);
 // when it could not be started or did not end normally.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
-// As above; `started` tells whether the program could be started at all (a
-// status of -1 then means that it did not end normally).
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               bool& started);
-
 // What a child gets besides its arguments.
 struct ChildSettings {
   std::string output_path;       // its standard output goes to this new file; empty: ours
   uint64_t file_size_limit = 0;  // no file it writes may grow past this (0: no limit)
 };
+
+// As above, with `settings`; `started` tells whether the program could be
+// started at all (a status of -1 then means that it did not end normally).
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool& started,
-               const ChildSettings& settings);
+               const ChildSettings& settings = ChildSettings());
 
 // Waits for one key press on the terminal, without echo, restoring the
 // terminal's settings afterwards. Returns at once when standard input is not a

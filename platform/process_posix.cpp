@@ -149,11 +149,6 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               bool& started) {
-  return RunProgram(program, arguments, started, ChildSettings());
-}
-
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   bool started = false;
   return RunProgram(program, arguments, started);
