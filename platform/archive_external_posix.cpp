@@ -3,16 +3,15 @@
 // index, into the empty staging folder. The archive's name follows "--" and no
 // member name or pattern is ever handed to a program, so nothing a user typed
 // or an archive holds can be read as an option or a wildcard.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "platform/archive_members.h"
+#include "platform/folder_names_posix.h"
 #include "platform/member_list_json.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
@@ -46,20 +45,8 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 // links. False when there is none.
 bool TakeExtractedFile(int dir_fd, int staging_fd, int depth) {
   if (depth > 16) return false;
-  int list_fd = dup(dir_fd);
-  if (list_fd < 0) return false;
-  DIR* dir = fdopendir(list_fd);
-  if (dir == nullptr) {
-    close(list_fd);
-    return false;
-  }
   std::vector<std::string> names;
-  while (struct dirent* found = readdir(dir)) {
-    std::string name = found->d_name;
-    if (name != "." && name != "..") names.push_back(std::move(name));
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
+  if (!ReadFolderNames(dir_fd, names)) return false;
   for (const std::string& name : names) {
     struct stat st;
     if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/folder.h"
+#include "platform/folder_names_posix.h"
 #include "platform/long_path_posix.h"
 #include "platform/platform.h"
 
@@ -46,19 +47,14 @@ bool RemoveEntryAt(int parent_fd, const char* name) {
     fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
   int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
+  std::vector<std::string> names;
+  if (!ReadFolderNames(fd, names)) {
     close(fd);
     return false;
   }
-  std::vector<std::string> names;
-  while (struct dirent* found = readdir(dir)) {
-    std::string entry = found->d_name;
-    if (entry != "." && entry != "..") names.push_back(std::move(entry));
-  }
   bool removed = true;
   for (const std::string& entry : names) removed = RemoveEntryAt(fd, entry.c_str()) && removed;
-  closedir(dir);
+  close(fd);
   return unlinkat(parent_fd, name, AT_REMOVEDIR) == 0 && removed;
 }
 
@@ -175,24 +171,14 @@ bool ListNonDirectoryNames(const std::string& directory, std::vector<std::string
   names.clear();
   const int fd = OpenPath(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return false;
-  }
-  int dir_fd = dirfd(dir);
-  while (struct dirent* found = readdir(dir)) {
-    std::string name = found->d_name;
-    if (name == "." || name == "..") continue;
+  const bool read = ReadFolderNames(fd, names);
+  // The link itself, never its target: only real directories go.
+  std::erase_if(names, [fd](const std::string& name) {
     struct stat st;
-    // The link itself, never its target: only real directories stay.
-    if (fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) continue;
-    names.push_back(std::move(name));
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return true;
+    return fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode);
+  });
+  ::close(fd);
+  return read;
 }
 
 bool MakeUniqueDirectory(std::string& path_template) {

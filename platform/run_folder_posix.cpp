@@ -3,7 +3,6 @@
 // close-on-exec, so no child holds it.
 #include "platform/run_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 
 #include <vector>
 
+#include "platform/folder_names_posix.h"
 #include "platform/platform.h"
 
 namespace vorn {
@@ -40,20 +40,13 @@ int LockFolder(int parent_fd, const char* name) {
 void RemoveStaleRunFolders(const std::string& scratch) {
   int scratch_fd = open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (scratch_fd < 0) return;
-  int list_fd = dup(scratch_fd);
-  DIR* dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
-  if (dir == nullptr) {
-    if (list_fd >= 0) close(list_fd);
+  std::vector<std::string> names;
+  if (!ReadFolderNames(scratch_fd, names)) {
     close(scratch_fd);
     return;
   }
-  std::vector<std::string> names;
-  while (struct dirent* found = readdir(dir)) {
-    std::string name = found->d_name;
-    if (IsRunFolderName(name)) names.push_back(std::move(name));
-  }
-  closedir(dir);
   for (const std::string& name : names) {
+    if (!IsRunFolderName(name)) continue;
     int fd = LockFolder(scratch_fd, name.c_str());
     if (fd < 0) continue;
     // Held by us now: no run can take it while it goes.
