@@ -16,8 +16,10 @@
 namespace vorn {
 
 enum class ArchiveStatus {
-  kRead,        // read to its end (the members in failed_members aside)
-  kUnreadable,  // read in process: not an archive of its kind, or damaged past its members
+  kRead,  // read to its end (the members in failed_members aside)
+  // Read in process, not an archive of its kind or damaged past its members;
+  // or, for any kind, the staging or destination folder could not be made or opened.
+  kUnreadable,
   kNotStarted,  // read by `program`, which could not be started (missing, not executable)
   kFailed,      // read by `program`, which failed on the archive as a whole
   kStopped,     // a stop signal came (stop_signal.h); the complete members are in place
