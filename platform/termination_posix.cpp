@@ -22,8 +22,9 @@
 namespace vorn {
 namespace {
 
-// Longer paths than this are not removed by the handler (the normal end of
-// the run still removes them).
+// The handler removes only a path that the system takes in one lookup
+// (shorter than PATH_MAX, 4096 bytes on Linux); a longer one, and one that
+// does not fit here, is left to the normal end of the run.
 constexpr size_t kPathRoom = 8192;
 char removal_path[kPathRoom];
 volatile sig_atomic_t removal_armed = 0;
