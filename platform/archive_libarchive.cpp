@@ -57,6 +57,7 @@ struct StoredRarCheck {
   uint32_t crc = 0xFFFFFFFF;
 };
 
+// The platform layer sits below refdata, so it keeps its own CRC-32 table.
 constexpr uint32_t kCrcTableEntry(uint32_t index) {
   for (int bit = 0; bit < 8; ++bit) index = (index >> 1) ^ (0xEDB88320u & (0u - (index & 1)));
   return index;
