@@ -1,6 +1,7 @@
 #include "diff/command_line.h"
 
 #include <cstdio>
+#include <new>
 
 #include "diff/compare_collections.h"
 #include "diff/compare_database.h"
@@ -155,7 +156,14 @@ int RunVornDiff(const std::vector<std::string>& arguments) {
     case Request::kVersion: std::printf("%s\n", VersionLine("vorndiff").c_str()); return 0;
     case Request::kRun: break;
   }
-  return settings.database_mode ? RunDatabaseMode(settings) : RunTwoFileMode(settings);
+  // Caught here, where the scratch files of the run are already removed and
+  // its files closed, so that no scratch file is left in the way of the next run.
+  try {
+    return settings.database_mode ? RunDatabaseMode(settings) : RunTwoFileMode(settings);
+  } catch (const std::bad_alloc&) {
+    std::fputs("Out of memory\n", stdout);
+    return 1;
+  }
 }
 
 }  // namespace vorn

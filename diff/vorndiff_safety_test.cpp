@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -289,6 +290,47 @@ TEST(VornDiffScratchFiles, AListingCutShortDuringTheRunEndsItWithoutLeavingScrat
   EXPECT_EQ(ReadFile(dir / "OUT"), "Could not read file L1.TXT or L2.TXT\n");
   EXPECT_FALSE(FileExists(dir / "VORNDAT1.TMP"));
   EXPECT_FALSE(FileExists(dir / "VORNDAT2.TMP"));
+}
+
+// A run that runs out of memory says so and ends with status 1, its scratch
+// files removed, so that the next run finds none in the way. The address space
+// of the run is held to 32 MiB, which the records of a 24 MB comparison data
+// file outgrow; the sanitizers need far more than that to start at all.
+TEST(VornDiffScratchFiles, RunningOutOfMemoryEndsTheRunWithoutLeavingScratchFiles) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need a large address space";
+#endif
+  TempDir dir;
+  WriteCollections(dir);
+  std::vector<ComparisonRecord> records(2'000'000);
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i] = {0, uint32_t(kEntryOne.size()), static_cast<uint32_t>(i * 2654435761u)};
+  }
+  WriteFile(dir / "BIG.CMP", test::ComparisonFile("L1.TXT", records));
+  records = {};
+  for (const auto& args : {std::vector<std::string>{"BIG.CMP", "L2.CMP", "D.TXT"},
+                           std::vector<std::string>{"-dbfile=ALL.DB", "BIG.CMP"}}) {
+    const std::string out = dir / "OUT";
+    const int status = test::InChild([&] {
+      std::vector<std::string> all = {VORNDIFF_PROGRAM};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      if (!std::freopen(out.c_str(), "w", stdout)) _exit(125);
+      const rlimit limit = {rlim_t{32} << 20, rlim_t{32} << 20};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
+      execv(argv[0], argv.data());
+      _exit(127);
+    });
+    EXPECT_EQ(ExitStatus(status), 1) << args[0];
+    EXPECT_EQ(ReadFile(out), "Out of memory\n") << args[0];
+    EXPECT_FALSE(FileExists(dir / "VORNDAT1.TMP")) << args[0];
+    EXPECT_FALSE(FileExists(dir / "VORNDAT2.TMP")) << args[0];
+    EXPECT_FALSE(FileExists(dir / "VORNSCAN.TMP")) << args[0];
+  }
+  EXPECT_EQ(Diff(dir, {"L1.CMP", "L2.CMP", "D.TXT"}).status, 0);
 }
 
 }  // namespace
