@@ -112,7 +112,9 @@ int RunDatabaseMode(const Settings& settings) {
   }
   OwnedFile comparison = OpenInput(settings.names[0], "Could not open %s (in1) for reading\n");
   if (!comparison) return 1;
-  if (!CompareWithDatabase(comparison.get(), database.get(), output.get())) return 1;
+  if (!CompareWithDatabase(comparison.get(), settings.names[0], database.get(), output.get())) {
+    return 1;
+  }
   return CloseWrittenAndReport(output, output_name) ? 0 : 1;
 }
 

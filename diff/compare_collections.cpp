@@ -147,7 +147,8 @@ bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
   // A scratch file that did not get every record would make the comparison
   // miss entries: the run stops instead.
   if (!first_scratch.Create() || !second_scratch.Create()) return false;
-  if (!first_scratch.Fill(first.comparison) || !second_scratch.Fill(second.comparison)) {
+  if (!first_scratch.Fill(first.comparison, first.name) ||
+      !second_scratch.Fill(second.comparison, second.name)) {
     return false;
   }
   if (!first_scratch.StartReading(kReopenFailed) || !second_scratch.StartReading(kReopenFailed)) {

@@ -26,11 +26,12 @@ void PrintRecord(const DatabaseRecord& record, std::FILE* output) {
 
 }  // namespace
 
-bool CompareWithDatabase(std::FILE* comparison_file, std::FILE* database, std::FILE* output) {
+bool CompareWithDatabase(std::FILE* comparison_file, std::string_view comparison_name,
+                         std::FILE* database, std::FILE* output) {
   ScratchFile scratch(kDatabaseScratchName);
   if (!scratch.Create()) return false;
   ReadComparisonHead(comparison_file);
-  if (!scratch.Fill(comparison_file)) return false;
+  if (!scratch.Fill(comparison_file, comparison_name)) return false;
   if (!scratch.StartReading("Could not reopen temp file %s for reading\n")) return false;
 
   DatabaseRecord d;

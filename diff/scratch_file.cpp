@@ -61,11 +61,16 @@ void SortByChecksum(std::vector<ScratchRecord>& records) {
 
 }  // namespace
 
-bool ScratchFile::Fill(std::FILE* comparison_file) {
+bool ScratchFile::Fill(std::FILE* comparison_file, std::string_view comparison_name) {
   std::vector<ScratchRecord> records;
   {
     std::vector<ComparisonRecord> read;
-    ReadComparisonRecords(comparison_file, read);
+    // Part of a collection would make the comparison report entries that the
+    // collection has: the run stops instead.
+    if (!ReadComparisonRecords(comparison_file, read)) {
+      SayNamed("Could not read file %s\n", comparison_name);
+      return false;
+    }
     records.reserve(read.size());
     // Each record goes before the first one whose checksum is greater or
     // equal, so equal checksums come out in the reverse of their file order:

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,8 +56,10 @@ class ScratchFile {
   // Reads the records of `comparison_file` (positioned after its head) up to
   // the last whole one and writes them in ascending order of checksum, equal
   // checksums in the reverse of their order in the file. False after "Could
-  // not write file %s" when not every record reached the file.
-  bool Fill(std::FILE* comparison_file);
+  // not read file %s" with `comparison_name` when the comparison file could
+  // not be read to its end, and after "Could not write file %s" when not
+  // every record reached the scratch file.
+  bool Fill(std::FILE* comparison_file, std::string_view comparison_name);
 
   // Goes back to the first record. False after `message` (a format with one
   // "%s" for the name) when that fails.

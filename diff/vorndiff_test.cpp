@@ -97,6 +97,7 @@ TEST(VornDiffCommandLine, MessagesOfTheFilesEndWithStatusOne) {
   TempDir dir;
   WriteFile(dir / "ALL.DB", "");
   WriteFile(dir / "A.DAT", test::ComparisonFile("A.TXT", {}));
+  fs::create_directory(dir / "FOLDER.DAT");  // opens, but cannot be read
   struct Case {
     std::vector<std::string> args;
     std::string output;
@@ -108,11 +109,13 @@ TEST(VornDiffCommandLine, MessagesOfTheFilesEndWithStatusOne) {
       {{"A.DAT", "B.DAT", "D.TXT"}, "Could not open B.DAT (in2) for reading\n"},
       {{"A.DAT", "A.DAT", "no/such/D.TXT"}, "Could not open no/such/D.TXT (diff) for writing\n"},
       {{"A.DAT", "A.DAT", "D.TXT"}, "Could not open file A.TXT specified in A.DAT for reading\n"},
+      {{"-dbfile=ALL.DB", "FOLDER.DAT"}, "Could not read file FOLDER.DAT\n"},
   };
   for (const Case& c : cases) {
     RunResult r = Diff(dir, c.args);
     EXPECT_EQ(r.status, 1) << testing::PrintToString(c.args);
     EXPECT_EQ(r.output, c.output) << testing::PrintToString(c.args);
+    EXPECT_FALSE(test::FileExists(dir / "VORNSCAN.TMP")) << testing::PrintToString(c.args);
   }
 }
 

@@ -126,7 +126,7 @@ void FuzzDatabase(std::string_view records, std::string_view database) {
       vorn::fuzz::FileWith("L1.TXT" + std::string(1, '\0') + std::string(records));
   std::FILE* db = vorn::fuzz::FileWith(database);
   std::FILE* output = vorn::fuzz::AnonymousFile();
-  bool ok = vorn::CompareWithDatabase(comparison, db, output);
+  bool ok = vorn::CompareWithDatabase(comparison, "L1.CMP", db, output);
   std::string report = vorn::fuzz::ContentsOf(output);
   std::fclose(comparison);
   std::fclose(db);

@@ -35,7 +35,7 @@ ComparisonRecord DecodeComparisonRecord(const unsigned char* src) {
   return {DecodeLe32(src), DecodeLe32(src + 4), DecodeLe32(src + 8)};
 }
 
-void ReadComparisonRecords(std::FILE* stream, std::vector<ComparisonRecord>& records) {
+bool ReadComparisonRecords(std::FILE* stream, std::vector<ComparisonRecord>& records) {
   // Read in large pieces: a collection holds millions of records.
   constexpr size_t kPiece = 5461 * kComparisonRecordSize;
   unsigned char piece[kPiece];
@@ -49,7 +49,7 @@ void ReadComparisonRecords(std::FILE* stream, std::vector<ComparisonRecord>& rec
     }
     std::copy(piece + at, piece + held, piece);
     held -= at;
-    if (got == 0) return;
+    if (got == 0) return !std::ferror(stream);
   }
 }
 

@@ -50,7 +50,9 @@ ComparisonRecord DecodeComparisonRecord(const unsigned char* src);
 
 // Reads every record of `stream`, positioned after the head, up to the last
 // whole one (a trailing piece shorter than 12 bytes is no record), and appends
-// them to `records` in file order.
-void ReadComparisonRecords(std::FILE* stream, std::vector<ComparisonRecord>& records);
+// them to `records` in file order. False when the stream reported a read
+// error: the records read before it are appended all the same, but the file
+// was not read to its end.
+bool ReadComparisonRecords(std::FILE* stream, std::vector<ComparisonRecord>& records);
 
 }  // namespace vorn

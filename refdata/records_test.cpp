@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -99,7 +100,7 @@ TEST(ComparisonFile, HeadOfAnyLengthThenWholeRecords) {
     std::FILE* file = test::FileWith(c.bytes);
     EXPECT_EQ(ReadComparisonHead(file), c.head);
     std::vector<ComparisonRecord> records;
-    ReadComparisonRecords(file, records);
+    EXPECT_TRUE(ReadComparisonRecords(file, records));
     uint32_t previous_end = 0;
     for (const ComparisonRecord& record : records) {
       EXPECT_EQ(record.entry_start, previous_end);
@@ -108,6 +109,18 @@ TEST(ComparisonFile, HeadOfAnyLengthThenWholeRecords) {
     EXPECT_EQ(records.size(), c.records) << c.head.substr(0, 20);
     std::fclose(file);
   }
+}
+
+// A read error is no end of file: a stream on a folder opens, but every read
+// fails (EISDIR).
+TEST(ComparisonFile, AReadErrorIsReported) {
+  test::TempDir dir;
+  std::FILE* folder = std::fopen(dir.path().c_str(), "r");
+  ASSERT_NE(folder, nullptr);
+  std::vector<ComparisonRecord> records;
+  EXPECT_FALSE(ReadComparisonRecords(folder, records));
+  EXPECT_TRUE(records.empty());
+  std::fclose(folder);
 }
 
 TEST(ConsoleType, CodesAndReportNames) {
