@@ -7,10 +7,6 @@
 
 namespace vorn {
 
-void SayNamed(const char* format, std::string_view name) {
-  std::printf(format, MessageText(name).c_str());
-}
-
 void SayNamed(const char* format, std::string_view name, std::string_view other) {
   std::printf(format, MessageText(name).c_str(), MessageText(other).c_str());
 }

@@ -6,11 +6,9 @@
 #include <string_view>
 
 #include "platform/owned_file.h"
+#include "refdata/named_message.h"  // SayNamed with one name
 
 namespace vorn {
-
-// Prints `format`, which holds one "%s" for `name`.
-void SayNamed(const char* format, std::string_view name);
 
 // Prints `format`, which holds two "%s", for `name` and `other`.
 void SayNamed(const char* format, std::string_view name, std::string_view other);

@@ -47,9 +47,6 @@ constexpr std::string_view kHelpScreen =
 
 void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-// A file name as messages show it: its control bytes as "?".
-std::string Shown(const std::string& name) { return MessageText(name); }
-
 enum class ArgumentKind { kHelp, kVersion, kJoin, kShow, kOutDb, kFileName };
 
 // Options ignore the case of the letters A to Z only.
@@ -138,13 +135,13 @@ int CheckOutputNames(const KeepCommand& command) {
   if (command.screen == KeepCommand::Screen::kNone) created.push_back(command.Output());
   for (const std::string& output : created) {
     if (CheckOutputs(inputs, {output}).clash == OutputClash::kInput) {
-      return Fail("Output file " + Shown(output) + " is also an input file\n");
+      return Fail("Output file " + MessageText(output) + " is also an input file\n");
     }
   }
   if (command.screen == KeepCommand::Screen::kNone && !command.extraction_names.empty()) {
     OutputCheck check = CheckOutputs({}, {command.extraction_names.back(), command.Output()});
     if (check.clash == OutputClash::kOtherOutput) {
-      return Fail("Output file " + Shown(check.output) + " is also another output file\n");
+      return Fail("Output file " + MessageText(check.output) + " is also another output file\n");
     }
   }
   return 0;
@@ -175,7 +172,7 @@ int CreateExtractionFiles(const KeepCommand& command, KeepFiles& files) {
     files.extraction.file = OwnedFile(CreateForWriting(name));
     files.extraction.name = name;
     if (!files.extraction.file) {
-      return Fail("Could not open db output file " + Shown(name) + " for writing\n");
+      return Fail("Could not open db output file " + MessageText(name) + " for writing\n");
     }
   }
   return 0;
@@ -183,7 +180,8 @@ int CreateExtractionFiles(const KeepCommand& command, KeepFiles& files) {
 
 int CreateOutput(NamedFile& output, const std::string& name) {
   output.file = OwnedFile(CreateForWriting(name));
-  if (!output.file) return Fail("Could not open output file: " + Shown(name) + " for writing\n");
+  if (!output.file)
+    return Fail("Could not open output file: " + MessageText(name) + " for writing\n");
   output.name = name;
   return 0;
 }
@@ -193,7 +191,7 @@ int OpenInput(NamedFile& input, const std::string& name, int number, bool regula
   // file; a database may come from a pipe.
   input.file = OwnedFile(regular_only ? OpenRegularFile(name) : OpenForReading(name));
   if (!input.file) {
-    return Fail("Could not open input file " + std::to_string(number) + ": " + Shown(name) +
+    return Fail("Could not open input file " + std::to_string(number) + ": " + MessageText(name) +
                 " for reading\n");
   }
   if (!regular_only) {
@@ -208,17 +206,17 @@ int OpenInput(NamedFile& input, const std::string& name, int number, bool regula
 // every file, which must not lose a byte that was written.
 int Finish(KeepFiles& files, const KeepResult& result) {
   if (result.unreadable_input == 1) {
-    return Fail("Could not read input file 1: " + Shown(files.input1.name) + "\n");
+    return Fail("Could not read input file 1: " + MessageText(files.input1.name) + "\n");
   }
   if (result.unreadable_input == 2) {
-    return Fail("Could not read input file 2: " + Shown(files.input2.name) + "\n");
+    return Fail("Could not read input file 2: " + MessageText(files.input2.name) + "\n");
   }
   if (!result.ok) return Fail(result.message);
   files.input1.file.Reset();
   files.input2.file.Reset();
   for (NamedFile* written : {&files.output, &files.extraction}) {
     if (!written->file.CloseWritten())
-      return Fail("Could not write file " + Shown(written->name) + "\n");
+      return Fail("Could not write file " + MessageText(written->name) + "\n");
   }
   return 0;
 }
@@ -265,7 +263,7 @@ int Convert(const KeepCommand& command, KeepFiles& files) {
   std::string_view whole;
   const std::string* viewed = nullptr;
   if (ViewWholeFile(files.input1.file.get(),
-                    "Could not read input file 1: " + Shown(names[0]) + "\n", view)) {
+                    "Could not read input file 1: " + MessageText(names[0]) + "\n", view)) {
     whole = view.bytes();
     viewed = &names[0];
   }

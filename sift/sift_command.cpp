@@ -12,6 +12,7 @@
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
 #include "platform/standard_streams.h"
+#include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 #include "refdata/version.h"
 #include "sift/listing_join.h"
@@ -55,11 +56,6 @@ struct SiftCommand {
 };
 
 void Say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
-// A message with a file name in it; the name's control bytes show as "?".
-void SayNamed(const char* format, const std::string& name) {
-  std::printf(format, MessageText(name).c_str());
-}
 
 SiftCommand ParseArguments(const std::vector<std::string>& arguments) {
   SiftCommand command;
