@@ -289,13 +289,7 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int RunVornKeep(const std::vector<std::string>& arguments) {
-  int status = Run(arguments);
-  if (!FinishStandardOutput()) {
-    // Standard output itself is what failed: the one place left to say so.
-    std::fputs("Could not write standard output\n", stderr);
-    status = 1;
-  }
-  return status;
+  return EndWithStandardOutput(Run(arguments));
 }
 
 }  // namespace vorn

@@ -14,4 +14,9 @@ void GuardStandardStreams();
 // completely (a full disk, a closed pipe reader).
 bool FinishStandardOutput();
 
+// The end of every program: FinishStandardOutput, and when it fails, the line
+// "Could not write standard output" on standard error (the one place left to
+// say so) and 1 instead of `status`. Returns the status to end with.
+int EndWithStandardOutput(int status);
+
 }  // namespace vorn

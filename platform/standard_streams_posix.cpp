@@ -19,4 +19,10 @@ void GuardStandardStreams() {
 
 bool FinishStandardOutput() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
+int EndWithStandardOutput(int status) {
+  if (FinishStandardOutput()) return status;
+  std::fputs("Could not write standard output\n", stderr);
+  return 1;
+}
+
 }  // namespace vorn

@@ -103,10 +103,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     vorn::EndByStopSignal();
   }
-  if (!vorn::FinishStandardOutput()) {
-    // Standard output is what failed, so this one line goes where it can be seen.
-    std::fputs("Could not write standard output\n", stderr);
-    exit_status = 1;
-  }
-  return exit_status;
+  return vorn::EndWithStandardOutput(exit_status);
 }

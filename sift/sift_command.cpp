@@ -292,12 +292,7 @@ int RunSift(const std::vector<std::string>& arguments) {
     Say("Out of memory\n");
     status = kFailed;
   }
-  if (!FinishStandardOutput()) {
-    // Standard output itself is what failed: the one place left to say so.
-    std::fputs("Could not write standard output\n", stderr);
-    status = kFailed;
-  }
-  return status;
+  return EndWithStandardOutput(status);
 }
 
 }  // namespace vorn
