@@ -4,6 +4,7 @@
 
 #include "diff/messages.h"
 #include "platform/scratch_files.h"
+#include "refdata/checksum_order.h"
 #include "refdata/comparison_record.h"
 #include "refdata/little_endian.h"
 
@@ -40,27 +41,6 @@ bool ScratchFile::Create() {
   return true;
 }
 
-namespace {
-
-// Sorts by checksum, keeping the order of equal checksums: four stable
-// counting passes over the checksum's bytes, lowest first.
-void SortByChecksum(std::vector<ScratchRecord>& records) {
-  std::vector<ScratchRecord> other(records.size());
-  for (int shift = 0; shift < 32; shift += 8) {
-    size_t starts[257] = {};
-    for (const ScratchRecord& r : records) ++starts[((r.checksum >> shift) & 0xFF) + 1];
-    if (starts[((records.empty() ? 0 : records[0].checksum >> shift) & 0xFF) + 1] ==
-        records.size()) {
-      continue;  // every record has the same byte here
-    }
-    for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
-    for (const ScratchRecord& r : records) other[starts[(r.checksum >> shift) & 0xFF]++] = r;
-    records.swap(other);
-  }
-}
-
-}  // namespace
-
 bool ScratchFile::Fill(std::FILE* comparison_file, std::string_view comparison_name) {
   std::vector<ScratchRecord> records;
   {
@@ -79,7 +59,7 @@ bool ScratchFile::Fill(std::FILE* comparison_file, std::string_view comparison_n
       records.push_back({r->entry_start, r->entry_end - r->entry_start, r->checksum});
     }
   }
-  SortByChecksum(records);
+  StableSortByChecksum(records);
   bool written = true;
   std::vector<unsigned char> piece(kScratchRecordsPerPiece * kScratchRecordSize);
   for (size_t i = 0; i < records.size() && written; i += kScratchRecordsPerPiece) {

@@ -12,6 +12,7 @@
 #include "keep/block_io.h"
 #include "keep/type_code_number.h"
 #include "platform/positioned_read.h"
+#include "refdata/checksum_order.h"
 #include "refdata/database_record.h"
 #include "refdata/text_clean.h"
 
@@ -146,26 +147,6 @@ bool WriteRecords(std::FILE* listing, const std::string_view* whole, uint64_t li
   return true;
 }
 
-// Puts the entries, given in listing order, into ascending order of checksum,
-// keeping the listing order among equal checksums: a stable sort, byte by
-// byte from the lowest (a radix sort, so its time grows with the number of
-// entries alone).
-void OrderByChecksum(std::vector<PendingRecord>& pending) {
-  std::vector<PendingRecord> other(pending.size());
-  for (int shift = 0; shift < 32; shift += 8) {
-    size_t start[257] = {};
-    for (const PendingRecord& record : pending) ++start[((record.checksum >> shift) & 0xFF) + 1];
-    if (start[1 + ((pending.empty() ? 0 : pending[0].checksum >> shift) & 0xFF)] ==
-        pending.size()) {
-      continue;  // every entry has the same byte here: nothing moves
-    }
-    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
-    for (const PendingRecord& record : pending)
-      other[start[(record.checksum >> shift) & 0xFF]++] = record;
-    pending.swap(other);
-  }
-}
-
 }  // namespace
 
 KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
@@ -237,8 +218,9 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
   // Ascending checksums; of equal ones the entry read first (the lowest title
   // position) comes first and is the one kept: the order and the choice that
   // inserting each entry into a sorted list, dropping repeats, would give.
+  // Without room for the radix sort's second list, a stable sort in place.
   try {
-    OrderByChecksum(pending);
+    StableSortByChecksum(pending);
   } catch (const std::bad_alloc&) {
     std::stable_sort(
         pending.begin(), pending.end(),
