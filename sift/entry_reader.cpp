@@ -1,16 +1,11 @@
 #include "sift/entry_reader.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vorn {
 
 namespace {
 
-// The file-name field may be of any length (a listing of whole names holds
-// paths); the key takes at most 13 of its characters, and one more tells
-// whether the key was cut.
-constexpr std::size_t kFileNameKept = kStoredKeyLength;
 constexpr std::size_t kFieldLimit = 39;
 constexpr std::string_view kChecksumWord = "Checksum=";
 constexpr std::size_t kChecksumPrefixLength = 11;  // "Checksum=0x"
@@ -97,9 +92,12 @@ bool FeedEntryReader(EntryReader& reader, std::string_view block) {
         reader.state = State::kFileName;
         break;
       case State::kFileName: {
+        // The field may be of any length (a listing of whole names holds
+        // paths); the key takes at most 13 of its characters, and one more
+        // tells whether the key was cut.
         std::size_t end = block.find(' ', i);
         std::size_t last = end == std::string_view::npos ? block.size() : end;
-        std::size_t room = kFileNameKept - std::min(reader.file_name.size(), kFileNameKept);
+        std::size_t room = kStoredKeyLength - std::min(reader.file_name.size(), kStoredKeyLength);
         reader.file_name.append(block.data() + i, std::min(room, last - i));
         i = last;
         if (end != std::string_view::npos) {

@@ -1,7 +1,6 @@
 #include "sift/listing_sort.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <string_view>
 
