@@ -58,12 +58,8 @@ std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
       } catch (const std::bad_alloc&) {
         // Then the list grows as it must.
       }
-      // In memory already: the entries are found in place.
-      std::string_view rest = input.memory;
-      while (!rest.empty() &&
-             FeedEntryReader(reader, rest.substr(0, std::min(rest.size(), kReadBlockBytes)))) {
-        rest.remove_prefix(std::min(rest.size(), kReadBlockBytes));
-      }
+      // In memory already: the entries are found in place, in one block.
+      FeedEntryReader(reader, input.memory);
     } else {
       std::vector<char> block(kReadBlockBytes);
       bool wanted = true;
