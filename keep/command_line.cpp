@@ -261,14 +261,14 @@ int Convert(const KeepCommand& command, KeepFiles& files) {
   // meanwhile, that is a failed read of it.
   FileView view;
   std::string_view whole;
-  const std::string* viewed = nullptr;
+  const std::string_view* whole_listing = nullptr;  // null: read through the stream
   if (ViewWholeFile(files.input1.file.get(),
                     "Could not read input file 1: " + MessageText(names[0]) + "\n", view)) {
     whole = view.bytes();
-    viewed = &names[0];
+    whole_listing = &whole;
   }
-  return Finish(files, ConvertListing(files.input1.file.get(), files.output.file.get(),
-                                      viewed != nullptr ? &whole : nullptr));
+  return Finish(files,
+                ConvertListing(files.input1.file.get(), files.output.file.get(), whole_listing));
 }
 
 int Run(const std::vector<std::string>& arguments) {
