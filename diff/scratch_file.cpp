@@ -14,17 +14,19 @@ namespace {
 // The scratch files are written and streamed in pieces of many records.
 constexpr size_t kScratchRecordsPerPiece = 6400;
 
-}  // namespace
-
+// Writes `record` as its 10 bytes. REQUIRES: dst has room for 10 bytes.
 void EncodeScratchRecord(const ScratchRecord& record, unsigned char* dst) {
   EncodeLe32(dst, record.entry_start);
   EncodeLe16(dst + 4, static_cast<uint16_t>(record.entry_length));
   EncodeLe32(dst + 6, record.checksum);
 }
 
+// Reads the record stored in src[0..9]; entry_length is the stored 16 bits.
 ScratchRecord DecodeScratchRecord(const unsigned char* src) {
   return {DecodeLe32(src), DecodeLe16(src + 4), DecodeLe32(src + 6)};
 }
+
+}  // namespace
 
 ScratchFile::~ScratchFile() {
   file_.Reset();

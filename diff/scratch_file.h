@@ -35,12 +35,6 @@ struct ScratchRecord {
   uint32_t checksum = 0;
 };
 
-// Writes `record` as its 10 bytes. REQUIRES: dst has room for 10 bytes.
-void EncodeScratchRecord(const ScratchRecord& record, unsigned char* dst);
-
-// Reads the record stored in src[0..9]; entry_length is the stored 16 bits.
-ScratchRecord DecodeScratchRecord(const unsigned char* src);
-
 // One scratch file of this run.
 class ScratchFile {
  public:
