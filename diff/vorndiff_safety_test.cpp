@@ -181,13 +181,16 @@ TEST(VornDiffStandardStreams, AFullStandardOutputIsAFailure) {
   WriteCollections(dir);
   for (const auto& args : {std::vector<std::string>{"-dbfile=ALL.DB", "L1.CMP"},
                            std::vector<std::string>{"-h"}, std::vector<std::string>{"--version"}}) {
-    EXPECT_EQ(ExitStatus(WaitFor(StartDiff(dir, args, "/dev/full", false))), 1) << args[0];
-    EXPECT_EQ(ReadFile(dir / "ERRORS"), "Could not write standard output\n");
+    RunResult r =
+        test::RunProgramWithStandardOutput(VORNDIFF_PROGRAM, args, dir.path(), "/dev/full");
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.errors, "Could not write standard output\n");
   }
   // Written whole, it is no failure.
-  EXPECT_EQ(ExitStatus(WaitFor(StartDiff(dir, {"-dbfile=ALL.DB", "L1.CMP"}, "/dev/null", false))),
-            0);
-  EXPECT_EQ(ReadFile(dir / "ERRORS"), "");
+  RunResult r = test::RunProgramWithStandardOutput(VORNDIFF_PROGRAM, {"-dbfile=ALL.DB", "L1.CMP"},
+                                                   dir.path(), "/dev/null");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
 }
 
 // Started with standard input and output closed, vorndiff must not take the
