@@ -3,21 +3,18 @@
 // may interrupt anything (an allocation, a write of the listing), so it uses
 // only calls that are safe in a signal handler: no allocation, no stdio, no
 // locks; the folder's path is held in a fixed buffer set up before.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstddef>
 #include <cstring>
 
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
 #include "platform/termination_hooks.h"
+#include "platform/tree_walk_posix.h"
 
 namespace vorn {
 namespace {
@@ -38,87 +35,6 @@ int terminal_fd = -1;
 termios terminal_settings;
 
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
-// Folders nested deeper than this inside the removed one stay.
-constexpr int kMaxDepth = 64;
-
-// The fixed part of a record of getdents64; the name follows d_type.
-struct LinuxDirent64 {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-};
-constexpr size_t kNameOffset = offsetof(LinuxDirent64, d_type) + 1;
-
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-bool RemoveEntry(int parent_fd, const char* name, int depth);
-
-// Removes everything inside the open folder `fd`. Reading restarts from the
-// beginning after each batch, since entries go while the folder is read; it
-// stops when a batch removes nothing more.
-#if defined(SYS_getdents64)
-void RemoveContents(int fd, int depth) {
-  alignas(8) char buffer[4096];
-  for (;;) {
-    if (lseek(fd, 0, SEEK_SET) != 0) return;
-    long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-    if (got <= 0) return;
-    bool removed_any = false;
-    for (long at = 0; at < got;) {
-      LinuxDirent64 entry;
-      std::memcpy(&entry, buffer + at, sizeof entry);
-      const char* name = buffer + at + kNameOffset;
-      if (entry.d_reclen == 0) return;
-      at += entry.d_reclen;
-      if (IsDotOrDotDot(name)) continue;
-      if (RemoveEntry(fd, name, depth)) removed_any = true;
-    }
-    if (!removed_any) return;
-  }
-}
-#else
-// Without getdents64 the folder is read through the C library, which is not
-// promised to be safe in a signal handler but is on common systems.
-void RemoveContents(int fd, int depth) {
-  for (;;) {
-    int copy = dup(fd);
-    if (copy < 0) return;
-    DIR* dir = fdopendir(copy);
-    if (dir == nullptr) {
-      close(copy);
-      return;
-    }
-    rewinddir(dir);
-    bool removed_any = false;
-    while (struct dirent* entry = readdir(dir)) {
-      if (IsDotOrDotDot(entry->d_name)) continue;
-      if (RemoveEntry(fd, entry->d_name, depth)) removed_any = true;
-    }
-    closedir(dir);
-    if (!removed_any) return;
-  }
-}
-#endif
-
-// Removes `name` inside `parent_fd`, never following a link. True when it
-// is gone.
-bool RemoveEntry(int parent_fd, const char* name, int depth) {
-  struct stat st;
-  if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
-  if (depth >= kMaxDepth) return false;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU)
-    fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
-  int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  RemoveContents(fd, depth + 1);
-  close(fd);
-  return unlinkat(parent_fd, name, AT_REMOVEDIR) == 0;
-}
 
 void StopChild() {
   pid_t group = child_group;
@@ -154,7 +70,7 @@ void OnTermination(int signal_number) {
   }
   if (removal_armed) {
     removal_armed = 0;
-    RemoveEntry(AT_FDCWD, removal_path, 0);
+    RemoveTreeAt(AT_FDCWD, removal_path);
   }
   EndBy(signal_number);
 }
