@@ -57,17 +57,16 @@ ArchiveOutcome ReadArchiveExternally(ArchiveKind kind, const std::string& archiv
 
   ChildSettings list_settings;
   list_settings.output_path = staging_directory + "/" + kListName;
-  bool started = false;
-  int status = RunProgram(info.lister, {"-j", "--", archive}, started, list_settings);
+  const ChildExit listed = RunProgram(info.lister, {"-j", "--", archive}, list_settings);
   std::string json;
   std::vector<ListedMember> members;
   if (StopRequested()) {
     outcome.status = ArchiveStatus::kStopped;
     return outcome;
   }
-  if (!started || status != 0 || !ReadWholeFile(list_settings.output_path, json) ||
+  if (!listed.started || listed.status != 0 || !ReadWholeFile(list_settings.output_path, json) ||
       !ParseMemberList(json, members)) {
-    outcome.status = started ? ArchiveStatus::kFailed : ArchiveStatus::kNotStarted;
+    outcome.status = listed.started ? ArchiveStatus::kFailed : ArchiveStatus::kNotStarted;
     outcome.program = info.lister;
     return outcome;
   }
@@ -93,20 +92,21 @@ ArchiveOutcome ReadArchiveExternally(ArchiveKind kind, const std::string& archiv
     // pass the budget.
     ChildSettings settings;
     settings.file_size_limit = folders.budget > 0 ? folders.budget : 1;
-    status = RunProgram(info.extractor,
-                        {"-q", "-f", "-nr", "-D", "-k", "skip", "-p", "", "-i", "-o",
-                         OperandPath(unpack), "--", archive, std::to_string(member.index)},
-                        started, settings);
+    const ChildExit extracted =
+        RunProgram(info.extractor,
+                   {"-q", "-f", "-nr", "-D", "-k", "skip", "-p", "", "-i", "-o",
+                    OperandPath(unpack), "--", archive, std::to_string(member.index)},
+                   settings);
     if (StopRequested()) {
       outcome.status = ArchiveStatus::kStopped;
       break;
     }
-    if (!started) {
+    if (!extracted.started) {
       outcome.status = ArchiveStatus::kNotStarted;
       outcome.program = info.extractor;
       break;
     }
-    const bool taken = status == 0 && TakeExtractedFile(unpack, folders);
+    const bool taken = extracted.status == 0 && TakeExtractedFile(unpack, folders);
     struct stat st;
     if (taken && fstatat(folders.staging.get(), kStagedName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         static_cast<uint64_t>(st.st_size) == member.size &&
