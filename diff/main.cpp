@@ -5,9 +5,11 @@
 
 #include "diff/command_line.h"
 #include "platform/standard_streams.h"
+#include "platform/stop_signal.h"
 
 int main(int argc, char** argv) {
   vorn::GuardStandardStreams();
+  vorn::HandleSignals(vorn::StopPolicy::kEndNow);
   return vorn::EndWithStandardOutput(
       vorn::RunVornDiff(std::vector<std::string>(argv + 1, argv + argc)));
 }

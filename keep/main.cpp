@@ -7,9 +7,11 @@
 
 #include "keep/command_line.h"
 #include "platform/standard_streams.h"
+#include "platform/stop_signal.h"
 
 int main(int argc, char** argv) {
   vorn::GuardStandardStreams();
+  vorn::HandleSignals(vorn::StopPolicy::kEndNow);
   try {
     return vorn::RunVornKeep(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {

@@ -132,9 +132,6 @@ ScratchPreparation PrepareScratchDirectory(ScanOptions& options) {
   if (!CreateRunFolder(scratch, folders.run)) return fail(no_access);
   folders.files = folders.run.path + "/files";
   folders.staging = folders.run.path + "/unpack";
-  // A second stop signal, which ends the process at once, still takes the
-  // run's folder with it.
-  RemoveTreeOnTermination(folders.run.path);
   if (!MakeDirectory(folders.files, 0700)) return fail(no_access);
   return ScratchPreparation();
 }
@@ -176,7 +173,6 @@ const std::string& ScratchFailure() { return Folders().failure; }
 void FinishScratchDirectory() {
   ScratchFolders& folders = Folders();
   if (folders.run.path.empty()) return;
-  RemoveTreeOnTermination("");
   ReleaseRunFolder(folders.run);
   folders.files.clear();
   folders.staging.clear();

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   // Before anything is opened: a closed standard stream gets /dev/null, so no
   // file of the run can take its place.
   vorn::GuardStandardStreams();
-  vorn::StopOnSignals();
+  vorn::HandleSignals(vorn::StopPolicy::kAtFileBoundary);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   int exit_status = 1;
   try {

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "platform/standard_streams.h"
+#include "platform/stop_signal.h"
 #include "sift/sift_command.h"
 
 int main(int argc, char** argv) {
   vorn::GuardStandardStreams();
+  vorn::HandleSignals(vorn::StopPolicy::kEndNow);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return vorn::RunSift(arguments);
 }
