@@ -12,7 +12,7 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/detect_format.h"
-#include "listing/listing_output.h"
+#include "listing/scan_output.h"
 #include "refdata/rom_checksum.h"
 #include "tests/support/test_support.h"
 
@@ -101,15 +101,20 @@ TEST(Messages, ImageThatCannotBeOpenedIsNamedWithItsControlBytesShown) {
       {"detector",
        [&] {
          DetectedFormat format;
-         DetectFormat(path, format);
+         RenderedEntry entry;
+         DetectFormat(path, format, entry.messages);
+         ScanOutput output;
+         AppendEntry(output, entry);  // the message goes out with the entry
        },
        "Could not open file " + shown + "\n"},
       {"decoder",
        [&] {
-         ScanContext context;
-         context.current_path = path;
-         BeginImageEntry(context, kSuperNintendo);
-         AppendEntry(context);  // the message goes out with the entry
+         ScanSettings settings;
+         FileExamination file(settings);
+         file.path = path;
+         (void)BeginImageEntry(file, kSuperNintendo);
+         ScanOutput output;
+         AppendEntry(output, file.entry);
        },
        "Could not open file " + shown + "\n"},
       {"checksum",

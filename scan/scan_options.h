@@ -11,6 +11,10 @@
 
 namespace vorn {
 
+// The threads a scan uses unless -threads= says: the processors the process
+// may run on, at most kMaximumThreads.
+inline constexpr int kMaximumThreads = 16;
+
 struct ScanOptions {
   std::vector<std::string> include_patterns;   // "*.*" when none is given
   std::vector<std::string> exclude_patterns;   // -x=
