@@ -2,8 +2,8 @@
 // file (-out=) and the comparison file (-compfile=), and the counts that the
 // summary shows. Entries, the walk's own messages and the summary are
 // appended here in the order they are to appear, so nothing written to
-// standard output can overtake the listing; the examination queue
-// (scan/examination_queue.h) is what appends them in walk order.
+// standard output can overtake the listing; the scan's examination queue is
+// what appends them, in walk order.
 #pragma once
 
 #include <cstdint>

@@ -21,11 +21,13 @@ namespace vorn {
 
 namespace {
 
-// A unit of work handed over, and its entries once a worker rendered them.
-// Small files go in batches: a file of a few KiB takes a few microseconds to
-// examine, less than handing it to another thread costs, so a worker takes
-// several at once and the threads meet once per batch, not once per file.
-struct QueuedBatch {
+// A unit of work handed over, and the entries it yields, in order: a batch of
+// files that a worker examines (the entries once it rendered them), or a
+// report of the walk's own, done as it is queued. Small files go in batches:
+// a file of a few KiB takes a few microseconds to examine, less than handing
+// it to another thread costs, so a worker takes several at once and the
+// threads meet once per batch, not once per file.
+struct QueuedUnit {
   std::vector<FileToExamine> files;
   // Descriptors the batch holds while queued: one per file handed over open
   // or measured, one per folder held open for files handed over unopened.
@@ -82,7 +84,7 @@ struct ExaminationQueue::State {
   std::mutex mutex;
   std::condition_variable batch_waiting;  // a worker may take a batch, or end
   std::condition_variable batch_done;     // the oldest batch may be done
-  std::deque<std::unique_ptr<QueuedBatch>> batches;
+  std::deque<std::unique_ptr<QueuedUnit>> batches;
   size_t next_to_take = 0;
   // In every batch not yet appended: the descriptors held, and the files
   // handed over unopened (which hold none until a worker opens them).
@@ -126,7 +128,7 @@ void SealNewest(State& queue) {
 }
 
 // Examines the files of `batch` into its entries, on a worker.
-void ExamineBatch(State& queue, QueuedBatch& batch) {
+void ExamineBatch(State& queue, QueuedUnit& batch) {
   size_t small_unopened = 0;
   size_t i = 0;
   try {
@@ -172,7 +174,7 @@ void WorkOnFiles(State& queue) {
     if (queue.next_to_take >= queue.batches.size() || !queue.batches[queue.next_to_take]->sealed) {
       return;  // ending, nothing left
     }
-    QueuedBatch& batch = *queue.batches[queue.next_to_take++];
+    QueuedUnit& batch = *queue.batches[queue.next_to_take++];
     if (batch.report) continue;  // done already
     lock.unlock();
     ExamineBatch(queue, batch);
@@ -187,7 +189,7 @@ void WorkOnFiles(State& queue) {
 void AppendOldest(State& queue, std::unique_lock<std::mutex>& lock) {
   if (queue.batches.size() == 1) SealNewest(queue);  // the writer waits for it
   queue.batch_done.wait(lock, [&] { return queue.batches.front()->done; });
-  std::unique_ptr<QueuedBatch> oldest = std::move(queue.batches.front());
+  std::unique_ptr<QueuedUnit> oldest = std::move(queue.batches.front());
   queue.batches.pop_front();
   // A report no worker has passed yet was not taken.
   if (queue.next_to_take > 0) --queue.next_to_take;
@@ -237,7 +239,7 @@ size_t UnopenedBatchFiles(const State& queue) {
 
 // Queues `batch`, sealed, after every batch before it. Called by the writer
 // only.
-void QueueSealed(State& queue, std::unique_ptr<QueuedBatch> batch) {
+void QueueSealed(State& queue, std::unique_ptr<QueuedUnit> batch) {
   batch->sealed = true;
   std::unique_lock<std::mutex> lock(queue.mutex);
   while (Full(queue, batch->descriptors, batch->unopened)) AppendOldest(queue, lock);
@@ -251,7 +253,7 @@ void QueueSealed(State& queue, std::unique_ptr<QueuedBatch> batch) {
 // Queues the gathered files as one batch.
 void QueueGathered(State& queue) {
   if (queue.gathered.empty()) return;
-  std::unique_ptr<QueuedBatch> batch = std::make_unique<QueuedBatch>();
+  std::unique_ptr<QueuedUnit> batch = std::make_unique<QueuedUnit>();
   batch->files = std::move(queue.gathered);
   batch->unopened = batch->files.size();
   batch->descriptors = queue.gathered_folders;
@@ -279,9 +281,9 @@ void QueueFile(State& queue, FileToExamine file) {
   while (Full(queue, 1, 0)) AppendOldest(queue, lock);
   if (!small) SealNewest(queue);  // files stay in walk order
   if (queue.batches.empty() || queue.batches.back()->sealed) {
-    queue.batches.push_back(std::make_unique<QueuedBatch>());
+    queue.batches.push_back(std::make_unique<QueuedUnit>());
   }
-  QueuedBatch& batch = *queue.batches.back();
+  QueuedUnit& batch = *queue.batches.back();
   batch.files.push_back(std::move(file));
   ++batch.descriptors;
   ++queue.descriptors_queued;
@@ -328,7 +330,7 @@ ExaminationQueue::~ExaminationQueue() {
   {
     std::lock_guard<std::mutex> lock(queue.mutex);
     queue.abandoned.store(true, std::memory_order_relaxed);
-    for (std::unique_ptr<QueuedBatch>& batch : queue.batches) batch->sealed = true;
+    for (std::unique_ptr<QueuedUnit>& batch : queue.batches) batch->sealed = true;
     queue.ending = true;
   }
   queue.batch_waiting.notify_all();
@@ -375,7 +377,7 @@ void ExaminationQueue::Report(RenderedEntry report) {
     return;
   }
   QueueGathered(queue);
-  std::unique_ptr<QueuedBatch> batch = std::make_unique<QueuedBatch>();
+  std::unique_ptr<QueuedUnit> batch = std::make_unique<QueuedUnit>();
   batch->entries.push_back(std::move(report));
   batch->report = true;
   batch->done = true;

@@ -72,6 +72,10 @@ TEST(Messages, OptionAndOutputErrorsNameTheFileAndEndWithStatusOne) {
       {{"-ns", "-dir=empty", "-out=l.txt", "-compfile=full" + name},
        "Could not write file full" + shown + "\n"},
       {{"-db=db" + name, "-out=db" + name}, "Output file db" + shown + " is also an input file\n"},
+      // A refused option ends the list where it stands: what follows is not
+      // checked.
+      {{"-db=db" + name, "-threads=0", "-out=db" + name},
+       "The -threads= option takes a number from 1 to 16\n"},
       {{"-out=o" + name, "-compfile=o" + name},
        "Output file o" + shown + " is also another output file\n"},
       {{"-zip", "-dir=empty", "-temp=no" + name},

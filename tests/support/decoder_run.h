@@ -65,7 +65,7 @@ class DecoderRun {
 
   ScanSettings settings;
   ScanOutput output;
-  std::string prefix = kPrefix;  // the listing prefix of the images decoded
+  std::string prefix = kPrefix;         // the listing prefix of the images decoded
   uint32_t last_checksum = 0xFFFFFFFF;  // of the latest image decoded
 
  private:
