@@ -1,5 +1,7 @@
 // The driver's own settings, read from the option list and used by the walk and
-// the archive expansion.
+// the archive expansion. What the examination of every file reads (switches,
+// database, which files entries are rendered for) is ScanSettings
+// (listing/scan_settings.h).
 #pragma once
 
 #include <cstdint>
