@@ -131,6 +131,8 @@ void SealNewest(State& queue) {
 void ExamineBatch(State& queue, QueuedUnit& batch) {
   size_t small_unopened = 0;
   size_t i = 0;
+  // One examination serves the batch's files in turn, its buffers kept.
+  FileExamination examination(queue.settings);
   try {
     batch.entries.resize(batch.files.size());
     for (; i < batch.files.size(); ++i) {
@@ -147,18 +149,18 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
         } else if (unopened) {
           ++small_unopened;
         }
-        FileExamination examination(queue.settings);
         ExamineFile(examination, queue.options, file);
         batch.entries[i] = std::move(examination.entry);
+        examination.entry = RenderedEntry{};
       }
     }
   } catch (...) {
     // Out of memory, say: the run ends at this file, on the writer's thread.
     batch.failure = std::current_exception();
     batch.entries.resize(std::min(i, batch.entries.size()));
+    // What the files still hold open, this one's too, is closed.
+    batch.files.clear();
   }
-  // What the files still hold open (this one's too, when it threw) is closed.
-  batch.files.clear();
   queue.small_unopened.fetch_add(small_unopened, std::memory_order_relaxed);
 }
 

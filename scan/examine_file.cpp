@@ -60,6 +60,8 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
 void ExamineFile(FileExamination& examination, const ScanOptions& options, FileToExamine& file) {
   examination.path = file.path;
   examination.listing_prefix = file.listing_prefix;
+  examination.detected = DetectedFormat{};
+  examination.last_checksum = 0xFFFFFFFF;
   (file.from_archive ? examination.entry.archive_files_examined
                      : examination.entry.files_examined) = 1;
   DetectedKind kind;

@@ -9,7 +9,8 @@
 
 namespace vorn {
 
-// Examines `file` into `examination` (made with the run's settings), leaving
+// Examines `file` into `examination` (made with the run's settings; one that
+// examined a file before serves again once its entry is taken out), leaving
 // the rendered entry in examination.entry, unappended. The file is counted
 // with its entry: a plain file in files_examined, a file from an archive in
 // archive_files_examined, neither under -i when it stays unknown. What `file`
