@@ -79,7 +79,7 @@ size_t DescriptorsAhead(int threads) {
 // those set before the workers start.
 struct ExaminationQueue::State {
   State(const ScanSettings& run_settings, const ScanOptions& run_options, ScanOutput& run_output)
-      : settings(run_settings), options(run_options), output(run_output) {}
+      : settings(run_settings), options(run_options), output(run_output), examination(settings) {}
 
   std::mutex mutex;
   std::condition_variable batch_waiting;  // a worker may take a batch, or end
@@ -112,6 +112,8 @@ struct ExaminationQueue::State {
   // the mutex for each; queued before any other file is handed over.
   std::vector<FileToExamine> gathered;
   size_t gathered_folders = 0;  // the folders they hold open
+  // The examination of the files examined here, its buffers kept.
+  FileExamination examination;
 };
 
 namespace {
@@ -345,9 +347,8 @@ void ExaminationQueue::Examine(FileToExamine file) {
     QueueFile(queue, std::move(file));
     return;
   }
-  FileExamination examination(queue.settings);
-  ExamineFile(examination, queue.options, file);
-  AppendEntry(queue.output, examination.entry);
+  ExamineFile(queue.examination, queue.options, file);
+  AppendEntry(queue.output, queue.examination.entry);
 }
 
 bool ExaminationQueue::ExamineUnopened(const std::shared_ptr<const Folder>& folder,
