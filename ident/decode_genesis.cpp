@@ -122,7 +122,7 @@ std::string CompanyName(std::string_view code) {
 
 }  // namespace
 
-void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layout_hint) {
+void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout layout_hint) {
   std::optional<ImageEntry> entry = BeginImageEntry(context, kGenesis);
   if (!entry) return;
   const uint64_t copier_header_size = static_cast<uint64_t>(context.detected.copier_header_size);
@@ -140,16 +140,16 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layou
   // Further part files are only measured (and, for SMD, checksummed on).
   uint64_t total_size = file_size;
   auto take_part = [&](const std::string& name, uint64_t length) {
-    if (context.want_checksum && layout == GenesisLayout::kSmd) {
+    if (context.settings.want_checksum && layout == GenesisLayout::kSmd) {
       RomChecksum(name, ChecksumLayout::kPartFile, length, context.detected, context.last_checksum,
                   &context.entry.messages);
     }
   };
-  if (std::optional<size_t> position = NumberedSeriesPosition(context.current_path)) {
-    total_size += ForEachFurtherPart(context.current_path, *position, take_part);
+  if (std::optional<size_t> position = NumberedSeriesPosition(context.path)) {
+    total_size += ForEachFurtherPart(context.path, *position, take_part);
   }
-  if (std::optional<size_t> position = LetteredSeriesPosition(context.current_path)) {
-    total_size += ForEachFurtherPart(context.current_path, *position, take_part);
+  if (std::optional<size_t> position = LetteredSeriesPosition(context.path)) {
+    total_size += ForEachFurtherPart(context.path, *position, take_part);
   }
 
   if (IsBlank(us_title)) us_title = japanese_title;
@@ -165,7 +165,7 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layou
   std::string controllers(UpToNul(header.Text(kControllers, 3)));
   std::string ram = header.At(kBackupRam) == 'R' ? "RAM" : "   ";
   std::string header_mark = copier_header_size != 0 ? "HDR" : "   ";
-  if (context.two_line) {
+  if (context.settings.two_line) {
     std::string third_field = ChecksumField(context, japanese_title);
     PrintSecondLine(context, std::string("[") + PadField(company, 20) + "] [ROM/" + ram + "/" +
                                  PadField(controllers, 3) + "/" + header_mark + "/" +

@@ -77,12 +77,12 @@ std::string_view CopierFormat(std::FILE* image, uint64_t file_size) {
 // ... or NAMEB.EXT, NAMEC.EXT, ...) to `total`. A LoROM image's parts are
 // checksummed one by one, each behind the parts before it; a HiROM image's
 // checksum has taken its parts already.
-void GatherSplitParts(ScanContext& context, bool lorom, uint64_t& total) {
-  const std::string& path = context.current_path;
+void GatherSplitParts(FileExamination& context, bool lorom, uint64_t& total) {
+  const std::string& path = context.path;
   std::optional<size_t> position = SeriesPosition(path);
   if (!position) return;
   total += ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
-    if (context.want_checksum && lorom) {
+    if (context.settings.want_checksum && lorom) {
       RomChecksum(part, ChecksumLayout::kPartFile, size, context.detected, context.last_checksum,
                   &context.entry.messages);
     }
@@ -91,7 +91,7 @@ void GatherSplitParts(ScanContext& context, bool lorom, uint64_t& total) {
 
 }  // namespace
 
-void DecodeSnes(ScanContext& context, uint64_t file_size) {
+void DecodeSnes(FileExamination& context, uint64_t file_size) {
   std::optional<ImageEntry> entry = BeginImageEntry(context, kSuperNintendo);
   if (!entry) return;
 
@@ -116,7 +116,7 @@ void DecodeSnes(ScanContext& context, uint64_t file_size) {
                               std::string(SnesCountryText(header.country)) + "] [" +
                               PadField(header.title, 30) + "]");
 
-  if (context.two_line) {
+  if (context.settings.two_line) {
     std::string_view header_mark = context.detected.copier_header_size != 0 ? "HDR" : "   ";
     std::string line = "[" + PadField(LicenseeName(licensee), 20) + "] [" +
                        ChipText(header.rom_type) + std::string(header_mark) + "/" +
