@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <string_view>
 
-#include "sift/entry_reader.h"
+#include "refdata/listing_entry.h"
 #include "sift/sort_order.h"
 
 namespace vorn {
@@ -45,9 +46,6 @@ std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
   std::vector<SortEntry> entries;
   result = SortResult::kDone;
   try {
-    EntryReader reader;
-    reader.by_second_line = by_second_line;
-    reader.entries = &entries;
     if (input.file == nullptr) {
       // Room for the entries at once, as many as a listing of one-line
       // entries (81 bytes each) of this size holds: growing the list step by
@@ -58,23 +56,32 @@ std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
       } catch (const std::bad_alloc&) {
         // Then the list grows as it must.
       }
-      // In memory already: the entries are found in place, in one block.
-      FeedEntryReader(reader, input.memory);
-    } else {
-      std::vector<char> block(kReadBlockBytes);
-      bool wanted = true;
-      while (wanted) {
-        std::size_t got = ReadBlock(input, block.data(), block.size());
-        if (got == 0) break;
-        wanted = FeedEntryReader(reader, std::string_view(block.data(), got));
-      }
     }
+    // In memory already, the entries are found in place; a stream is read in
+    // large blocks.
+    ListingEntryReader reader(
+        input.file == nullptr ? ListingBytes::OfView(input.memory)
+                              : ListingBytes::OfStream(input.file, kReadBlockBytes),
+        {.file_name = true, .file_name_kept = kStoredKeyLength, .third_field = by_second_line});
+    ListingEntry entry;
+    std::string key;
+    EntryRead read;
+    // An entry cut off inside a line is dropped.
+    while ((read = ReadListingEntry(reader, entry)) == EntryRead::kEntry && !entry.cut) {
+      const std::string& name = by_second_line && entry.two_lines ? entry.third_field : entry.title;
+      BuildEntrySortKey(key, entry.file_name, entry.type_field, name);
+      SortEntry sorted;
+      SetSortKey(sorted, key);
+      sorted.sequence = entries.size();
+      sorted.offset = entry.start;
+      sorted.length = entry.end - entry.start;
+      entries.push_back(sorted);
+    }
+    if (reader.bytes.failed) input.failed = true;
     if (input.failed) {
       result = SortResult::kReadFailed;
-    } else if (reader.invalid) {
+    } else if (read == EntryRead::kFieldTooLong) {
       result = SortResult::kInvalidInput;
-    } else {
-      FinishEntryReader(reader);
     }
   } catch (const std::bad_alloc&) {
     result = entries.empty() ? SortResult::kOutOfMemoryFirst : SortResult::kOutOfMemoryLater;
