@@ -1,6 +1,6 @@
 #include "keep/join_databases.h"
 
-#include "keep/block_io.h"
+#include "keep/block_writer.h"
 #include "refdata/database_record.h"
 
 namespace vorn {

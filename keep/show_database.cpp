@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "keep/block_io.h"
+#include "keep/block_writer.h"
 #include "refdata/database_record.h"
 
 namespace vorn {
