@@ -91,27 +91,33 @@ void FuzzSort(std::string_view listing, bool by_second_line, bool with_duplicate
   vorn::CopyLimits limits;
   limits.piece_bytes = 64;
   vorn::ListingOutput* duplicates_target = with_duplicates ? &duplicates_output : nullptr;
-  vorn::SortResult result;
+  vorn::Status result;
   std::vector<vorn::SortEntry> entries;
   if (whole_sort) {
     result = vorn::SortListing(input, output, duplicates_target, by_second_line, limits);
   } else {
     // The sort's own steps: the whole sort sets up a copy buffer of its own,
     // whose setting up would cost most of the time of a small input.
-    entries = vorn::ReadSortEntries(input, by_second_line, result);
-    if (result == vorn::SortResult::kDone) {
+    vorn::Result<std::vector<vorn::SortEntry>> read = vorn::ReadSortEntries(input, by_second_line);
+    result = read.status();
+    if (read) {
+      entries = *read;
       std::vector<vorn::SortEntry> order = entries;
       vorn::OrderEntries(order);
-      VORN_FUZZ_CHECK(vorn::WriteSortedEntries(input, order, output, duplicates_target, limits));
+      VORN_FUZZ_CHECK(
+          vorn::WriteSortedEntries(input, order, output, duplicates_target, limits).ok());
     }
   }
-  if (result != vorn::SortResult::kDone) {
-    VORN_FUZZ_CHECK(result == vorn::SortResult::kInvalidInput);
+  if (!result.ok()) {
+    VORN_FUZZ_CHECK(result.message() == "Invalid input file\n");
     VORN_FUZZ_CHECK(sorted.empty() && duplicates.empty());
     return;
   }
-  if (whole_sort) entries = vorn::ReadSortEntries(input, by_second_line, result);
-  VORN_FUZZ_CHECK(result == vorn::SortResult::kDone);
+  if (whole_sort) {
+    vorn::Result<std::vector<vorn::SortEntry>> read = vorn::ReadSortEntries(input, by_second_line);
+    VORN_FUZZ_CHECK(read.ok());
+    entries = *read;
+  }
   uint64_t previous_end = 0;
   for (const vorn::SortEntry& entry : entries) {
     VORN_FUZZ_CHECK(entry.offset >= previous_end && entry.offset + entry.length <= listing.size());
@@ -156,7 +162,7 @@ void FuzzJoin(std::string_view first, std::string_view second, bool by_second_li
   std::string joined;
   vorn::ListingOutput output;
   output.memory = &joined;
-  vorn::JoinListings(a, b, output, by_second_line);
+  VORN_FUZZ_CHECK(vorn::JoinListings(a, b, output, by_second_line).ok());
 
   std::vector<std::string_view> entries_a = TwoLineEntries(first);
   std::vector<std::string_view> entries_b = TwoLineEntries(second);

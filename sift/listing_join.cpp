@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "refdata/listing_fields.h"
@@ -178,8 +180,8 @@ void BuildJoinKey(std::string& key, std::string_view entry, bool by_second_line)
   key.append(parts.name);
 }
 
-void JoinListings(ListingInput& first, ListingInput& second, ListingOutput& output,
-                  bool by_second_line) {
+Status JoinListings(ListingInput& first, ListingInput& second, ListingOutput& output,
+                    bool by_second_line) {
   EntrySource a;
   a.input = &first;
   EntrySource b;
@@ -209,6 +211,11 @@ void JoinListings(ListingInput& first, ListingInput& second, ListingOutput& outp
   }
   CopyRest(a, have_a, entry_a, output);
   CopyRest(b, have_b, entry_b, output);
+  std::string unread;
+  for (const ListingInput* input : {&first, &second}) {
+    if (input->failed) unread += ReadFailure(*input).message();
+  }
+  return unread.empty() ? Status() : Status::Failure(unread);
 }
 
 }  // namespace vorn

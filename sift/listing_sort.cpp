@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "refdata/listing_entry.h"
+#include "refdata/named_message.h"
 #include "sift/sort_order.h"
 
 namespace vorn {
@@ -41,10 +42,8 @@ bool CopyEntryFromStream(ListingInput& input, const SortEntry& entry, bool dupli
 
 }  // namespace
 
-std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
-                                       SortResult& result) {
+Result<std::vector<SortEntry>> ReadSortEntries(ListingInput& input, bool by_second_line) {
   std::vector<SortEntry> entries;
-  result = SortResult::kDone;
   try {
     if (input.file == nullptr) {
       // Room for the entries at once, as many as a listing of one-line
@@ -78,21 +77,17 @@ std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
       entries.push_back(sorted);
     }
     if (reader.bytes.failed) input.failed = true;
-    if (input.failed) {
-      result = SortResult::kReadFailed;
-    } else if (read == EntryRead::kFieldTooLong) {
-      result = SortResult::kInvalidInput;
-    }
+    if (input.failed) return ReadFailure(input);
+    if (read == EntryRead::kFieldTooLong) return Status::Failure("Invalid input file\n");
   } catch (const std::bad_alloc&) {
-    result = entries.empty() ? SortResult::kOutOfMemoryFirst : SortResult::kOutOfMemoryLater;
+    return Status::Failure(entries.empty() ? "Out of memory\n" : "Out of Memory\n");
   }
-  if (result != SortResult::kDone) entries = {};
   return entries;
 }
 
-bool WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorted,
-                        ListingOutput& output, ListingOutput* duplicates,
-                        const CopyLimits& limits) {
+Status WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorted,
+                          ListingOutput& output, ListingOutput* duplicates,
+                          const CopyLimits& limits) {
   if (input.file == nullptr) {
     const std::string_view listing = input.memory;
     for (std::size_t k = 0; k < sorted.size(); ++k) {
@@ -111,35 +106,33 @@ bool WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorte
       const SortEntry& entry = sorted[k];
       if (entry.offset > listing.size() || listing.size() - entry.offset < entry.length) {
         input.failed = true;  // the listing is no longer what was read
-        return false;
+        return ReadFailure(input);
       }
       std::string_view text = listing.substr(entry.offset, entry.length);
       Write(output, text);
       if (duplicates != nullptr && InDuplicateRun(sorted, k)) Write(*duplicates, text);
     }
-    return true;
+    return Status();
   }
   std::vector<char> scratch(std::max<std::size_t>(limits.piece_bytes, 1));
   for (std::size_t k = 0; k < sorted.size(); ++k) {
     bool duplicate = duplicates != nullptr && InDuplicateRun(sorted, k);
     if (!CopyEntryFromStream(input, sorted[k], duplicate, output, duplicates, scratch)) {
-      return false;
+      return ReadFailure(input);
     }
   }
-  return true;
+  return Status();
 }
 
-SortResult SortListing(ListingInput& input, ListingOutput& output, ListingOutput* duplicates,
-                       bool by_second_line, const CopyLimits& limits) {
-  if (!CanReadAgain(input)) return SortResult::kCannotReadAgain;
-  SortResult result;
-  std::vector<SortEntry> entries = ReadSortEntries(input, by_second_line, result);
-  if (result != SortResult::kDone) return result;
-  OrderEntries(entries);
-  if (!WriteSortedEntries(input, entries, output, duplicates, limits)) {
-    return SortResult::kReadFailed;
+Status SortListing(ListingInput& input, ListingOutput& output, ListingOutput* duplicates,
+                   bool by_second_line, const CopyLimits& limits) {
+  if (!CanReadAgain(input)) {
+    return NamedFailure("Could not read file %s again: it must be a regular file\n", input.name);
   }
-  return SortResult::kDone;
+  Result<std::vector<SortEntry>> entries = ReadSortEntries(input, by_second_line);
+  if (!entries) return entries.status();
+  OrderEntries(*entries);
+  return WriteSortedEntries(input, *entries, output, duplicates, limits);
 }
 
 }  // namespace vorn

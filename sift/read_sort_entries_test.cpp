@@ -13,17 +13,19 @@ namespace {
 using test::FirstLine;
 using test::TwoLineEntry;
 
+// What the reading gave: the failure's message (empty when it worked) and
+// the entries.
 struct Parsed {
-  SortResult result;
+  std::string message;
   std::vector<SortEntry> entries;
 };
 
 Parsed Parse(const std::string& listing, bool by_second_line) {
   ListingInput input;
   input.memory = listing;
-  Parsed parsed;
-  parsed.entries = ReadSortEntries(input, by_second_line, parsed.result);
-  return parsed;
+  Result<std::vector<SortEntry>> read = ReadSortEntries(input, by_second_line);
+  if (!read) return {read.status().message(), {}};
+  return {"", *read};
 }
 
 // The (offset, length, key) of each entry, as text, for readable failures.
@@ -115,38 +117,35 @@ TEST(ReadSortEntries, SplitsListingIntoEntries) {
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.listing, c.by_second_line);
-    EXPECT_EQ(parsed.result, SortResult::kDone) << c.what;
+    EXPECT_EQ(parsed.message, "") << c.what;
     EXPECT_EQ(Describe(parsed.entries), c.expected) << c.what;
   }
 }
 
 TEST(ReadSortEntries, RejectsOverlongFields) {
-  const std::string good = TwoLineEntry("GAME.SMC", "SNES", "GAME");
+  const std::string invalid = "Invalid input file\n";
   struct Case {
     std::string what;
     std::string listing;
     bool by_second_line;
-    SortResult result;
+    std::string message;
   };
   const Case cases[] = {
-      {"type field of 39", "A [" + std::string(39, 'T') + "/] [X]\r\n", false, SortResult::kDone},
-      {"type field of 40", "A [" + std::string(40, 'T') + "/] [X]\r\n", false,
-       SortResult::kInvalidInput},
-      {"name of 39", "A [SNES/] [" + std::string(39, 'N') + "]\r\n", false, SortResult::kDone},
-      {"name of 40", "A [SNES/] [" + std::string(40, 'N') + "]\r\n", false,
-       SortResult::kInvalidInput},
+      {"type field of 39", "A [" + std::string(39, 'T') + "/] [X]\r\n", false, ""},
+      {"type field of 40", "A [" + std::string(40, 'T') + "/] [X]\r\n", false, invalid},
+      {"name of 39", "A [SNES/] [" + std::string(39, 'N') + "]\r\n", false, ""},
+      {"name of 40", "A [SNES/] [" + std::string(40, 'N') + "]\r\n", false, invalid},
       {"second-line name of 40, sorting by it",
-       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", true,
-       SortResult::kInvalidInput},
+       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", true, invalid},
       {"second-line name of 40, not sorting by it",
-       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", false, SortResult::kDone},
+       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", false, ""},
       {"an overlong field with no end before the input ends", "A [SNES/] [" + std::string(45, 'N'),
-       false, SortResult::kInvalidInput},
+       false, invalid},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.listing, c.by_second_line);
-    EXPECT_EQ(parsed.result, c.result) << c.what;
-    if (c.result != SortResult::kDone) {
+    EXPECT_EQ(parsed.message, c.message) << c.what;
+    if (!c.message.empty()) {
       EXPECT_TRUE(parsed.entries.empty()) << c.what;
     }
   }
