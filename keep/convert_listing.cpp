@@ -57,8 +57,6 @@ uint32_t ParseChecksum(std::string_view text) {
   return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
 
-KeepResult Stop(std::string message) { return KeepResult{false, std::move(message), 0}; }
-
 // The buffers of the writing, all had before the first byte is written, so
 // that a shortage of memory cannot leave a database half-written.
 struct RecordWriting {
@@ -121,30 +119,30 @@ bool WriteRecords(std::FILE* listing, const std::string_view* whole, uint64_t li
 
 }  // namespace
 
-KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
-                          const std::string_view* whole_listing) {
+Status ConvertListing(const KeepInput& listing, std::FILE* database,
+                      const std::string_view* whole_listing) {
   // The entries are read from the view when there is one, else from the
   // stream in large blocks.
   ListingEntryReader reader(whole_listing != nullptr ? ListingBytes::OfView(*whole_listing)
-                                                     : ListingBytes::OfStream(listing),
+                                                     : ListingBytes::OfStream(listing.file),
                             {.third_field = true});
   std::vector<PendingRecord> pending;
   ListingEntry entry;
   for (;;) {
     const EntryRead read = ReadListingEntry(reader, entry);
     if (read == EntryRead::kNoMore) break;
-    if (read == EntryRead::kFieldTooLong) return Stop(std::string(kInvalidInput));
+    if (read == EntryRead::kFieldTooLong) return Status::Failure(std::string(kInvalidInput));
     // An entry is whole once its third field is closed: a listing whose last
     // line has lost its line end still gives that entry. One cut off before
     // that is dropped.
     if (entry.cut && !entry.has_third_field) break;
-    if (!entry.two_lines) return Stop(std::string(kNotTwoLine));
+    if (!entry.two_lines) return Status::Failure(std::string(kNotTwoLine));
 
     if (!entry.third_field.starts_with(kChecksumWord)) {
       // The field is printed as text: a zero byte ends it, and its control
       // bytes show as "?".
       std::string shown = MessageText(UpToNul(entry.third_field));
-      return Stop(shown + "\n" + std::string(kNoChecksums));
+      return Status::Failure(shown + "\n" + std::string(kNoChecksums));
     }
     uint32_t checksum =
         ParseChecksum(std::string_view(entry.third_field).substr(kChecksumWord.size()));
@@ -152,7 +150,7 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
     if (entry.title_position > 0xFFFFFFFFu) {
       // Title positions are kept in 32 bits; a wrapped one would give a record
       // the title of another entry.
-      return Stop("Input file too large for database conversion\n");
+      return Status::Failure("Input file too large for database conversion\n");
     }
     // The title read with the entry only guards the field limit; the record
     // takes the 30 bytes of the title column, which may hold a "]" of the
@@ -163,10 +161,10 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
       pending.push_back(
           PendingRecord{checksum, static_cast<uint32_t>(entry.title_position), console_type});
     } catch (const std::bad_alloc&) {
-      return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
+      return Status::Failure(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
     }
   }
-  if (reader.bytes.failed) return KeepResult{false, "", 1};
+  if (reader.bytes.failed) return ReadFailure(listing);
 
   // Ascending checksums; of equal ones the entry read first (the lowest title
   // position) comes first and is the one kept: the order and the choice that
@@ -189,12 +187,12 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
   try {
     writing.emplace(database, pending.size());
   } catch (const std::bad_alloc&) {
-    return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
+    return Status::Failure(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
   }
-  if (!WriteRecords(listing, whole_listing, reader.bytes.Position(), pending, *writing)) {
-    return KeepResult{false, "", 1};
+  if (!WriteRecords(listing.file, whole_listing, reader.bytes.Position(), pending, *writing)) {
+    return ReadFailure(listing);
   }
-  return KeepResult{};
+  return Status();
 }
 
 }  // namespace vorn
