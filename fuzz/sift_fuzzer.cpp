@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view listing = in.Rest();
     FuzzSort(listing, by_second_line, (flags & 2) != 0, (flags & 8) != 0);
     CheckBlockReading(listing, {.file_name = (flags & 2) != 0,
-                                .file_name_kept = flags >> 4,
+                                .file_name_kept = static_cast<size_t>(flags >> 4),
                                 .third_field = by_second_line});
   }
   return 0;

@@ -33,11 +33,6 @@ std::string NamedMessage(std::string_view format, std::string_view name, std::st
   return text;
 }
 
-void SayNamed(const char* format, std::string_view name) {
-  const std::string text = NamedMessage(format, name);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
 Status NamedFailure(std::string_view format, std::string_view name) {
   return Status::Failure(NamedMessage(format, name));
 }

@@ -17,9 +17,6 @@ std::string NamedMessage(std::string_view format, std::string_view name);
 // `format`, which holds two "%s", with `name` and `other` in that order.
 std::string NamedMessage(std::string_view format, std::string_view name, std::string_view other);
 
-// Prints NamedMessage(format, name) on standard output.
-void SayNamed(const char* format, std::string_view name);
-
 // A failure whose message is NamedMessage(format, name).
 Status NamedFailure(std::string_view format, std::string_view name);
 
