@@ -16,10 +16,15 @@
 //   block) or the end of the listing ends the entries.
 //
 // A field that holds more than kListingFieldLimit bytes before its end mark
-// (or before the listing ends) makes the listing unreadable. An entry whose
-// last line the listing ends in is given as cut, with the fields read until
-// then. The reader keeps no more than the fields of one entry, so a listing of
+// (or before the listing ends) makes the listing unreadable. When the listing
+// ends inside a line of an entry, that entry is given as cut, with the fields
+// read until then. The reader keeps no more than the fields of one entry, so a listing of
 // any size is read in the memory of its window.
+//
+// Nothing but the place of its first byte ties an entry to the ones before
+// it: a reader over ListingBytes::OfView(listing.substr(start), start), where
+// `start` is the start of an entry, gives the entries from there on, so the
+// parts of a listing cut at entry starts can be read each on its own.
 #pragma once
 
 #include <cstddef>
