@@ -1,7 +1,6 @@
 #include "sift/sift_command.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -11,7 +10,6 @@
 #include "platform/file_identity.h"
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
-#include "platform/standard_streams.h"
 #include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 #include "refdata/version.h"
@@ -184,9 +182,9 @@ struct SortInput {
 };
 
 void PrepareSortInput(const std::string& name, std::FILE* file, SortInput& input) {
-  const std::string shrank = NamedMessage("Could not read file %s\n", name);
   input.listing = InputFrom(name, nullptr);
-  if (ViewWholeFile(file, shrank, input.view)) {
+  // Should the file shrink while it is viewed, that is a failed read of it.
+  if (ViewWholeFile(file, ReadFailure(input.listing).message(), input.view)) {
     input.listing.memory = input.view.bytes();
   } else {
     input.listing.file = file;
