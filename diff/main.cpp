@@ -6,10 +6,11 @@
 #include "diff/command_line.h"
 #include "platform/standard_streams.h"
 #include "platform/stop_signal.h"
+#include "refdata/named_message.h"
 
 int main(int argc, char** argv) {
   vorn::GuardStandardStreams();
   vorn::HandleSignals(vorn::StopPolicy::kEndNow);
-  return vorn::EndWithStandardOutput(
-      vorn::RunVornDiff(std::vector<std::string>(argv + 1, argv + argc)));
+  const vorn::Status run = vorn::RunVornDiff(std::vector<std::string>(argv + 1, argv + argc));
+  return vorn::EndWithStandardOutput(vorn::ExitStatusAfter(run));
 }

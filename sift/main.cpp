@@ -5,11 +5,12 @@
 
 #include "platform/standard_streams.h"
 #include "platform/stop_signal.h"
+#include "refdata/named_message.h"
 #include "sift/sift_command.h"
 
 int main(int argc, char** argv) {
   vorn::GuardStandardStreams();
   vorn::HandleSignals(vorn::StopPolicy::kEndNow);
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return vorn::RunSift(arguments);
+  const vorn::Status run = vorn::RunSift(std::vector<std::string>(argv + 1, argv + argc));
+  return vorn::EndWithStandardOutput(vorn::ExitStatusAfter(run));
 }
