@@ -102,7 +102,8 @@ struct ChildExit {
 // standard output unless `settings` names a file: nothing the child says
 // reaches the user. Standard output is flushed first. A stop signal
 // (stop_signal.h) sends the child's group SIGTERM; after a stop request no
-// child is started.
+// child is started. On Linux the child gets SIGKILL when this program ends
+// first (even by SIGKILL), so that none outlives it.
 ChildExit RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildSettings& settings = ChildSettings());
 

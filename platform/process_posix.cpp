@@ -2,12 +2,18 @@
 // argument vector (no shell reads it) in a process group of their own, with
 // standard input from /dev/null and nothing of theirs on our console, and
 // waited for (platform.h). A stop signal sends the group SIGTERM
-// (stop_signal.h); the child is still waited for.
+// (stop_signal.h); the child is still waited for. On Linux a child also ends
+// when this program does, however it ends.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -47,8 +53,18 @@ std::string FindProgram(const std::string& program) {
 }
 
 // In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void StartChild(const char* path, char* const* argv, int null_fd, int output_fd,
-                             uint64_t file_size_limit, int report_fd) {
+[[noreturn]] void StartChild(const char* path, char* const* argv, pid_t parent, int null_fd,
+                             int output_fd, uint64_t file_size_limit, int report_fd) {
+#ifdef __linux__
+  // SIGKILL ends the child when the thread that started it ends (the caller
+  // waits for the child, so that is when the program ends, even by SIGKILL):
+  // an extractor left behind would go on writing into a run folder that the
+  // next run removes. A parent that ended before this call is no longer ours.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+#else
+  (void)parent;
+#endif
   setpgid(0, 0);
   // The child's messages (an extractor's "Failed!" with the scratch path) are
   // not the user's: the scan names a member that failed in one line of its
@@ -113,6 +129,7 @@ ChildExit RunProgram(const std::string& program, const std::vector<std::string>&
   OwnedDescriptor report(report_ends[0]);
   OwnedDescriptor report_to_parent(report_ends[1]);
 
+  const pid_t parent = getpid();
   pid_t child = -1;
   SignalCleanup stop_child;
   {
@@ -123,8 +140,8 @@ ChildExit RunProgram(const std::string& program, const std::vector<std::string>&
     if (StopRequested()) return result;
     child = fork();
     if (child == 0) {
-      StartChild(path.c_str(), argv.data(), null.get(), output.get(), settings.file_size_limit,
-                 report_to_parent.get());
+      StartChild(path.c_str(), argv.data(), parent, null.get(), output.get(),
+                 settings.file_size_limit, report_to_parent.get());
     }
     if (child < 0) return result;
     setpgid(child, child);  // also here, so that the group exists before any kill

@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -64,6 +63,32 @@ TEST(RunProgram, NothingTheChildWritesReachesOurOutputOrErrorButItsOutputFileGet
   EXPECT_EQ(std::filesystem::file_size(ours), 0u);
   EXPECT_EQ(test::ReadFile(to_file.output_path), std::string(3000000, '\0') + "done\n");
 }
+
+#ifdef __linux__
+TEST(RunProgram, AChildEndsWithTheProgramThatStartedItEvenWhenThatIsKilled) {
+  test::TempDir dir;
+  const std::string marker = dir / "child.pid";
+  const pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    RunProgram("sh", {"-c", "echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\" && exec sleep 60", "sh",
+                      marker});
+    _exit(0);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!test::FileExists(marker) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(parent, SIGKILL);
+  int status = 0;
+  waitpid(parent, &status, 0);
+  ASSERT_TRUE(test::FileExists(marker)) << "the child never started";
+  const pid_t child = std::stoi(test::ReadFile(marker));
+  const bool ended = test::WaitUntilEnded(child, 10);
+  EXPECT_TRUE(ended) << "the child outlived the program that started it";
+  if (!ended) kill(child, SIGKILL);
+}
+#endif
 
 }  // namespace
 }  // namespace vorn
