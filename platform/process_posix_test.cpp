@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@ TEST(RunProgram, NothingTheChildWritesReachesOurOutputOrErrorButItsOutputFileGet
       "echo 'Failed! (Wrong checksum)' >&2; head -c 3000000 /dev/zero >&2; "
       "head -c 3000000 /dev/zero; echo done";
   const std::string ours = dir / "ours";
+  std::fflush(stdout);  // what the test printed is not the child's
   const int saved_output = dup(STDOUT_FILENO);
   const int saved_error = dup(STDERR_FILENO);
   const int capture = open(ours.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
