@@ -138,9 +138,15 @@ StoredRarCheck CheckForStoredRar(archive* reader, int archive_fd) {
 enum class Copy { kComplete, kIncomplete, kStopped };
 
 // Copies the current member's data into `fd`. A checksum that does not match
-// shows as a warning at the member's end, which counts as incomplete too.
+// shows as a warning at the member's end, which counts as incomplete too. So
+// does a member whose bytes are not, in order and without a gap, the size its
+// header declares: the readers check the checksum of the bytes they deliver,
+// which for a stored member are all the archive holds of it, whatever size the
+// header claims; a header that lies would leave the member short or long.
 Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, uint64_t& length,
                 StoredRarCheck& check) {
+  const bool sized = archive_entry_size_is_set(entry) != 0;
+  const uint64_t declared = sized ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
   length = 0;
   for (;;) {
     if (StopRequested()) return Copy::kStopped;
@@ -149,23 +155,16 @@ Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, 
     la_int64_t offset = 0;
     int result = archive_read_data_block(reader, &data, &size, &offset);
     if (result == ARCHIVE_EOF) break;
-    if (result != ARCHIVE_OK || offset < 0) return Copy::kIncomplete;
-    uint64_t end = static_cast<uint64_t>(offset) + size;
-    if (end > budget) return Copy::kIncomplete;
-    if (size > 0 && !WriteAt(fd, data, size, static_cast<uint64_t>(offset)))
+    if (result != ARCHIVE_OK || offset < 0 || static_cast<uint64_t>(offset) != length) {
       return Copy::kIncomplete;
-    if (check.wanted) UpdateCrc(check.crc, data, size);
-    if (end > length) length = end;
-  }
-  // A member that ends in a hole (sparse data) still gets its whole length.
-  if (archive_entry_size_is_set(entry)) {
-    uint64_t size = static_cast<uint64_t>(archive_entry_size(entry));
-    if (size > budget) return Copy::kIncomplete;
-    if (size > length) {
-      if (ftruncate(fd, static_cast<off_t>(size)) != 0) return Copy::kIncomplete;
-      length = size;
     }
+    const uint64_t end = length + size;
+    if (end > budget || (sized && end > declared)) return Copy::kIncomplete;
+    if (size > 0 && !WriteAt(fd, data, size, length)) return Copy::kIncomplete;
+    if (check.wanted) UpdateCrc(check.crc, data, size);
+    length = end;
   }
+  if (sized && length != declared) return Copy::kIncomplete;
   if (check.wanted && ~check.crc != check.expected) return Copy::kIncomplete;
   return Copy::kComplete;
 }

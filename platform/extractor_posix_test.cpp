@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -92,6 +93,104 @@ TEST_F(Extract, OnlyWantedMembersLandFlatAndAMemberPastTheBudgetIsNamed) {
     EXPECT_EQ(tight.status, ArchiveStatus::kRead);
     EXPECT_EQ(tight.failed_members, (std::vector<std::string>{"BIG.BIN", "LAST.BIN"}));
     EXPECT_EQ(Names(dir / "files"), std::vector<std::string>{"SMALL.BIN"});
+    std::filesystem::remove_all(dir / "files");
+    std::filesystem::create_directory(dir / "files");
+  }
+}
+
+// Sets the unpacked size of the first member of a RAR 4 archive (its file
+// header follows the 7-byte signature and the 13-byte main header) and
+// mends that header's CRC-16.
+std::string WithRarUnpackedSize(std::string archive, uint32_t size) {
+  const size_t header = 7 + 13;
+  std::string field;
+  test::Put32(field, size);
+  archive.replace(header + 11, 4, field);
+  const size_t header_size = static_cast<unsigned char>(archive[header + 5]) |
+                             static_cast<unsigned char>(archive[header + 6]) << 8;
+  std::string crc;
+  test::Put16(crc, test::Crc32(archive.substr(header + 2, header_size - 2)) & 0xFFFF);
+  return archive.replace(header, 2, crc);
+}
+
+// Sets the unpacked size of the one member of a ZIP archive, in its local
+// and its central header.
+std::string WithZipUnpackedSize(std::string archive, uint32_t size) {
+  std::string field;
+  test::Put32(field, size);
+  archive.replace(22, 4, field);
+  return archive.replace(archive.find(std::string("PK\x01\x02", 4)) + 24, 4, field);
+}
+
+TEST_F(Extract, AMemberIsCompleteOnlyWhenItHoldsTheBytesItsHeaderDeclares) {
+  // Stored members whose headers claim more bytes than they hold, or fewer,
+  // between two that tell the truth: the data's checksum is right either way.
+  std::string data(3000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + i / 7);
+  const std::string last(200, 'l');
+  const std::vector<test::Member> members = {
+      {"GOOD.BIN", "good"},
+      {"MORE.BIN", data, false, data.size() + 5000},
+      {"LESS.BIN", data, false, data.size() - 100},
+      {"LAST.BIN", last},
+  };
+  // A landed member: its name and the CRC-32 of the bytes it must hold.
+  using Landed = std::vector<std::pair<std::string, uint32_t>>;
+  struct Case {
+    std::string name;
+    ArchiveKind kind;
+    std::string bytes;
+    std::vector<std::string> failed;
+    Landed landed;
+  };
+  const std::vector<std::string> liars = {"MORE.BIN", "LESS.BIN"};
+  const Landed truthful = {{"GOOD.BIN", test::Crc32("good")}, {"LAST.BIN", test::Crc32(last)}};
+  std::vector<Case> cases = {
+      {"stored.zip", kZip, test::StoredZip(members), liars, truthful},
+      {"stored.lzh", kLzh, test::StoredLha(members), liars, truthful},
+      {"stored.lha", kLha, test::StoredLha(members), liars, truthful},
+      {"stored.rar", kRar, test::StoredRar(members), liars, truthful},
+      {"stored5.rar", kRar, test::StoredRar5(members), liars, truthful},
+  };
+  // Compressed members: a deflated one made by zip, and a real RAR 4 archive
+  // of a compressed member when the real files are at hand.
+  Make("/usr/bin/zip", {"-q", "../deflated.zip", "sub/BIG.BIN"});
+  const std::string deflated = ReadFile(dir / "deflated.zip");
+  const Landed big = {{"BIG.BIN", test::Crc32(std::string(5000, 'b'))}};
+  cases.push_back({"more.zip", kZip, WithZipUnpackedSize(deflated, 5100), {"BIG.BIN"}, {}});
+  cases.push_back({"less.zip", kZip, WithZipUnpackedSize(deflated, 4900), {"BIG.BIN"}, {}});
+  cases.push_back({"deflated.zip", kZip, deflated, {}, big});
+#ifdef VORN_REALDATA
+  std::string rar = ReadFile(VORN_REALDATA "/roms/LCDTestROM.lnx.rar");
+#else
+  std::string rar;
+#endif
+  if (!rar.empty()) {
+    // 5,366 bytes packed to 3,489; renamed so that it is wanted.
+    rar.replace(rar.find("LCDTestROM.lnx"), 14, "LCDTestROM.BIN");
+    rar = WithRarUnpackedSize(rar, 5366);
+    const uint32_t crc = static_cast<unsigned char>(rar[36]) |
+                         static_cast<unsigned char>(rar[37]) << 8 |
+                         static_cast<unsigned char>(rar[38]) << 16 |
+                         static_cast<uint32_t>(static_cast<unsigned char>(rar[39])) << 24;
+    const std::vector<std::string> rom = {"LCDTestROM.BIN"};
+    cases.push_back({"more.rar", kRar, WithRarUnpackedSize(rar, 5366 + 5000), rom, {}});
+    cases.push_back({"less.rar", kRar, WithRarUnpackedSize(rar, 5366 - 100), rom, {}});
+    cases.push_back({"compressed.rar", kRar, rar, {}, {{"LCDTestROM.BIN", crc}}});
+  } else {
+    std::printf("no compressed RAR member tried: ../shared/realdata is missing\n");
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / c.name, c.bytes);
+    ArchiveOutcome outcome = Read(c.kind, dir / c.name, UINT64_MAX);
+    EXPECT_EQ(outcome.status, ArchiveStatus::kRead);
+    EXPECT_EQ(outcome.failed_members, c.failed);
+    Landed landed;
+    for (const std::string& name : Names(dir / "files")) {
+      landed.emplace_back(name, test::Crc32(ReadFile(dir / ("files/" + name))));
+    }
+    EXPECT_EQ(landed, c.landed);
     std::filesystem::remove_all(dir / "files");
     std::filesystem::create_directory(dir / "files");
   }

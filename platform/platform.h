@@ -86,7 +86,7 @@ uint64_t StreamLength(std::FILE* stream);
 
 // What a child gets besides its arguments.
 struct ChildSettings {
-  std::string output_path;       // its standard output goes to this new file; empty: ours
+  std::string output_path;       // its standard output goes to this new file; empty: /dev/null
   uint64_t file_size_limit = 0;  // no file it writes may grow past this (0: no limit)
 };
 
@@ -97,10 +97,13 @@ struct ChildExit {
 };
 
 // Starts `program`, found through the search path like a command name, with
-// `arguments` (argv[1] on; no shell reads them), in a process group of its own
-// and with standard input from /dev/null, and waits for it. Standard output is
-// flushed first. A stop signal (stop_signal.h) sends the child's group SIGTERM;
-// after a stop request no child is started.
+// `arguments` (argv[1] on; no shell reads them), in a process group of its own,
+// and waits for it. Its standard input and error are /dev/null, and so is its
+// standard output unless `settings` names a file: nothing the child says
+// reaches the user. Standard output is flushed first. A stop signal
+// (stop_signal.h) sends the child's group SIGTERM; after a stop request no
+// child is started. On Linux the child gets SIGKILL when this program ends
+// first (even by SIGKILL), so that none outlives it.
 ChildExit RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildSettings& settings = ChildSettings());
 

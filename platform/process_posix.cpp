@@ -1,12 +1,19 @@
 // Child processes on POSIX: found through the search path, started with an
 // argument vector (no shell reads it) in a process group of their own, with
-// standard input from /dev/null, and waited for (platform.h). A stop signal
-// sends the group SIGTERM (stop_signal.h); the child is still waited for.
+// standard input from /dev/null and nothing of theirs on our console, and
+// waited for (platform.h). A stop signal sends the group SIGTERM
+// (stop_signal.h); the child is still waited for. On Linux a child also ends
+// when this program does, however it ends.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -46,15 +53,25 @@ std::string FindProgram(const std::string& program) {
 }
 
 // In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void StartChild(const char* path, char* const* argv, int output_fd,
-                             uint64_t file_size_limit, int report_fd) {
+[[noreturn]] void StartChild(const char* path, char* const* argv, pid_t parent, int null_fd,
+                             int output_fd, uint64_t file_size_limit, int report_fd) {
+#ifdef __linux__
+  // SIGKILL ends the child when the thread that started it ends (the caller
+  // waits for the child, so that is when the program ends, even by SIGKILL):
+  // an extractor left behind would go on writing into a run folder that the
+  // next run removes. A parent that ended before this call is no longer ours.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+#else
+  (void)parent;
+#endif
   setpgid(0, 0);
-  int null_fd = open("/dev/null", O_RDONLY);
-  if (null_fd >= 0) {
-    dup2(null_fd, STDIN_FILENO);
-    if (null_fd != STDIN_FILENO) close(null_fd);
-  }
-  if (output_fd >= 0) dup2(output_fd, STDOUT_FILENO);
+  // The child's messages (an extractor's "Failed!" with the scratch path) are
+  // not the user's: the scan names a member that failed in one line of its
+  // own. What the child writes goes to /dev/null, unless its output is wanted.
+  dup2(null_fd, STDIN_FILENO);
+  dup2(output_fd >= 0 ? output_fd : null_fd, STDOUT_FILENO);
+  dup2(null_fd, STDERR_FILENO);
   // The kernel compares file positions, which are signed, with the limit: a
   // limit past the largest position would stop every write.
   if (file_size_limit > 0 && file_size_limit < (uint64_t{1} << 62)) {
@@ -84,7 +101,7 @@ int WaitFor(pid_t child) {
 ChildExit RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const ChildSettings& settings) {
   ChildExit result;
-  // The child writes to the same console: what we printed must come first.
+  // What we printed is on the console before the child runs, however long.
   std::fflush(stdout);
   if (StopRequested()) return result;
   const std::string path = FindProgram(program);
@@ -96,6 +113,9 @@ ChildExit RunProgram(const std::string& program, const std::vector<std::string>&
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  // Opened here, so that a child is never started with our console.
+  const OwnedDescriptor null(open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (!null) return result;
   OwnedDescriptor output;
   if (!settings.output_path.empty()) {
     output = OwnedDescriptor(open(settings.output_path.c_str(),
@@ -109,6 +129,7 @@ ChildExit RunProgram(const std::string& program, const std::vector<std::string>&
   OwnedDescriptor report(report_ends[0]);
   OwnedDescriptor report_to_parent(report_ends[1]);
 
+  const pid_t parent = getpid();
   pid_t child = -1;
   SignalCleanup stop_child;
   {
@@ -119,8 +140,8 @@ ChildExit RunProgram(const std::string& program, const std::vector<std::string>&
     if (StopRequested()) return result;
     child = fork();
     if (child == 0) {
-      StartChild(path.c_str(), argv.data(), output.get(), settings.file_size_limit,
-                 report_to_parent.get());
+      StartChild(path.c_str(), argv.data(), parent, null.get(), output.get(),
+                 settings.file_size_limit, report_to_parent.get());
     }
     if (child < 0) return result;
     setpgid(child, child);  // also here, so that the group exists before any kill

@@ -1,3 +1,14 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
@@ -25,6 +36,61 @@ TEST(RunProgram, AMissingProgramIsNotStartedAndOneEndedByASignalHasNoStatus) {
   EXPECT_TRUE(killed.started);
   EXPECT_EQ(killed.status, -1);
 }
+
+TEST(RunProgram, NothingTheChildWritesReachesOurOutputOrErrorButItsOutputFileGetsItsOutput) {
+  test::TempDir dir;
+  // Far more than a pipe holds, on both streams: the child must not block.
+  const std::string script =
+      "echo 'Failed! (Wrong checksum)' >&2; head -c 3000000 /dev/zero >&2; "
+      "head -c 3000000 /dev/zero; echo done";
+  const std::string ours = dir / "ours";
+  std::fflush(stdout);  // what the test printed is not the child's
+  const int saved_output = dup(STDOUT_FILENO);
+  const int saved_error = dup(STDERR_FILENO);
+  const int capture = open(ours.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(capture, 0);
+  dup2(capture, STDOUT_FILENO);
+  dup2(capture, STDERR_FILENO);
+  const ChildExit plain = RunProgram("sh", {"-c", script});
+  ChildSettings to_file;
+  to_file.output_path = dir / "output";
+  const ChildExit filed = RunProgram("sh", {"-c", script}, to_file);
+  dup2(saved_output, STDOUT_FILENO);
+  dup2(saved_error, STDERR_FILENO);
+  close(saved_output);
+  close(saved_error);
+  close(capture);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(filed.status, 0);
+  EXPECT_EQ(std::filesystem::file_size(ours), 0u);
+  EXPECT_EQ(test::ReadFile(to_file.output_path), std::string(3000000, '\0') + "done\n");
+}
+
+#ifdef __linux__
+TEST(RunProgram, AChildEndsWithTheProgramThatStartedItEvenWhenThatIsKilled) {
+  test::TempDir dir;
+  const std::string marker = dir / "child.pid";
+  const pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    RunProgram("sh", {"-c", "echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\" && exec sleep 60", "sh",
+                      marker});
+    _exit(0);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!test::FileExists(marker) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(parent, SIGKILL);
+  int status = 0;
+  waitpid(parent, &status, 0);
+  ASSERT_TRUE(test::FileExists(marker)) << "the child never started";
+  const pid_t child = std::stoi(test::ReadFile(marker));
+  const bool ended = test::WaitUntilEnded(child, 10);
+  EXPECT_TRUE(ended) << "the child outlived the program that started it";
+  if (!ended) kill(child, SIGKILL);
+}
+#endif
 
 }  // namespace
 }  // namespace vorn

@@ -1,8 +1,9 @@
 // A scan stopped by SIGINT, SIGTERM, SIGHUP or SIGPIPE stops at the next file
 // boundary: it stops the running extractor and waits for it, writes out every
 // entry it finished (whole) and the summary of what it examined, empties its
-// scratch folder, and then ends by that signal. A later run removes the run
-// folders that a killed run left, never those of a live run.
+// scratch folder, and then ends by that signal. A scan killed outright takes
+// its extractor along; a later run removes the run folders that a killed run
+// left, never those of a live run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -191,6 +192,41 @@ TEST(InterruptedScan, StartUpRemovesRunFoldersOfKilledRunsOnly) {
   EXPECT_FALSE(fs::exists(scratch + "/run.killed"));
   EXPECT_EQ(ReadFile(scratch + "/run.living/files/NEW.SMC"), "in use");
   close(held);
+}
+
+TEST(InterruptedScan, AScanKilledOutrightTakesItsExtractorAlongAndTheNextRunRemovesWhatItLeft) {
+  TempDir dir;
+  MakeTree(dir);
+  // This extractor has written 4 MB of its member when it starts to wait.
+  std::string extractor = kSlowExtractor;
+  extractor.replace(extractor.find("echo memb"), 9, "head -c 4000000 /dev/zero");
+  WriteFile(dir / "bin/unar", extractor);
+  Started started = StartScan(dir, {}, -1);
+  ASSERT_NE(started.extractor, 0) << "the extractor never started";
+  kill(started.scan, SIGKILL);
+  int status = 0;
+  waitpid(started.scan, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  const bool ended = test::WaitUntilEnded(started.extractor, 10);
+  EXPECT_TRUE(ended) << "the extractor outlived the scan";
+  if (!ended) kill(started.extractor, SIGKILL);
+
+  // The killed run's folder is left, the member in it.
+  const std::string scratch = dir / "tmp/VORNINFO.XXX";
+  std::vector<std::string> left = Left(scratch);
+  ASSERT_NE(std::find_if(left.begin(), left.end(),
+                         [](const std::string& path) {
+                           return path.find("/GAME.GB") != std::string::npos &&
+                                  fs::file_size(path) == 4000000;
+                         }),
+            left.end());
+  WriteFile(dir / "plain/X.BIN", "x");
+  test::RunResult r =
+      test::RunProgram(VORNSCAN_PROGRAM, {"-arj", "-ns", "-temp=" + (dir / "tmp"), "-dir=plain"},
+                       dir.path(), {"VORNSCAN="});
+  EXPECT_EQ(r.status, 0) << r.output;
+  left = Left(scratch);
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST(InterruptedScan, TheTerminalComesBackAfterASignalAtTheKeyWait) {

@@ -1,5 +1,5 @@
 // Archives for the tests, built byte by byte: stored-method ZIP (also hostile
-// ones that no well-behaved tool writes), LHA and RAR 4 archives.
+// ones that no well-behaved tool writes), LHA, RAR 4 and RAR 5 archives.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,8 @@ struct Member {
   std::string name;
   std::string data;  // for a link: its target
   bool link = false;
-  uint64_t declared_size = 0;  // RAR: an unpacked size other than the data's (64 bits)
+  // An unpacked size other than the data's (ZIP, LHA: 32 bits; RAR: 64 bits).
+  uint64_t declared_size = 0;
 };
 
 // A ZIP archive of stored members, made by Unix (so that a link member keeps
@@ -53,6 +54,7 @@ inline std::string StoredZip(const std::vector<Member>& members) {
   for (const Member& m : members) {
     uint32_t offset = static_cast<uint32_t>(out.size());
     uint32_t crc = Crc32(m.data);
+    const uint64_t size = m.declared_size != 0 ? m.declared_size : m.data.size();
     auto common = [&](std::string& s) {
       Put16(s, 10);  // version needed
       Put16(s, 0);   // flags
@@ -61,7 +63,7 @@ inline std::string StoredZip(const std::vector<Member>& members) {
       Put16(s, kDosDate);
       Put32(s, crc);
       Put32(s, static_cast<uint32_t>(m.data.size()));
-      Put32(s, static_cast<uint32_t>(m.data.size()));
+      Put32(s, static_cast<uint32_t>(size));
       Put16(s, static_cast<uint32_t>(m.name.size()));
       Put16(s, 0);  // extra length
     };
@@ -97,7 +99,7 @@ inline std::string StoredLha(const std::vector<Member>& members) {
   for (const Member& m : members) {
     std::string header = "-lh0-";
     Put32(header, static_cast<uint32_t>(m.data.size()));
-    Put32(header, static_cast<uint32_t>(m.data.size()));
+    Put32(header, static_cast<uint32_t>(m.declared_size != 0 ? m.declared_size : m.data.size()));
     Put16(header, kDosTime);
     Put16(header, kDosDate);
     header += '\x20';  // archive attribute
@@ -151,6 +153,49 @@ inline std::string StoredRar(const std::vector<Member>& members) {
     out += block(0x74, flags, fields) + m.data;
   }
   out += block(0x7B, 0x4000, "");
+  return out;
+}
+
+// A RAR 5 archive with stored members. Its numbers are variable-length (seven
+// bits a byte, low bits first); each header is its CRC-32, then its size, type
+// and flags, its fields, and the CRC covers everything after the CRC itself.
+inline void PutVarint(std::string& out, uint64_t value) {
+  while (value >= 0x80) {
+    out += static_cast<char>((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  out += static_cast<char>(value);
+}
+
+inline std::string StoredRar5(const std::vector<Member>& members) {
+  auto header = [](uint64_t type, uint64_t flags, const std::string& fields) {
+    std::string body;
+    PutVarint(body, type);
+    PutVarint(body, flags);
+    body += fields;
+    std::string sized;
+    PutVarint(sized, body.size());
+    sized += body;
+    std::string out;
+    Put32(out, Crc32(sized));
+    return out + sized;
+  };
+  std::string out = std::string("Rar!\x1A\x07\x01\x00", 8);
+  out += header(1, 0, std::string(1, '\0'));  // main header: no archive flags
+  for (const Member& m : members) {
+    std::string fields;
+    PutVarint(fields, m.data.size());  // the data area's size
+    PutVarint(fields, 0x04);           // file flags: a CRC-32 of the data follows
+    PutVarint(fields, m.declared_size != 0 ? m.declared_size : m.data.size());  // unpacked size
+    PutVarint(fields, 0x20);                                                    // archive attribute
+    Put32(fields, Crc32(m.data));
+    PutVarint(fields, 0);  // version 0, method 0: stored
+    PutVarint(fields, 0);  // made on Windows
+    PutVarint(fields, m.name.size());
+    fields += m.name;
+    out += header(2, 0x02, fields) + m.data;  // header flag 0x02: a data area follows
+  }
+  out += header(5, 0, std::string(1, '\0'));  // end of archive
   return out;
 }
 

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tools/sample_files.h"
 
@@ -211,6 +212,21 @@ int InChild(const std::function<void()>& body) {
   int status = 0;
   waitpid(child, &status, 0);
   return status;
+}
+
+bool WaitUntilEnded(int pid, int seconds) {
+  auto ended = [pid] {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t state = stat.rfind(") ");
+    return stat.empty() || (state != std::string::npos && state + 2 < stat.size() &&
+                            (stat[state + 2] == 'Z' || stat[state + 2] == 'X'));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!ended()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::string WithCrLf(const std::string& text) {

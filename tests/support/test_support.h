@@ -92,6 +92,11 @@ RunResult RunProgramWithStandardOutput(const std::string& program,
 // returns, and gives back the child's wait status.
 int InChild(const std::function<void()>& body);
 
+// Waits up to `seconds` for the process `pid`, which need not be a child of
+// this one, to end: to be gone or a zombie (an orphan's new parent may reap it
+// late). True when it ended. Reads /proc, so Linux only.
+bool WaitUntilEnded(int pid, int seconds);
+
 // Bytes of a text with "\n" line ends turned into "\r\n" (for listing files).
 std::string WithCrLf(const std::string& text);
 
