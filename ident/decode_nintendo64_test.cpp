@@ -7,7 +7,7 @@
 
 #include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
-#include "refdata/detected_format.h"
+#include "listing/detected_format.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"

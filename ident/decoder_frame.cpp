@@ -6,7 +6,6 @@
 #include "listing/listing_text.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 
@@ -34,11 +33,15 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
   return bytes;
 }
 
-void StartImageChecksum(ScanContext& context, ChecksumLayout layout, uint64_t file_size) {
+void StartImageChecksum(ScanContext& context,
+                        const std::function<Result<uint32_t>(const RomFile& image)>& checksum) {
   context.last_checksum = 0xFFFFFFFF;
-  if (context.want_checksum) {
-    RomChecksum(context.current_image, context.current_path, layout, file_size, context.detected,
-                context.last_checksum, &context.entry.messages);
+  if (!context.want_checksum) return;
+  const Result<uint32_t> taken = checksum(RomFile{context.current_image, context.current_path});
+  if (taken) {
+    context.last_checksum = *taken;
+  } else {
+    context.entry.messages += taken.status().message();
   }
 }
 

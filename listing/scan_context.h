@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "listing/detected_format.h"
 #include "platform/owned_file.h"
 #include "refdata/console_type.h"
-#include "refdata/detected_format.h"
 
 namespace vorn {
 

@@ -13,7 +13,6 @@
 #include "ident/decoder_frame.h"
 #include "ident/detect_format.h"
 #include "listing/listing_output.h"
-#include "refdata/rom_checksum.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -114,9 +113,12 @@ TEST(Messages, ImageThatCannotBeOpenedIsNamedWithItsControlBytesShown) {
        "Could not open file " + shown + "\n"},
       {"checksum",
        [&] {
-         DetectedFormat format;
-         uint32_t last = 0xFFFFFFFF;
-         RomChecksum(path, ChecksumLayout::kUnknown, 100, format, last);
+         ScanContext context;
+         context.current_path = path;
+         context.want_checksum = true;
+         StartImageChecksum(context,
+                            [](const RomFile& file) { return UnknownFileChecksum(file, 100); });
+         AppendEntry(context);  // the message goes out with the entry
        },
        "Could not open " + shown + " for reading\n"},
   };

@@ -1,3 +1,5 @@
+// The ROM checksum of image files, by layout code, as the family readers hand
+// their ROM to it.
 #include "refdata/rom_checksum.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "ident/decoder_frame.h"
+#include "ident/game_boy_rom.h"
+#include "ident/genesis_rom.h"
+#include "ident/nintendo64_rom.h"
+#include "ident/rom_pieces.h"
+#include "ident/snes_rom.h"
+#include "ident/split_image.h"
+#include "listing/detected_format.h"
 #include "refdata/crc32.h"
 #include "tests/support/test_support.h"
 
@@ -41,14 +51,63 @@ DetectedFormat Format(int copier_header_size, uint32_t snes_header_offset = 0) {
 
 uint64_t SizeOf(const std::string& path) { return std::filesystem::file_size(path); }
 
-// Checksums a file whose size the caller measured now, starting a fresh
-// running checksum as the decoders do; both values must agree.
+// The further parts of `path` found by name, as the decoders find them.
+std::vector<SplitPart> FurtherParts(const std::string& path, std::optional<size_t> position) {
+  std::vector<SplitPart> parts;
+  if (!position) return parts;
+  ForEachFurtherPart(path, *position, [&](const std::string& name, uint64_t length) {
+    parts.push_back(SplitPart{name, length});
+  });
+  return parts;
+}
+
+// The checksum of the image `path` (open as `stream` when that is given) of
+// `size` bytes by layout code, taken through its family's reader as its
+// decoder asks for it: with the further parts of a split image found beside it
+// (layouts 1, 2 and 8). Layout 7, a part file by itself, is taken as the part
+// of a LoROM image whose first file is empty.
+Result<uint32_t> Checksum(const std::string& path, ChecksumLayout layout, uint64_t size,
+                          const DetectedFormat& format, std::FILE* stream = nullptr) {
+  const RomFile file{stream, path};
+  const uint64_t header = static_cast<uint64_t>(format.copier_header_size);
+  switch (layout) {
+    case ChecksumLayout::kSnesLoRom:
+    case ChecksumLayout::kSnesHiRom:
+      return SnesRomChecksum(
+          file, SnesImage{size, header,
+                          layout == ChecksumLayout::kSnesHiRom
+                              ? std::max<uint64_t>(format.snes_header_offset, kSnesHiRomThreshold)
+                              : format.snes_header_offset,
+                          FurtherParts(path, SeriesPosition(path))});
+    case ChecksumLayout::kPartFile: {
+      const std::string empty = path + ".empty";
+      test::WriteFile(empty, "");
+      return SnesRomChecksum(RomFile{nullptr, empty},
+                             SnesImage{0, 0, 0x7FC0, {SplitPart{path, size}}});
+    }
+    case ChecksumLayout::kGenesisSmd:
+    case ChecksumLayout::kGenesisMgd:
+    case ChecksumLayout::kGenesisBin: {
+      GenesisImage image{
+          static_cast<GenesisLayout>(static_cast<int>(layout) - 2), size, header, {}};
+      if (layout == ChecksumLayout::kGenesisSmd) {
+        image.further_parts = FurtherParts(path, NumberedSeriesPosition(path));
+      }
+      return GenesisRomChecksum(file, image);
+    }
+    case ChecksumLayout::kGameBoy: return GameBoyRomChecksum(file, size, header);
+    case ChecksumLayout::kNintendo64:
+      return Nintendo64RomChecksum(file, size, format.nintendo64_order);
+    default: return UnknownFileChecksum(file, size);
+  }
+}
+
+// The checksum of a file whose size the caller measured now.
 uint32_t ChecksumOfFile(const std::string& path, ChecksumLayout layout,
                         const DetectedFormat& format) {
-  uint32_t last = 0xFFFFFFFF;
-  const uint32_t result = RomChecksum(path, layout, SizeOf(path), format, last);
-  EXPECT_EQ(last, result) << path;
-  return result;
+  const Result<uint32_t> result = Checksum(path, layout, SizeOf(path), format);
+  EXPECT_TRUE(result.ok()) << path;
+  return result.ok() ? *result : 0;
 }
 
 TEST(RomChecksumSnes, LoRomIgnoresCopierHeaderAndHeaderRegion) {
@@ -68,7 +127,7 @@ TEST(RomChecksumSnes, LoRomIgnoresCopierHeaderAndHeaderRegion) {
             Cksum(expected));
 }
 
-TEST(RomChecksumSnes, LoRomPartsContinueTheRunningChecksum) {
+TEST(RomChecksumSnes, LoRomPartsContinueTheChecksum) {
   const std::string rom = RandomRom(0x20000, 2);
   const uint32_t whole = Cksum(rom.substr(0, 0x7F80) + rom.substr(0x8000));
   const std::string second = rom.substr(0x10000);
@@ -77,13 +136,10 @@ TEST(RomChecksumSnes, LoRomPartsContinueTheRunningChecksum) {
     TempDir dir;
     WriteFile(dir / "GAME.1", CopierHeader() + rom.substr(0, 0x10000));
     WriteFile(dir / "GAME.2", second_file);
-    uint32_t last = 0xFFFFFFFF;
-    RomChecksum(dir / "GAME.1", ChecksumLayout::kSnesLoRom, SizeOf(dir / "GAME.1"),
-                Format(512, 0x81C0), last);
-    const uint32_t part = RomChecksum(dir / "GAME.2", ChecksumLayout::kPartFile,
-                                      SizeOf(dir / "GAME.2"), Format(512, 0x81C0), last);
-    EXPECT_EQ(part, Cksum(second));
-    EXPECT_EQ(last, whole);
+    EXPECT_EQ(ChecksumOfFile(dir / "GAME.2", ChecksumLayout::kPartFile, Format(512, 0x81C0)),
+              Cksum(second));
+    EXPECT_EQ(ChecksumOfFile(dir / "GAME.1", ChecksumLayout::kSnesLoRom, Format(512, 0x81C0)),
+              whole);
   }
 }
 
@@ -246,11 +302,7 @@ TEST(RomChecksumGenesis, BlockLayoutsTakeOnlyWholeBlocks) {
   for (ChecksumLayout layout : {ChecksumLayout::kGenesisMgd, ChecksumLayout::kGenesisBin}) {
     for (int header : {0, 512}) {
       WriteFile(dir / "small.bin", rom.substr(0, 16383 + header));
-      uint32_t last = 0x12345678;
-      EXPECT_EQ(
-          RomChecksum(dir / "small.bin", layout, SizeOf(dir / "small.bin"), Format(header), last),
-          0xFFFFFFFFu);
-      EXPECT_EQ(last, 0x12345678u);
+      EXPECT_EQ(ChecksumOfFile(dir / "small.bin", layout, Format(header)), 0xFFFFFFFFu);
     }
   }
 }
@@ -419,53 +471,52 @@ TEST(RomChecksumPlain, SizeAsMeasuredLimitsTheData) {
   TempDir dir;
   const std::string data = RandomRom(8000, 10);
   WriteFile(dir / "image", data);
-  uint32_t last = 0xFFFFFFFF;
   // Measured shorter than the file now is: only that much counts.
-  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kGameBoy, 3000, Format(0), last),
+  EXPECT_EQ(*Checksum(dir / "image", ChecksumLayout::kGameBoy, 3000, Format(0)),
             Cksum(data.substr(512, 2488)));
   // A size below the start leaves no limit: the data runs to the end.
-  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kNintendo64, 1000, Format(0), last),
+  EXPECT_EQ(*Checksum(dir / "image", ChecksumLayout::kNintendo64, 1000, Format(0)),
             Cksum(data.substr(1536)));
-  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kGameBoy, 600, Format(512), last),
+  EXPECT_EQ(*Checksum(dir / "image", ChecksumLayout::kGameBoy, 600, Format(512)),
             Cksum(data.substr(1024)));
-  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kUnknown, 3000, Format(0), last),
+  EXPECT_EQ(*Checksum(dir / "image", ChecksumLayout::kUnknown, 3000, Format(0)),
             Cksum(data.substr(0, 3000)));
   // An unknown file's layout comes from its first four bytes whatever its size.
   const std::string nes = "NES\x1A" + data;
   WriteFile(dir / "nes", nes);
-  EXPECT_EQ(RomChecksum(dir / "nes", ChecksumLayout::kUnknown, 2, Format(0), last),
-            Cksum(nes.substr(16)));
+  EXPECT_EQ(*Checksum(dir / "nes", ChecksumLayout::kUnknown, 2, Format(0)), Cksum(nes.substr(16)));
   // Measured longer (the file shrank): what is there counts.
-  EXPECT_EQ(
-      RomChecksum(dir / "image", ChecksumLayout::kSnesLoRom, 1 << 20, Format(0, 0x7FC0), last),
-      Cksum(data));
+  EXPECT_EQ(*Checksum(dir / "image", ChecksumLayout::kSnesLoRom, 1 << 20, Format(0, 0x7FC0)),
+            Cksum(data));
 }
 
+// The failure carries the message, which nothing prints here.
 TEST(RomChecksumFailure, FileThatCannotBeOpened) {
   TempDir dir;
   const std::string missing = dir / "missing.smc";
-  for (int code = 0; code <= 7; ++code) {
+  for (int code = 0; code <= 6; ++code) {
     const auto layout = static_cast<ChecksumLayout>(code);
     for (const std::string& path : {missing, dir.path()}) {
-      uint32_t last = 0x0BADF00D;
       testing::internal::CaptureStdout();
-      const uint32_t result = RomChecksum(path, layout, 100000, Format(512, 0x81C0), last);
+      const Result<uint32_t> result = Checksum(path, layout, 100000, Format(512, 0x81C0));
       std::fflush(stdout);
-      EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                "Could not open " + path + " for reading\n");
-      EXPECT_EQ(result, 0u) << code;
-      EXPECT_EQ(last, 0x0BADF00Du) << code;
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+      ASSERT_FALSE(result.ok()) << code;
+      EXPECT_EQ(result.status().message(), "Could not open " + path + " for reading\n") << code;
     }
   }
-  uint32_t last = 0x0BADF00D;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(RomChecksum(missing, ChecksumLayout::kSnesHiRom, 0, Format(0), last), 0xFFFFFFFFu);
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(last, 0x0BADF00Du);
+  // A further part that no longer opens ends the series.
+  WriteFile(dir / "GAME.1", RandomRom(0x8000, 14));
+  EXPECT_EQ(*SnesRomChecksum(RomFile{nullptr, dir / "GAME.1"},
+                             SnesImage{0x8000, 0, 0x7FC0, {SplitPart{missing, 0x8000}}}),
+            ChecksumOfFile(dir / "GAME.1", ChecksumLayout::kSnesLoRom, Format(0, 0x7FC0)));
+  // HiROM has never said so.
+  const Result<uint32_t> hirom = Checksum(missing, ChecksumLayout::kSnesHiRom, 0, Format(0));
+  ASSERT_FALSE(hirom.ok());
+  EXPECT_EQ(hirom.status().message(), "");
 }
 
-TEST(RomChecksumFailure, ShortBlockGivesOneAndLeavesTheRunningChecksum) {
+TEST(RomChecksumFailure, ShortBlockGivesNoChecksum) {
   TempDir dir;
   const GenesisFiles files = GenesisFromRom(RandomRom(256 * 1024, 11));
   WriteFile(dir / "g.mgd", files.mgd);
@@ -475,9 +526,9 @@ TEST(RomChecksumFailure, ShortBlockGivesOneAndLeavesTheRunningChecksum) {
     const ChecksumLayout layout =
         std::string(name) == "g.mgd" ? ChecksumLayout::kGenesisMgd : ChecksumLayout::kGenesisBin;
     for (uint64_t size : {SizeOf(dir / name) + 16384, SizeOf(dir / name) * 2 + 512}) {
-      uint32_t last = 0x600DCAFE;
-      EXPECT_EQ(RomChecksum(dir / name, layout, size, Format(0), last), 1u) << name << size;
-      EXPECT_EQ(last, 0x600DCAFEu);
+      const Result<uint32_t> result = Checksum(dir / name, layout, size, Format(0));
+      ASSERT_FALSE(result.ok()) << name << size;
+      EXPECT_EQ(result.status().message(), "") << name << size;
     }
   }
 }
@@ -508,18 +559,15 @@ TEST(RomChecksumStream, OpenStreamGivesWhatTheNameGives) {
       {split, ChecksumLayout::kSnesHiRom, Format(0, 0xFFC0)},
   };
   for (const Case& c : cases) {
-    uint32_t by_name = 0x13579BDF;
-    const uint32_t expected = RomChecksum(c.path, c.layout, SizeOf(c.path), c.format, by_name);
+    const uint32_t expected = *Checksum(c.path, c.layout, SizeOf(c.path), c.format);
     std::FILE* stream = std::fopen(c.path.c_str(), "rb");
     ASSERT_NE(stream, nullptr);
     std::setvbuf(stream, nullptr, _IONBF, 0);
     unsigned char scratch[64];
     std::fseek(stream, 0, SEEK_END);
     EXPECT_EQ(std::fread(scratch, 1, sizeof scratch, stream), 0u);  // at the end, EOF set
-    uint32_t by_stream = 0x13579BDF;
-    EXPECT_EQ(RomChecksum(stream, c.path, c.layout, SizeOf(c.path), c.format, by_stream), expected)
+    EXPECT_EQ(*Checksum(c.path, c.layout, SizeOf(c.path), c.format, stream), expected)
         << static_cast<int>(c.layout);
-    EXPECT_EQ(by_stream, by_name) << static_cast<int>(c.layout);
     EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0) << "still open";
     std::fclose(stream);
   }
@@ -531,11 +579,9 @@ TEST(RomChecksumPlain, SizeBeyondFourGiB) {
   const std::string data = RandomRom(40000, 12);
   WriteFile(dir / "image", data);
   const uint64_t four_gib = uint64_t{4} << 30;
-  uint32_t last = 0xFFFFFFFF;
-  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kUnknown, four_gib + 1024, Format(0), last),
+  EXPECT_EQ(*Checksum(dir / "image", ChecksumLayout::kUnknown, four_gib + 1024, Format(0)),
             Cksum(data));
-  EXPECT_EQ(RomChecksum(dir / "image", ChecksumLayout::kSnesLoRom, four_gib + 100,
-                        Format(0, 0x7FC0), last),
+  EXPECT_EQ(*Checksum(dir / "image", ChecksumLayout::kSnesLoRom, four_gib + 100, Format(0, 0x7FC0)),
             Cksum(data.substr(0, 0x7F80) + data.substr(0x8000)));
 }
 
