@@ -16,6 +16,7 @@ uint64_t RomDigests::WantedEnd(size_t part) const {
 
 void RomDigests::Take(const RomPiece& piece) {
   if (checksum) checksum->Take(piece);
+  if (tap) tap(piece);
 }
 
 }  // namespace vorn

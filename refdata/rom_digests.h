@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace vorn {
 
 struct RomDigests {
   std::optional<RomChecksum> checksum;  // the suite's ROM checksum
+  // Also sees every piece, as far as the digests want them (a check of what
+  // the readers hand on).
+  std::function<void(const RomPiece&)> tap;
 
   // Before the first piece: the image's files, the first one first.
   void Begin(const std::vector<RomPart>& parts);
