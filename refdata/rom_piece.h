@@ -6,8 +6,12 @@
 // piece by piece: each piece a large stretch of ROM (up to a read of 128 KiB),
 // in the form the file stores it, so that no reader rearranges bytes that a
 // digest may take as they lie. ROM positions count from the first ROM byte of
-// the part, behind its copier header. Every piece but the last one of a part
-// starts and ends on a multiple of 32 KiB.
+// the part, behind its copier header. The pieces of a part follow one another
+// without a gap; those of the four decoded families start on a multiple of
+// 32 KiB (whole SNES banks, Genesis blocks, Nintendo 64 words), and all but
+// the last of a part end on one. What "cartridge order" means per family is
+// its reader's (ident/*_rom.h): SNES parts joined in ROM order, Genesis in
+// plain (BIN) order, Nintendo 64 big-endian, all else as the file holds it.
 #pragma once
 
 #include <cstddef>
