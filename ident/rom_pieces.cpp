@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/platform.h"
@@ -31,8 +32,21 @@ bool SeekRom(std::FILE* file, uint64_t position) {
   return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
 }
 
+namespace {
+
+// The read buffer starts on a page, as the file's pages in the cache do: the
+// copy out of the cache is quickest so.
+constexpr std::align_val_t kPage{4096};
+
+struct PageAlignedDelete {
+  void operator()(unsigned char* buffer) const { ::operator delete[](buffer, kPage); }
+};
+
+}  // namespace
+
 unsigned char* RomReadBuffer() {
-  thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[kRomReadSize]);
+  thread_local std::unique_ptr<unsigned char[], PageAlignedDelete> buffer(
+      static_cast<unsigned char*>(::operator new[](kRomReadSize, kPage)));
   return buffer.get();
 }
 
