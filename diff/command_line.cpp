@@ -2,15 +2,17 @@
 
 #include <cstdio>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "diff/compare_collections.h"
 #include "diff/compare_database.h"
-#include "diff/messages.h"
 #include "diff/scratch_file.h"
 #include "platform/file_identity.h"
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
 #include "refdata/comparison_record.h"
+#include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 #include "refdata/version.h"
 
@@ -67,95 +69,95 @@ Request ParseArguments(const std::vector<std::string>& arguments, Settings& sett
   return Request::kRun;
 }
 
-OwnedFile OpenInput(const std::string& name, const char* message) {
+Result<OwnedFile> OpenInput(const std::string& name, std::string_view message) {
   OwnedFile file(OpenForReading(name));
-  if (!file) SayNamed(message, name);
+  if (!file) return NamedFailure(message, name);
   return file;
 }
 
 // Refuses an output that is the same file (links and all) as an input, or as
 // a scratch file of the run, before anything is created.
-bool OutputIsSafe(const std::vector<std::string>& inputs, const std::string& output,
-                  const std::vector<std::string>& scratch_names) {
+Status CheckOutput(const std::vector<std::string>& inputs, const std::string& output,
+                   const std::vector<std::string>& scratch_names) {
   if (CheckOutputs(inputs, {output}).clash != OutputClash::kNone) {
-    SayNamed("Output file %s is also an input file\n", output);
-    return false;
+    return NamedFailure("Output file %s is also an input file\n", output);
   }
   std::vector<std::string> outputs = scratch_names;
   outputs.push_back(output);
   if (CheckOutputs({}, outputs).clash != OutputClash::kNone) {
-    SayNamed("Output file %s is also a temp file\n", output);
-    return false;
+    return NamedFailure("Output file %s is also a temp file\n", output);
   }
-  return true;
+  return Status();
 }
 
-int RunDatabaseMode(const Settings& settings) {
-  OwnedFile database =
+// Closes a file that the run wrote. When not every byte reached it, the file
+// is incomplete, whatever it holds.
+Status CloseWritten(OwnedFile& file, const std::string& name) {
+  if (file.CloseWritten()) return Status();
+  return NamedFailure("Could not write file %s\n", name);
+}
+
+Status RunDatabaseMode(const Settings& settings) {
+  Result<OwnedFile> database =
       OpenInput(settings.database_name, "Could not open database file %s for reading\n");
-  if (!database) return 1;
+  if (!database) return database.status();
   const std::string& output_name = settings.names[1];  // the third name is not used
   OwnedFile output;
   if (!output_name.empty()) {
-    if (!OutputIsSafe({settings.database_name, settings.names[0]}, output_name, kDatabaseScratch)) {
-      return 1;
-    }
+    const std::vector<std::string> inputs = {settings.database_name, settings.names[0]};
+    if (Status safe = CheckOutput(inputs, output_name, kDatabaseScratch); !safe) return safe;
     output = OwnedFile(CreateForWriting(output_name));
-    if (!output) {
-      SayNamed("Could not open output file %s for writing\n", output_name);
-      return 1;
-    }
+    if (!output) return NamedFailure("Could not open output file %s for writing\n", output_name);
   }
   if (settings.names[0].empty()) {
-    std::printf("You must specify an input file along with the database file\n");
-    return 1;
+    return Status::Failure("You must specify an input file along with the database file\n");
   }
-  OwnedFile comparison = OpenInput(settings.names[0], "Could not open %s (in1) for reading\n");
-  if (!comparison) return 1;
-  if (!CompareWithDatabase(comparison.get(), settings.names[0], database.get(), output.get())) {
-    return 1;
+  Result<OwnedFile> comparison =
+      OpenInput(settings.names[0], "Could not open %s (in1) for reading\n");
+  if (!comparison) return comparison.status();
+  // Without an output file the report goes to the screen.
+  std::FILE* report = output ? output.get() : stdout;
+  const std::string_view line_end = output ? "\r\n" : "\n";
+  if (Status compared = CompareWithDatabase(comparison->get(), settings.names[0], database->get(),
+                                            report, line_end);
+      !compared) {
+    return compared;
   }
-  return CloseWrittenAndReport(output, output_name) ? 0 : 1;
+  return CloseWritten(output, output_name);
 }
 
-int RunTwoFileMode(const Settings& settings) {
+Status RunTwoFileMode(const Settings& settings) {
   const std::string(&names)[3] = settings.names;
   if (names[0].empty() || names[1].empty() || names[2].empty()) {
-    std::printf("You must specify the two input files and an output file\n");
-    return 1;
+    return Status::Failure("You must specify the two input files and an output file\n");
   }
-  OwnedFile first = OpenInput(names[0], "Could not open %s (in1) for reading\n");
-  if (!first) return 1;
-  OwnedFile second = OpenInput(names[1], "Could not open %s (in2) for reading\n");
-  if (!second) return 1;
+  Result<OwnedFile> first = OpenInput(names[0], "Could not open %s (in1) for reading\n");
+  if (!first) return first.status();
+  Result<OwnedFile> second = OpenInput(names[1], "Could not open %s (in2) for reading\n");
+  if (!second) return second.status();
   // The heads name the listings, which are inputs too.
-  const Collection one{first.get(), names[0], ListingBaseName(ReadComparisonHead(first.get()))};
-  const Collection two{second.get(), names[1], ListingBaseName(ReadComparisonHead(second.get()))};
-  if (!OutputIsSafe({names[0], names[1], one.listing_name, two.listing_name}, names[2],
-                    kCollectionScratch)) {
-    return 1;
-  }
+  const Collection one{first->get(), names[0], ListingBaseName(ReadComparisonHead(first->get()))};
+  const Collection two{second->get(), names[1], ListingBaseName(ReadComparisonHead(second->get()))};
+  const std::vector<std::string> inputs = {names[0], names[1], one.listing_name, two.listing_name};
+  if (Status safe = CheckOutput(inputs, names[2], kCollectionScratch); !safe) return safe;
   OwnedFile difference(CreateForWriting(names[2]));
-  if (!difference) {
-    SayNamed("Could not open %s (diff) for writing\n", names[2]);
-    return 1;
-  }
+  if (!difference) return NamedFailure("Could not open %s (diff) for writing\n", names[2]);
   std::setvbuf(difference.get(), nullptr, _IOFBF, kOutputBuffer);
-  if (!CompareComparisonFiles(difference.get(), one, two)) return 1;
-  return CloseWrittenAndReport(difference, names[2]) ? 0 : 1;
+  if (Status compared = CompareComparisonFiles(difference.get(), one, two); !compared) {
+    return compared;
+  }
+  return CloseWritten(difference, names[2]);
 }
 
 }  // namespace
 
-int RunVornDiff(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
-    std::fputs(kHelpScreen, stdout);
-    return 1;
-  }
+Status RunVornDiff(const std::vector<std::string>& arguments) {
+  // Without arguments the command is incomplete: the help says what it takes.
+  if (arguments.empty()) return Status::Failure(kHelpScreen);
   Settings settings;
   switch (ParseArguments(arguments, settings)) {
-    case Request::kHelp: std::fputs(kHelpScreen, stdout); return 0;
-    case Request::kVersion: std::printf("%s\n", VersionLine("vorndiff").c_str()); return 0;
+    case Request::kHelp: std::fputs(kHelpScreen, stdout); return Status();
+    case Request::kVersion: std::printf("%s\n", VersionLine("vorndiff").c_str()); return Status();
     case Request::kRun: break;
   }
   // Caught here, where the scratch files of the run are already removed and
@@ -163,8 +165,7 @@ int RunVornDiff(const std::vector<std::string>& arguments) {
   try {
     return settings.database_mode ? RunDatabaseMode(settings) : RunTwoFileMode(settings);
   } catch (const std::bad_alloc&) {
-    std::fputs("Out of memory\n", stdout);
-    return 1;
+    return Status::Failure("Out of memory\n");
   }
 }
 

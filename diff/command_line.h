@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace vorn {
 
-// Runs vorndiff with `arguments` (the program's name excluded) and returns its
-// exit status: 0 when the comparison was done or a help or version text was
-// asked for, 1 after a message that reports a failure (among them "Out of
-// memory", with the scratch files removed), or when the help screen is shown
-// because no argument was given.
-int RunVornDiff(const std::vector<std::string>& arguments);
+// Runs vorndiff with `arguments` (the program's name excluded): the help or
+// version text asked for, and the database report without a file of its own,
+// go to standard output. Fails with the message of what went wrong (among them
+// "Out of memory", once the scratch files are removed), which its caller
+// prints; without arguments the failure is the help screen.
+Status RunVornDiff(const std::vector<std::string>& arguments);
 
 }  // namespace vorn

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "diff/messages.h"
 #include "diff/scratch_file.h"
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
 #include "platform/platform.h"
 #include "platform/positioned_read.h"
+#include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 
 namespace vorn {
@@ -101,16 +101,15 @@ void MergeSection(ScratchFile& x_file, Listing& listing, ScratchFile& y_file,
 
 // The listing that a head names, opened only if it is a regular file: a FIFO
 // of that name must not hang the run, nor a folder end it without a word.
-bool OpenListing(const Collection& collection, Listing& listing) {
+Status OpenListing(const Collection& collection, Listing& listing) {
   if (!collection.listing_name.empty()) {
     listing.file = OwnedFile(OpenRegularFile(collection.listing_name));
   }
   if (!listing.file) {
-    SayNamed("Could not open file %s specified in %s for reading\n", collection.listing_name,
-             collection.name);
-    return false;
+    return Status::Failure(NamedMessage("Could not open file %s specified in %s for reading\n",
+                                        collection.listing_name, collection.name));
   }
-  return true;
+  return Status();
 }
 
 // Views both listings. Should a viewed listing be cut short while the run
@@ -134,36 +133,38 @@ void WriteHeading(std::FILE* difference, const char* format, const std::string& 
   std::fprintf(difference, format, first.c_str(), second.c_str());
 }
 
+// Both scratch files back at their first record.
+Status StartReadingBoth(ScratchFile& first, ScratchFile& second) {
+  if (Status started = first.StartReading(kReopenFailed); !started) return started;
+  return second.StartReading(kReopenFailed);
+}
+
 }  // namespace
 
-bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
-                            const Collection& second) {
+Status CompareComparisonFiles(std::FILE* difference, const Collection& first,
+                              const Collection& second) {
   Listing first_listing, second_listing;
-  if (!OpenListing(first, first_listing) || !OpenListing(second, second_listing)) return false;
+  if (Status opened = OpenListing(first, first_listing); !opened) return opened;
+  if (Status opened = OpenListing(second, second_listing); !opened) return opened;
   ViewListings(first, first_listing, second, second_listing);
 
   ScratchFile first_scratch(kFirstScratchName);
   ScratchFile second_scratch(kSecondScratchName);
   // A scratch file that did not get every record would make the comparison
   // miss entries: the run stops instead.
-  if (!first_scratch.Create() || !second_scratch.Create()) return false;
-  if (!first_scratch.Fill(first.comparison, first.name) ||
-      !second_scratch.Fill(second.comparison, second.name)) {
-    return false;
-  }
-  if (!first_scratch.StartReading(kReopenFailed) || !second_scratch.StartReading(kReopenFailed)) {
-    return false;
-  }
+  if (Status created = first_scratch.Create(); !created) return created;
+  if (Status created = second_scratch.Create(); !created) return created;
+  if (Status filled = first_scratch.Fill(first.comparison, first.name); !filled) return filled;
+  if (Status filled = second_scratch.Fill(second.comparison, second.name); !filled) return filled;
+  if (Status started = StartReadingBoth(first_scratch, second_scratch); !started) return started;
   WriteHeading(difference, "Files in %s that aren't in %s :\r\n", first.listing_name,
                second.listing_name);
   MergeSection(first_scratch, first_listing, second_scratch, difference);
   WriteHeading(difference, "\r\nFiles in %s that aren't in %s :\r\n", second.listing_name,
                first.listing_name);
-  if (!first_scratch.StartReading(kReopenFailed) || !second_scratch.StartReading(kReopenFailed)) {
-    return false;
-  }
+  if (Status started = StartReadingBoth(first_scratch, second_scratch); !started) return started;
   MergeSection(second_scratch, second_listing, first_scratch, difference);
-  return true;
+  return Status();
 }
 
 }  // namespace vorn

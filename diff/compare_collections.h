@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/status.h"
+
 namespace vorn {
 
 // One side of the comparison.
@@ -18,9 +20,9 @@ struct Collection {
 // Writes both sections to `difference`. Each listing is opened by its name in
 // the current directory, as a regular file only. The sorted scratch files
 // "VORNDAT1.TMP" and "VORNDAT2.TMP" are made in the current directory and
-// removed before the function returns. Returns false after printing the
-// message of an error.
-bool CompareComparisonFiles(std::FILE* difference, const Collection& first,
-                            const Collection& second);
+// removed before the function returns. Fails with the message of what went
+// wrong.
+Status CompareComparisonFiles(std::FILE* difference, const Collection& first,
+                              const Collection& second);
 
 }  // namespace vorn

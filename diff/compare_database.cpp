@@ -15,24 +15,27 @@ namespace {
 // "<type name>%-30.30s|0x%-8.8lX|" and the line end; the title ends early at a
 // zero byte, and a line end or a terminal control sequence in it must neither
 // break the report's line nor reach the terminal.
-void PrintRecord(const DatabaseRecord& record, std::FILE* output) {
+void PrintRecord(const DatabaseRecord& record, std::FILE* report, std::string_view line_end) {
   const std::string title =
       Printable(UpToNul(std::string_view(record.title.data(), record.title.size())));
   std::string_view name = FindConsoleType(static_cast<int8_t>(record.console_type)).diff_name;
-  std::FILE* stream = output ? output : stdout;
-  std::fprintf(stream, "%.*s%-30.30s|0x%-8.8lX|%s", static_cast<int>(name.size()), name.data(),
-               title.c_str(), static_cast<unsigned long>(record.checksum), output ? "\r\n" : "\n");
+  std::fprintf(report, "%.*s%-30.30s|0x%-8.8lX|%.*s", static_cast<int>(name.size()), name.data(),
+               title.c_str(), static_cast<unsigned long>(record.checksum),
+               static_cast<int>(line_end.size()), line_end.data());
 }
 
 }  // namespace
 
-bool CompareWithDatabase(std::FILE* comparison_file, std::string_view comparison_name,
-                         std::FILE* database, std::FILE* output) {
+Status CompareWithDatabase(std::FILE* comparison_file, std::string_view comparison_name,
+                           std::FILE* database, std::FILE* report, std::string_view line_end) {
   ScratchFile scratch(kDatabaseScratchName);
-  if (!scratch.Create()) return false;
+  if (Status created = scratch.Create(); !created) return created;
   ReadComparisonHead(comparison_file);
-  if (!scratch.Fill(comparison_file, comparison_name)) return false;
-  if (!scratch.StartReading("Could not reopen temp file %s for reading\n")) return false;
+  if (Status filled = scratch.Fill(comparison_file, comparison_name); !filled) return filled;
+  if (Status started = scratch.StartReading("Could not reopen temp file %s for reading\n");
+      !started) {
+    return started;
+  }
 
   DatabaseRecord d;
   ScratchRecord t;
@@ -47,17 +50,17 @@ bool CompareWithDatabase(std::FILE* comparison_file, std::string_view comparison
       } else if (t.checksum < d.checksum) {
         if (!(have_t = scratch.Next(t))) break;
       } else {
-        PrintRecord(d, output);
+        PrintRecord(d, report, line_end);
         if (!(have_d = ReadDatabaseRecord(database, d))) break;
       }
     }
   }
   // A database record still current, and every one after it, is missing.
   if (have_d) {
-    do PrintRecord(d, output);
+    do PrintRecord(d, report, line_end);
     while (ReadDatabaseRecord(database, d));
   }
-  return true;
+  return Status();
 }
 
 }  // namespace vorn

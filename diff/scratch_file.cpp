@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "diff/messages.h"
 #include "platform/scratch_files.h"
 #include "refdata/checksum_order.h"
 #include "refdata/comparison_record.h"
 #include "refdata/little_endian.h"
+#include "refdata/named_message.h"
 
 namespace vorn {
 namespace {
@@ -33,25 +33,21 @@ ScratchFile::~ScratchFile() {
   if (created_) RemoveScratchFile(name_);
 }
 
-bool ScratchFile::Create() {
+Status ScratchFile::Create() {
   file_ = OwnedFile(CreateScratchFile(name_));
-  if (!file_) {
-    SayNamed("Could not open temp file %s for writing\n", name_);
-    return false;
-  }
+  if (!file_) return NamedFailure("Could not open temp file %s for writing\n", name_);
   created_ = true;
-  return true;
+  return Status();
 }
 
-bool ScratchFile::Fill(std::FILE* comparison_file, std::string_view comparison_name) {
+Status ScratchFile::Fill(std::FILE* comparison_file, std::string_view comparison_name) {
   std::vector<ScratchRecord> records;
   {
     std::vector<ComparisonRecord> read;
     // Part of a collection would make the comparison report entries that the
     // collection has: the run stops instead.
     if (!ReadComparisonRecords(comparison_file, read)) {
-      SayNamed("Could not read file %s\n", comparison_name);
-      return false;
+      return NamedFailure("Could not read file %s\n", comparison_name);
     }
     records.reserve(read.size());
     // Each record goes before the first one whose checksum is greater or
@@ -75,20 +71,17 @@ bool ScratchFile::Fill(std::FILE* comparison_file, std::string_view comparison_n
     written = std::fwrite(piece.data(), 1, bytes, file_.get()) == bytes;
   }
   written = written && std::fflush(file_.get()) == 0 && !std::ferror(file_.get());
-  if (!written) SayNamed("Could not write file %s\n", name_);
-  return written;
+  if (!written) return NamedFailure("Could not write file %s\n", name_);
+  return Status();
 }
 
-bool ScratchFile::StartReading(const char* message) {
+Status ScratchFile::StartReading(std::string_view message) {
   next_index_ = 0;
   next_long_ = 0;
   piece_.clear();
   piece_at_ = 0;
-  if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
-    SayNamed(message, name_);
-    return false;
-  }
-  return true;
+  if (std::fseek(file_.get(), 0, SEEK_SET) != 0) return NamedFailure(message, name_);
+  return Status();
 }
 
 bool ScratchFile::Next(ScratchRecord& record) {

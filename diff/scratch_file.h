@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/owned_file.h"
+#include "platform/status.h"
 
 namespace vorn {
 
@@ -43,21 +44,21 @@ class ScratchFile {
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
-  // Creates the file. False after "Could not open temp file %s for writing"
+  // Creates the file. Fails with "Could not open temp file %s for writing"
   // when an entry of the name exists or the file cannot be made.
-  bool Create();
+  Status Create();
 
   // Reads the records of `comparison_file` (positioned after its head) up to
   // the last whole one and writes them in ascending order of checksum, equal
-  // checksums in the reverse of their order in the file. False after "Could
+  // checksums in the reverse of their order in the file. Fails with "Could
   // not read file %s" with `comparison_name` when the comparison file could
-  // not be read to its end, and after "Could not write file %s" when not
+  // not be read to its end, and with "Could not write file %s" when not
   // every record reached the scratch file.
-  bool Fill(std::FILE* comparison_file, std::string_view comparison_name);
+  Status Fill(std::FILE* comparison_file, std::string_view comparison_name);
 
-  // Goes back to the first record. False after `message` (a format with one
+  // Goes back to the first record. Fails with `message` (a format with one
   // "%s" for the name) when that fails.
-  bool StartReading(const char* message);
+  Status StartReading(std::string_view message);
 
   // Reads the next record, its entry_length whole; false when none is left.
   bool Next(ScratchRecord& record);

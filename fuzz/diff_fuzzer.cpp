@@ -100,7 +100,7 @@ void FuzzCollections(int heads, std::string_view records1, std::string_view reco
                              vorn::ListingBaseName(vorn::ReadComparisonHead(first))};
   const vorn::Collection two{second, "C2.CMP",
                              vorn::ListingBaseName(vorn::ReadComparisonHead(second))};
-  bool ok = vorn::CompareComparisonFiles(difference, one, two);
+  const bool ok = vorn::CompareComparisonFiles(difference, one, two).ok();
   std::string written = vorn::fuzz::ContentsOf(difference);
   std::fclose(first);
   std::fclose(second);
@@ -126,7 +126,7 @@ void FuzzDatabase(std::string_view records, std::string_view database) {
       vorn::fuzz::FileWith("L1.TXT" + std::string(1, '\0') + std::string(records));
   std::FILE* db = vorn::fuzz::FileWith(database);
   std::FILE* output = vorn::fuzz::AnonymousFile();
-  bool ok = vorn::CompareWithDatabase(comparison, "L1.CMP", db, output);
+  const bool ok = vorn::CompareWithDatabase(comparison, "L1.CMP", db, output, "\r\n").ok();
   std::string report = vorn::fuzz::ContentsOf(output);
   std::fclose(comparison);
   std::fclose(db);

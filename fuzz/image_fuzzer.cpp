@@ -20,12 +20,13 @@
 
 #include "fuzz/fuzz_support.h"
 #include "ident/detect_format.h"
-#include "listing/listing_output.h"
+#include "listing/file_examination.h"
 #include "listing/listing_prefix.h"
-#include "listing/scan_context.h"
+#include "listing/scan_output.h"
+#include "listing/scan_settings.h"
 #include "refdata/comparison_record.h"
 #include "refdata/database_record.h"
-#include "scan/dispatch.h"
+#include "scan/examine_file.h"
 #include "scan/options.h"
 #include "scan/scan_options.h"
 
@@ -81,36 +82,44 @@ struct Outcome {
 
 Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* database,
                 int64_t database_size) {
-  vorn::ScanContext context;
+  vorn::ScanSettings settings;
+  vorn::ScanOutput output;
   vorn::ScanOptions options;
   options.ignore_unknown = (flags & kIgnoreUnknown) != 0;
-  context.two_line = (flags & kTwoLine) != 0;
-  context.want_checksum = (flags & kChecksum) != 0;
-  context.database_file = database;
-  context.database_size = database_size;
-  if (database != nullptr) context.want_checksum = true;
-  context.listing_file = vorn::OutputFile{vorn::OwnedFile(vorn::fuzz::AnonymousFile()), "LIST.TXT"};
+  settings.two_line = (flags & kTwoLine) != 0;
+  settings.want_checksum = (flags & kChecksum) != 0;
+  // The settings own the database, and close it.
+  settings.database_file = vorn::OwnedFile(database);
+  settings.database_size = database_size;
+  if (database != nullptr) settings.want_checksum = true;
+  settings.listing_file = true;
+  output.listing_file = vorn::OutputFile{vorn::OwnedFile(vorn::fuzz::AnonymousFile()), "LIST.TXT"};
   if (flags & kComparison) {
-    context.two_line = true;
-    context.want_checksum = true;
-    context.comparison_file =
+    settings.two_line = true;
+    settings.want_checksum = true;
+    settings.comparison_file = true;
+    output.comparison_file =
         vorn::OutputFile{vorn::OwnedFile(vorn::fuzz::AnonymousFile()), "LIST.CMP"};
-    vorn::WriteOutput(context.comparison_file, vorn::ComparisonHead("out/LIST.TXT"));
+    vorn::WriteOutput(output.comparison_file, vorn::ComparisonHead("out/LIST.TXT"));
   }
-  context.current_path = name;
-  context.listing_prefix = vorn::PlainFilePrefix(name, size, vorn::FileDate{5, 3, 97});
-  vorn::ExamineFile(context, options, size, false);
+  vorn::FileToExamine file;
+  file.path = name;
+  file.listing_prefix = vorn::PlainFilePrefix(name, size, vorn::FileDate{5, 3, 97});
+  file.size = size;
+  vorn::FileExamination context(settings);
+  vorn::ExamineFile(context, options, file);
+  vorn::AppendEntry(output, context.entry);
 
   Outcome outcome;
   outcome.kind = context.detected.kind;
   outcome.last_checksum = context.last_checksum;
-  outcome.listing = vorn::fuzz::ContentsOf(context.listing_file.stream.get());
-  VORN_FUZZ_CHECK(outcome.listing.size() == context.listing_file.position);
-  VORN_FUZZ_CHECK(!std::ferror(context.listing_file.stream.get()));
-  context.listing_file.stream.Reset();
-  if (context.comparison_file.open()) {
-    outcome.comparison = vorn::fuzz::ContentsOf(context.comparison_file.stream.get());
-    context.comparison_file.stream.Reset();
+  outcome.listing = vorn::fuzz::ContentsOf(output.listing_file.stream.get());
+  VORN_FUZZ_CHECK(outcome.listing.size() == output.listing_file.position);
+  VORN_FUZZ_CHECK(!std::ferror(output.listing_file.stream.get()));
+  output.listing_file.stream.Reset();
+  if (output.comparison_file.open()) {
+    outcome.comparison = vorn::fuzz::ContentsOf(output.comparison_file.stream.get());
+    output.comparison_file.stream.Reset();
   }
 
   // The listing: whole lines of printable bytes.
@@ -127,7 +136,7 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
     ++lines;
     start = end + 2;
   }
-  const size_t entry_lines = context.two_line ? 2 : 1;
+  const size_t entry_lines = settings.two_line ? 2 : 1;
   if (lines == 0) {
     VORN_FUZZ_CHECK(options.ignore_unknown && outcome.kind == vorn::DetectedKind::kUnrecognised);
   } else {
@@ -208,7 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::FILE* file = vorn::fuzz::FileWith(database);
     Outcome second =
         Examine(names.image, image.size(), flags, file, static_cast<int64_t>(database.size()));
-    std::fclose(file);
     VORN_FUZZ_CHECK(second.kind == first.kind);
     VORN_FUZZ_CHECK(second.last_checksum == first.last_checksum);
   }

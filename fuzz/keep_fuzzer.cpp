@@ -53,13 +53,13 @@ bool StrictlyAscending(const std::vector<std::string>& records) {
 void FuzzConversion(std::string_view listing) {
   std::FILE* in = vorn::fuzz::FileWith(listing);
   std::FILE* out = vorn::fuzz::AnonymousFile();
-  vorn::KeepResult result = vorn::ConvertListing(in, out);
+  const vorn::Status result = vorn::ConvertListing({.file = in, .name = "LIST.TXT"}, out);
   std::string database = vorn::fuzz::ContentsOf(out);
   std::fclose(in);
   std::fclose(out);
-  if (!result.ok) {
+  if (!result.ok()) {
     VORN_FUZZ_CHECK(database.empty());
-    VORN_FUZZ_CHECK(!result.message.empty() && result.message.back() == '\n');
+    VORN_FUZZ_CHECK(!result.message().empty() && result.message().back() == '\n');
     return;
   }
   VORN_FUZZ_CHECK(database.size() % kRecord == 0);
@@ -75,12 +75,13 @@ void FuzzJoin(std::string_view first, std::string_view second) {
   std::FILE* a = vorn::fuzz::FileWith(first);
   std::FILE* b = vorn::fuzz::FileWith(second);
   std::FILE* out = vorn::fuzz::AnonymousFile();
-  vorn::KeepResult result = vorn::JoinDatabases(a, b, out);
+  const vorn::Status result = vorn::JoinDatabases({.file = a, .number = 1, .name = "A.DB"},
+                                                  {.file = b, .number = 2, .name = "B.DB"}, out);
   std::string joined = vorn::fuzz::ContentsOf(out);
   std::fclose(a);
   std::fclose(b);
   std::fclose(out);
-  VORN_FUZZ_CHECK(result.ok);
+  VORN_FUZZ_CHECK(result.ok());
   VORN_FUZZ_CHECK(joined.size() % kRecord == 0);
   std::vector<std::string> records_a = Records(first);
   std::vector<std::string> records_b = Records(second);
@@ -107,13 +108,14 @@ void FuzzShow(std::string_view database, int type_filter) {
   std::FILE* in = vorn::fuzz::FileWith(database);
   std::FILE* text = vorn::fuzz::AnonymousFile();
   std::FILE* extraction = vorn::fuzz::AnonymousFile();
-  vorn::KeepResult result = vorn::ShowDatabase(in, text, type_filter, extraction);
+  const vorn::Status result =
+      vorn::ShowDatabase({.file = in, .name = "A.DB"}, text, type_filter, extraction);
   std::string shown = vorn::fuzz::ContentsOf(text);
   std::string extracted = vorn::fuzz::ContentsOf(extraction);
   std::fclose(in);
   std::fclose(text);
   std::fclose(extraction);
-  VORN_FUZZ_CHECK(result.ok);
+  VORN_FUZZ_CHECK(result.ok());
   std::string expected_extraction;
   size_t expected_lines = 0;
   for (const std::string& record : Records(database)) {

@@ -1,5 +1,6 @@
 // vornscan's option list: a VORNSCAN value and an argument vector, read by
-// the driver's own AssembleOptionList, ProcessOptionList and FinishOptionList,
+// the driver's own AssembleOptionList and ParseOptionList, its outputs checked
+// and its files opened (CheckOutputFiles, OpenOptionFiles), FinishOptionList,
 // then the files closed by CloseScanFiles. The run happens inside a private
 // working folder; a value of -out=, -compfile= or -db= has its "/" turned
 // into "_" so that no file is created or read outside it.
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "listing/scan_context.h"
+#include "listing/scan_files.h"
+#include "listing/scan_output.h"
+#include "listing/scan_settings.h"
 #include "refdata/comparison_record.h"
 #include "scan/options.h"
 #include "scan/scan_options.h"
@@ -68,41 +71,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VORN_FUZZ_CHECK(list == expected);
 
   for (std::string& item : list) KeepInside(item);
-  vorn::ScanContext context;
-  vorn::ScanOptions options;
-  options.temp_directory = "/tmp";
-  vorn::OptionOutcome outcome = vorn::ProcessOptionList(list, context, options);
-  if (!outcome.end_run) {
+  vorn::ParsedOptions parsed = vorn::ParseOptionList(list, "/tmp");
+  const vorn::ScanOptions& options = parsed.options;
+  vorn::ScanSettings settings;
+  vorn::ScanOutput output;
+  vorn::Status status = vorn::CheckOutputFiles(parsed);
+  if (status) status = vorn::OpenOptionFiles(parsed, settings, output);
+  if (status && !parsed.end) {
     // The head goes to the comparison file only when the list is complete.
-    if (context.comparison_file.open()) VORN_FUZZ_CHECK(context.comparison_file.position == 0);
-    outcome = vorn::FinishOptionList(context, options);
-    if (!outcome.end_run) {
+    if (output.comparison_file.open()) VORN_FUZZ_CHECK(output.comparison_file.position == 0);
+    status = vorn::FinishOptionList(parsed, settings, output);
+    if (status) {
       VORN_FUZZ_CHECK(!options.include_patterns.empty());
       VORN_FUZZ_CHECK(!options.scan_directory.empty() && options.scan_directory.back() == '/');
-      if (context.comparison_file.open()) {
-        VORN_FUZZ_CHECK(context.listing_file.open());
-        VORN_FUZZ_CHECK(context.two_line && context.want_checksum);
-        VORN_FUZZ_CHECK(context.comparison_file.position ==
+      if (output.comparison_file.open()) {
+        VORN_FUZZ_CHECK(output.listing_file.open());
+        VORN_FUZZ_CHECK(settings.two_line && settings.want_checksum);
+        VORN_FUZZ_CHECK(settings.listing_file && settings.comparison_file);
+        VORN_FUZZ_CHECK(output.comparison_file.position ==
                         vorn::ComparisonHead(options.listing_name).size());
       }
     } else {
-      // The one error after the list: a comparison file without a listing.
-      VORN_FUZZ_CHECK(outcome.exit_status == 1);
-      VORN_FUZZ_CHECK(!context.listing_file.open() && !context.comparison_file.open());
+      // The one failure after the list: a comparison file without a listing.
+      VORN_FUZZ_CHECK(!output.listing_file.open() && !output.comparison_file.open());
     }
   }
-  if (context.database_file != nullptr) VORN_FUZZ_CHECK(context.want_checksum);
-  if (outcome.end_run && outcome.screen == vorn::Screen::kNone) {
-    VORN_FUZZ_CHECK(!outcome.message.empty() && outcome.message.back() == '\n');
-  }
+  if (settings.database_file) VORN_FUZZ_CHECK(settings.want_checksum);
+  // Every failure, a refused option's too, carries its one message line.
+  if (parsed.end && !parsed.end->refusal) status = parsed.end->refusal;
+  if (!status) VORN_FUZZ_CHECK(!status.message().empty() && status.message().back() == '\n');
   std::string head = vorn::ComparisonHead(options.listing_name);
   VORN_FUZZ_CHECK(!head.empty() && head.back() == '\0' && head.find('/') == std::string::npos);
 
-  std::string message;
-  VORN_FUZZ_CHECK(vorn::CloseScanFiles(context, message));
-  VORN_FUZZ_CHECK(message.empty());
-  VORN_FUZZ_CHECK(!context.listing_file.open() && !context.comparison_file.open() &&
-                  context.database_file == nullptr);
+  VORN_FUZZ_CHECK(vorn::CloseScanFiles(output, settings).ok());
+  VORN_FUZZ_CHECK(!output.listing_file.open() && !output.comparison_file.open() &&
+                  !settings.database_file);
   vorn::fuzz::EmptyPrivateDirectory();
   return 0;
 }

@@ -3,7 +3,8 @@
 // bytes held in memory.
 //
 // Input: a flags byte (1: by the second line, 2: a duplicates file, 4: join,
-// 8: through SortListing itself rather than its steps),
+// 8: through SortListing itself rather than its steps; the bits 1 and 2 and
+// the high four bits also choose the fields of the entry reader's check),
 // for the join a 16-bit split point between the two listings, then the bytes.
 //
 // Properties of the sort: the sorted listing holds exactly the input's
@@ -12,14 +13,16 @@
 // whole key); the duplicates file holds, in that order, exactly the entries
 // that share their stored key with a neighbour; an invalid listing writes
 // nothing. Of the join: the output is the merge of both inputs' complete
-// two-line entries by join key, the first input's entry first on a tie.
+// two-line entries by join key, the first input's entry first on a tie. Of
+// the entry reader: a stream read in small blocks gives the entries of the
+// same bytes in view.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "sift/entry_reader.h"
+#include "refdata/listing_entry.h"
 #include "sift/listing_join.h"
 #include "sift/listing_sort.h"
 #include "sift/listing_streams.h"
@@ -49,6 +52,31 @@ std::vector<vorn::SortEntry> InsertionOrder(const std::vector<vorn::SortEntry>& 
   return list;
 }
 
+bool SameEntry(const vorn::ListingEntry& a, const vorn::ListingEntry& b) {
+  return a.start == b.start && a.end == b.end && a.file_name == b.file_name &&
+         a.type_field == b.type_field && a.title_position == b.title_position &&
+         a.title == b.title && a.two_lines == b.two_lines &&
+         a.has_third_field == b.has_third_field && a.third_field == b.third_field && a.cut == b.cut;
+}
+
+// The listing read from a stream in blocks of 7 bytes gives the entries of
+// the listing read in view: fields split across blocks are read as when whole.
+void CheckBlockReading(std::string_view listing, const vorn::ListingEntryFields& fields) {
+  std::FILE* file = vorn::fuzz::FileWith(listing);
+  vorn::ListingEntryReader in_view(vorn::ListingBytes::OfView(listing), fields);
+  vorn::ListingEntryReader in_blocks(vorn::ListingBytes::OfStream(file, 7), fields);
+  vorn::ListingEntry a;
+  vorn::ListingEntry b;
+  for (;;) {
+    const vorn::EntryRead read = vorn::ReadListingEntry(in_view, a);
+    VORN_FUZZ_CHECK(vorn::ReadListingEntry(in_blocks, b) == read);
+    if (read != vorn::EntryRead::kEntry) break;
+    VORN_FUZZ_CHECK(SameEntry(a, b));
+  }
+  VORN_FUZZ_CHECK(!in_blocks.bytes.failed);
+  std::fclose(file);
+}
+
 void FuzzSort(std::string_view listing, bool by_second_line, bool with_duplicates,
               bool whole_sort) {
   vorn::ListingInput input;
@@ -63,43 +91,33 @@ void FuzzSort(std::string_view listing, bool by_second_line, bool with_duplicate
   vorn::CopyLimits limits;
   limits.piece_bytes = 64;
   vorn::ListingOutput* duplicates_target = with_duplicates ? &duplicates_output : nullptr;
-  vorn::SortResult result;
+  vorn::Status result;
+  std::vector<vorn::SortEntry> entries;
   if (whole_sort) {
     result = vorn::SortListing(input, output, duplicates_target, by_second_line, limits);
   } else {
-    // The sort's own steps, with the listing fed to the entry reader in one
-    // block: the whole sort reads through a block buffer of its own, whose
-    // setting up would cost most of the time of a small input.
-    result = vorn::SortResult::kDone;
-    std::vector<vorn::SortEntry> entries;
-    vorn::EntryReader reader;
-    reader.by_second_line = by_second_line;
-    reader.entries = &entries;
-    vorn::FeedEntryReader(reader, listing);
-    if (reader.invalid) {
-      result = vorn::SortResult::kInvalidInput;
-    } else {
-      vorn::FinishEntryReader(reader);
-      vorn::OrderEntries(entries);
-      VORN_FUZZ_CHECK(vorn::WriteSortedEntries(input, entries, output, duplicates_target, limits));
+    // The sort's own steps: the whole sort sets up a copy buffer of its own,
+    // whose setting up would cost most of the time of a small input.
+    vorn::Result<std::vector<vorn::SortEntry>> read = vorn::ReadSortEntries(input, by_second_line);
+    result = read.status();
+    if (read) {
+      entries = *read;
+      std::vector<vorn::SortEntry> order = entries;
+      vorn::OrderEntries(order);
+      VORN_FUZZ_CHECK(
+          vorn::WriteSortedEntries(input, order, output, duplicates_target, limits).ok());
     }
   }
-  if (result != vorn::SortResult::kDone) {
-    VORN_FUZZ_CHECK(result == vorn::SortResult::kInvalidInput);
+  if (!result.ok()) {
+    VORN_FUZZ_CHECK(result.message() == "Invalid input file\n");
     VORN_FUZZ_CHECK(sorted.empty() && duplicates.empty());
     return;
   }
-  std::vector<vorn::SortEntry> entries;
-  vorn::EntryReader reader;
-  reader.by_second_line = by_second_line;
-  reader.entries = &entries;
-  // Fed in small blocks this time, so that fields split across blocks are
-  // read as when whole.
-  for (size_t at = 0; at < listing.size(); at += 7) {
-    if (!vorn::FeedEntryReader(reader, listing.substr(at, 7))) break;
+  if (whole_sort) {
+    vorn::Result<std::vector<vorn::SortEntry>> read = vorn::ReadSortEntries(input, by_second_line);
+    VORN_FUZZ_CHECK(read.ok());
+    entries = *read;
   }
-  VORN_FUZZ_CHECK(!reader.invalid);
-  vorn::FinishEntryReader(reader);
   uint64_t previous_end = 0;
   for (const vorn::SortEntry& entry : entries) {
     VORN_FUZZ_CHECK(entry.offset >= previous_end && entry.offset + entry.length <= listing.size());
@@ -144,7 +162,7 @@ void FuzzJoin(std::string_view first, std::string_view second, bool by_second_li
   std::string joined;
   vorn::ListingOutput output;
   output.memory = &joined;
-  vorn::JoinListings(a, b, output, by_second_line);
+  VORN_FUZZ_CHECK(vorn::JoinListings(a, b, output, by_second_line).ok());
 
   std::vector<std::string_view> entries_a = TwoLineEntries(first);
   std::vector<std::string_view> entries_b = TwoLineEntries(second);
@@ -178,7 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     split = rest.empty() ? 0 : split % (rest.size() + 1);
     FuzzJoin(rest.substr(0, split), rest.substr(split), by_second_line);
   } else {
-    FuzzSort(in.Rest(), by_second_line, (flags & 2) != 0, (flags & 8) != 0);
+    const std::string_view listing = in.Rest();
+    FuzzSort(listing, by_second_line, (flags & 2) != 0, (flags & 8) != 0);
+    CheckBlockReading(listing, {.file_name = (flags & 2) != 0,
+                                .file_name_kept = static_cast<size_t>(flags >> 4),
+                                .third_field = by_second_line});
   }
   return 0;
 }

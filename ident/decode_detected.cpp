@@ -2,7 +2,7 @@
 
 namespace vorn {
 
-bool DecodeDetected(ScanContext& context, uint64_t file_size, DetectedKind kind) {
+bool DecodeDetected(FileExamination& context, uint64_t file_size, DetectedKind kind) {
   switch (kind) {
     case DetectedKind::kSnes: DecodeSnes(context, file_size); return true;
     case DetectedKind::kGenesisInterleaved:

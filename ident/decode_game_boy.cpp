@@ -63,7 +63,7 @@ std::string LicenseeText(const RomBytes& header) {
 
 }  // namespace
 
-void DecodeGameBoy(ScanContext& context, uint64_t file_size) {
+void DecodeGameBoy(FileExamination& context, uint64_t file_size) {
   std::optional<ImageEntry> entry = BeginImageEntry(context, kGameBoy);
   if (!entry) return;
 
@@ -84,7 +84,7 @@ void DecodeGameBoy(ScanContext& context, uint64_t file_size) {
                               CountryText(header.At(kDestination)) + "] [" +
                               PadField(std::string(UpToNul(header.Text(kTitle, 16))), 30) + "]");
 
-  if (context.two_line) {
+  if (context.settings.two_line) {
     std::string line = std::string("[") + PadField(LicenseeText(header), 20) + "] [" +
                        std::string(GameBoyMemoryText(header.At(kCartridgeType))) +
                        std::string(header_mark) + "]   [" +

@@ -2,14 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
+#include "ident/detect_format.h"
 #include "ident/game_boy_tables.h"
+#include "tests/support/decoder_run.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
@@ -67,7 +67,7 @@ DetectedFormat GameBoy(int copier_header_size) {
 
 DecodedEntry DecodeFile(DecoderRun& run, const std::string& path, int copier, uint64_t size) {
   return run.Run(path, GameBoy(copier),
-                 [&](ScanContext& context) { DecodeGameBoy(context, size); });
+                 [&](FileExamination& context) { DecodeGameBoy(context, size); });
 }
 
 TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
@@ -115,7 +115,7 @@ TEST(DecodeGameBoy, ListsHeaderFieldsOnBothLines) {
     DecodedEntry entry = DecodeFile(run, dir / "GAME.GB", c.copier, c.size);
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + c.second);
     EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
-    EXPECT_EQ(run.context.family_counts[kGameBoy], 1);
+    EXPECT_EQ(run.output.family_counts[kGameBoy], 1);
   }
 }
 
@@ -250,12 +250,11 @@ TEST(DecodeGameBoy, ChecksumIsLookedUpAndRecorded) {
   const uint32_t other_checksum = ~CrcOver(0, std::string_view(other).substr(1024));
 
   DecoderRun run(dir);
-  run.context.want_checksum = true;
-  std::FILE* database = test::OpenDatabase(run.context, dir / "ALL.DB",
-                                           {{known_checksum, kGameBoy, "Known Game (USA)"}});
+  run.settings.want_checksum = true;
+  test::OpenDatabase(run.settings, dir / "ALL.DB",
+                     {{known_checksum, kGameBoy, "Known Game (USA)"}});
   DecodedEntry first = DecodeFile(run, dir / "KNOWN.GB", 0, known.size());
   DecodedEntry second = DecodeFile(run, dir / "OTHER.GB", 512, other.size());
-  std::fclose(database);
 
   EXPECT_EQ(first.screen, kPrefix + "[GB  /04/USA] [KNOWN" + Spaces(25) + "]\n" +
                               "[Nintendo            ] [ROM/MB1/RAM/BAT/   ]   [Known Game (USA)" +
@@ -269,7 +268,7 @@ TEST(DecodeGameBoy, ChecksumIsLookedUpAndRecorded) {
       second.comparison,
       ComparisonRecordBytes(first_end, first_end + static_cast<uint32_t>(second.listing.size()),
                             other_checksum));
-  EXPECT_EQ(run.context.family_counts[kGameBoy], 2);
+  EXPECT_EQ(run.output.family_counts[kGameBoy], 2);
 }
 
 TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
@@ -306,18 +305,18 @@ TEST(DecodeGameBoy, OddImagesStayOneLineEachWithWholeRecords) {
     TempDir dir;
     WriteFile(dir / "ODD.GB", c.file);
     DecoderRun run(dir);
-    run.context.want_checksum = true;
+    run.settings.want_checksum = true;
     DecodedEntry entry = DecodeFile(run, dir / "ODD.GB", c.copier, c.file.size());
     std::string second = c.second;
-    second.replace(second.find(Spaces(30)), 30, ChecksumThirdField(run.context.last_checksum));
+    second.replace(second.find(Spaces(30)), 30, ChecksumThirdField(run.last_checksum));
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + second);
-    test::ExpectRecordedWhole(entry, run.context.last_checksum);
+    test::ExpectRecordedWhole(entry, run.last_checksum);
   }
 }
 
-#ifdef VORNSCAN_PROGRAM
 // Headers as a real linker writes them: makebin (Debian's sdcc) sets the bank
-// count, the cartridge type, the RAM banks and the new licensee code.
+// count, the cartridge type, the RAM banks and the new licensee code. Each
+// file is detected and decoded as the scan does.
 TEST(DecodeGameBoy, HeadersThatMakebinWrites) {
   const std::string makebin = "/usr/bin/makebin";
   if (!test::FileExists(makebin)) GTEST_SKIP() << "makebin (Debian package sdcc) is not installed";
@@ -325,7 +324,7 @@ TEST(DecodeGameBoy, HeadersThatMakebinWrites) {
     std::string name;
     std::vector<std::string> options;
     uint64_t size;
-    std::string entry;  // after the prefix (the cases in name order)
+    std::string entry;  // after the prefix
   };
   const std::vector<MakebinCase> cases = {
       {"MB3.GB",
@@ -346,22 +345,21 @@ TEST(DecodeGameBoy, HeadersThatMakebinWrites) {
   };
   TempDir dir;
   WriteFile(dir / "empty.ihx", ":00000001FF\n");  // no code: the header alone
-  std::filesystem::create_directories(dir / "roms");
-  std::string expected;
+  DecoderRun run(dir);
   for (const MakebinCase& c : cases) {
     std::vector<std::string> arguments = {"-Z", "-yn", "MBC FIVE"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    arguments.insert(arguments.end(), {"empty.ihx", "roms/" + c.name});
+    arguments.insert(arguments.end(), {"empty.ihx", c.name});
     ASSERT_EQ(test::RunProgram(makebin, arguments, dir.path()).status, 0) << c.name;
-    test::SetFixtureDate(dir / ("roms/" + c.name));
-    expected += test::EntryPrefix(c.name, c.size) + c.entry;
+    const std::string path = dir / c.name;
+    run.prefix = test::EntryPrefix(c.name, c.size);
+    DecodedEntry entry = run.Run(path, DetectedFormat{}, [&](FileExamination& context) {
+      DetectFormat(path, context.detected, context.entry.messages);
+      EXPECT_TRUE(DecodeDetected(context, c.size, context.detected.kind)) << c.name;
+    });
+    EXPECT_EQ(entry.screen, run.prefix + c.entry) << c.name;
   }
-  test::RunResult result =
-      test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-ns", "-dir=roms"}, dir.path(), {"VORNSCAN="});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, expected);
 }
-#endif
 
 }  // namespace
 }  // namespace vorn

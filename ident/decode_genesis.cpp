@@ -93,7 +93,7 @@ std::string CompanyName(std::string_view code) {
 
 }  // namespace
 
-void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layout_hint) {
+void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout layout_hint) {
   std::optional<ImageEntry> entry = BeginImageEntry(context, kGenesis);
   if (!entry) return;
   const uint64_t copier_header_size = static_cast<uint64_t>(context.detected.copier_header_size);
@@ -112,11 +112,11 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layou
   auto take_part = [&](const std::string& name, uint64_t length) {
     if (layout == GenesisLayout::kSmd) image.further_parts.push_back(SplitPart{name, length});
   };
-  if (std::optional<size_t> position = NumberedSeriesPosition(context.current_path)) {
-    total_size += ForEachFurtherPart(context.current_path, *position, take_part);
+  if (std::optional<size_t> position = NumberedSeriesPosition(context.path)) {
+    total_size += ForEachFurtherPart(context.path, *position, take_part);
   }
-  if (std::optional<size_t> position = LetteredSeriesPosition(context.current_path)) {
-    total_size += ForEachFurtherPart(context.current_path, *position, take_part);
+  if (std::optional<size_t> position = LetteredSeriesPosition(context.path)) {
+    total_size += ForEachFurtherPart(context.path, *position, take_part);
   }
   StartImageChecksum(context, [&](const RomFile& file) { return GenesisRomChecksum(file, image); });
 
@@ -133,7 +133,7 @@ void DecodeGenesis(ScanContext& context, uint64_t file_size, GenesisLayout layou
   std::string controllers(UpToNul(header.Text(kControllers, 3)));
   std::string ram = header.At(kBackupRam) == 'R' ? "RAM" : "   ";
   std::string header_mark = copier_header_size != 0 ? "HDR" : "   ";
-  if (context.two_line) {
+  if (context.settings.two_line) {
     std::string third_field = ChecksumField(context, japanese_title);
     PrintSecondLine(context, std::string("[") + PadField(company, 20) + "] [ROM/" + ram + "/" +
                                  PadField(controllers, 3) + "/" + header_mark + "/" +

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
 #include "ident/genesis_rom.h"
 #include "listing/detected_format.h"
+#include "tests/support/decoder_run.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
@@ -87,7 +87,7 @@ DecodedEntry Decode(DecoderRun& run, const std::string& path, DetectedKind kind,
   format.kind = kind;
   format.copier_header_size = copier_header_size;
   const uint64_t size = test::FileExists(path) ? test::ReadFile(path).size() : 0;
-  return run.Run(path, format, [&](ScanContext& context) {
+  return run.Run(path, format, [&](FileExamination& context) {
     DecodeGenesis(context, size,
                   kind == DetectedKind::kGenesisPlain ? GenesisLayout::kBin : GenesisLayout::kSmd);
   });
@@ -198,7 +198,7 @@ void ExpectListed(const ListingCase& c) {
   EXPECT_EQ(entry.screen, expected);
   // Without checksums the record carries the preset 0xFFFFFFFF.
   test::ExpectRecordedWhole(entry, 0xFFFFFFFF);
-  EXPECT_EQ(run.context.family_counts[kGenesis], 1);
+  EXPECT_EQ(run.output.family_counts[kGenesis], 1);
 }
 
 TEST(DecodeGenesis, ListsEachLayoutAndField) {
@@ -212,7 +212,7 @@ TEST(DecodeGenesis, DamagedImagesKeepOneLineEach) {
 TEST(DecodeGenesis, OneLineFormPrintsOnlyTheFirstLine) {
   TempDir dir;
   DecoderRun run(dir);
-  run.context.two_line = false;
+  run.settings.two_line = false;
   WriteFile(dir / "GAME.BIN", MakeRom(512 * 1024, kForestRunner));
   EXPECT_EQ(Decode(run, dir / "GAME.BIN", DetectedKind::kGenesisPlain, 0).screen,
             kPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n");
@@ -221,7 +221,7 @@ TEST(DecodeGenesis, OneLineFormPrintsOnlyTheFirstLine) {
 TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
   TempDir dir;
   DecoderRun run(dir);
-  run.context.want_checksum = true;
+  run.settings.want_checksum = true;
   const std::string rom = MakeRom(512 * 1024, kForestRunner);
   const uint32_t checksum = CartridgeChecksum(rom);
   WriteFile(dir / "GAME.SMD", StoredAs(GenesisLayout::kSmd, rom, 512));
@@ -235,11 +235,10 @@ TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
   EXPECT_EQ(smd.comparison, ComparisonRecordBytes(0, 162, checksum));
 
   // On a database hit the record's title takes the checksum's place.
-  std::FILE* database = test::OpenDatabase(run.context, dir / "GAMES.DB",
-                                           {{checksum, kGenesis, "FOREST RUNNER (EUROPE)"}});
+  test::OpenDatabase(run.settings, dir / "GAMES.DB",
+                     {{checksum, kGenesis, "FOREST RUNNER (EUROPE)"}});
   DecodedEntry mgd = Decode(run, dir / "GAME.MGD", DetectedKind::kGenesisInterleaved, 0);
   DecodedEntry bin = Decode(run, dir / "GAME.BIN", DetectedKind::kGenesisPlain, 0);
-  std::fclose(database);
   EXPECT_EQ(
       mgd.screen,
       first_line +
@@ -251,13 +250,13 @@ TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
   EXPECT_EQ(mgd.comparison, ComparisonRecordBytes(162, 324, checksum));
   EXPECT_EQ(bin.comparison, ComparisonRecordBytes(324, 486, checksum));
   // A hit on a decoded family is not counted a second time.
-  EXPECT_EQ(run.context.family_counts[kGenesis], 3);
+  EXPECT_EQ(run.output.family_counts[kGenesis], 3);
 }
 
 TEST(DecodeGenesis, NumberedPartsAddToTheSizeAndTheSmdChecksum) {
   TempDir dir;
   DecoderRun run(dir);
-  run.context.want_checksum = true;
+  run.settings.want_checksum = true;
   const std::string rom = MakeRom(640 * 1024, kForestRunner);
   const std::string smd = StoredAs(GenesisLayout::kSmd, rom);
   // Part 1 keeps the copier header; the further parts are bare blocks.
@@ -279,7 +278,7 @@ TEST(DecodeGenesis, NumberedPartsAddToTheSizeAndTheSmdChecksum) {
 TEST(DecodeGenesis, LetteredPartsKeepTheCaseOfTheirLetter) {
   TempDir dir;
   DecoderRun run(dir);
-  run.context.want_checksum = true;
+  run.settings.want_checksum = true;
   const std::string rom = MakeRom(256 * 1024, kForestRunner);
   WriteFile(dir / "forest.a/namea.bin", rom);
   WriteFile(dir / "forest.a/nameb.bin", std::string(256 * 1024, 'x'));

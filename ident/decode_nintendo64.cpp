@@ -55,7 +55,7 @@ std::string CountryText(char letter) {
 
 }  // namespace
 
-void DecodeNintendo64(ScanContext& context, uint64_t file_size) {
+void DecodeNintendo64(FileExamination& context, uint64_t file_size) {
   std::optional<ImageEntry> entry = BeginImageEntry(context, kNintendo64);
   if (!entry) return;
 
@@ -81,7 +81,7 @@ void DecodeNintendo64(ScanContext& context, uint64_t file_size) {
   PrintFirstLine(context, "[N64 /" + std::string(size_field) + "/" + country + "][" +
                               PadField(title, 30) + "]");
 
-  if (context.two_line) {
+  if (context.settings.two_line) {
     // The memory text and the ident together are two characters wider than
     // the other families' flag groups, so one space (not three) keeps the
     // third field in its column.

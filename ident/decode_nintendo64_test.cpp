@@ -5,64 +5,28 @@
 #include <utility>
 #include <vector>
 
-#include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
 #include "listing/detected_format.h"
+#include "tests/support/decoder_run.h"
 #include "tests/support/listing_fixtures.h"
+#include "tests/support/nintendo64_images.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
+using test::Cartridge;
 using test::ChecksumThirdField;
 using test::ComparisonRecordBytes;
 using test::DecodedEntry;
 using test::DecoderRun;
 using test::kPrefix;
+using test::MakeRom;
+using test::Stored;
 using test::TempDir;
 using test::WithCrLf;
 using test::WriteFile;
-
-// The header fields in ROM order (the file holds them byte-swapped).
-struct Cartridge {
-  std::string title;           // ROM 0x20, 20 bytes
-  std::string ident = "NSME";  // ROM 0x3B media format, 0x3C-0x3D game code, 0x3E country
-  char game_type = 'F';        // ROM 0x0F
-};
-
-// A ROM of `size` bytes in cartridge order (big-endian words).
-std::string MakeRom(size_t size, const Cartridge& cartridge) {
-  std::string rom(size, '\0');
-  uint32_t seed = 777;
-  for (char& c : rom) {
-    seed = seed * 1103515245 + 12345;
-    c = static_cast<char>(seed >> 16);
-  }
-  rom.replace(0, 4, "\x80\x37\x12\x40");
-  rom.replace(0x0F, 1, 1, cartridge.game_type);
-  rom.replace(0x20, 20, std::string(20, ' '));
-  rom.replace(0x20, cartridge.title.size(), cartridge.title);
-  rom.replace(0x3B, cartridge.ident.size(), cartridge.ident);
-  return rom;
-}
-
-// The file of `rom` (a whole number of 32-bit words) stored in `order`.
-std::string Stored(const std::string& rom, Nintendo64ByteOrder order) {
-  std::string file = rom;
-  for (size_t i = 0; i + 3 < rom.size(); i += 4) {
-    switch (order) {
-      case Nintendo64ByteOrder::kBigEndian: break;
-      case Nintendo64ByteOrder::kByteSwapped:  // 37 80 40 12
-        file.replace(i, 4, {rom[i + 1], rom[i], rom[i + 3], rom[i + 2]});
-        break;
-      case Nintendo64ByteOrder::kWordReversed:  // 40 12 37 80
-        file.replace(i, 4, {rom[i + 3], rom[i + 2], rom[i + 1], rom[i]});
-        break;
-    }
-  }
-  return file;
-}
 
 // A byte-swapped image of `size` bytes (a multiple of 4).
 std::string MakeImage(size_t size, const Cartridge& cartridge) {
@@ -80,7 +44,7 @@ DecodedEntry Decode(DecoderRun& run, const std::string& path,
   format.copier_header_size = 1536;
   format.nintendo64_order = order;
   const uint64_t size = test::FileExists(path) ? test::ReadFile(path).size() : 0;
-  return run.Run(path, format, [&](ScanContext& context) { DecodeNintendo64(context, size); });
+  return run.Run(path, format, [&](FileExamination& context) { DecodeNintendo64(context, size); });
 }
 
 struct ListingCase {
@@ -142,7 +106,7 @@ TEST(DecodeNintendo64, ListsEachField) {
     EXPECT_EQ(entry.screen, expected);
     // Without checksums the record carries the preset 0xFFFFFFFF.
     test::ExpectRecordedWhole(entry, 0xFFFFFFFF);
-    EXPECT_EQ(run.context.family_counts[kNintendo64], 1);
+    EXPECT_EQ(run.output.family_counts[kNintendo64], 1);
   }
 }
 
@@ -178,7 +142,7 @@ TEST(DecodeNintendo64, EveryByteOrderListsLikeTheByteSwappedFile) {
       SCOPED_TRACE(std::string(c.what) + ", order " + std::to_string(static_cast<int>(order)));
       TempDir dir;
       DecoderRun run(dir);
-      run.context.want_checksum = true;
+      run.settings.want_checksum = true;
       WriteFile(dir / "GAME", Stored(c.rom, order));
       DecodedEntry entry = Decode(run, dir / "GAME", order);
       EXPECT_EQ(entry.screen, expected);
@@ -190,8 +154,8 @@ TEST(DecodeNintendo64, EveryByteOrderListsLikeTheByteSwappedFile) {
 TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
   TempDir dir;
   DecoderRun run(dir);
-  run.context.two_line = false;
-  run.context.want_checksum = true;
+  run.settings.two_line = false;
+  run.settings.want_checksum = true;
   const std::string image = MakeImage(1024 * 1024, {"US OPEN", "NTUP", 'G'});
   const uint32_t checksum = ~test::CrcOver(0, image.substr(1536));
   WriteFile(dir / "GAME.V64", image);
@@ -201,76 +165,21 @@ TEST(DecodeNintendo64, ChecksumSkipsTheBootCodeAndIsLookedUp) {
   EXPECT_EQ(one_line.screen, first_line);
   EXPECT_EQ(one_line.comparison, ComparisonRecordBytes(0, 81, checksum));
 
-  run.context.two_line = true;
+  run.settings.two_line = true;
   DecodedEntry two_lines = Decode(run, dir / "GAME.V64");
   EXPECT_EQ(two_lines.screen, first_line + "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" +
                                   ChecksumThirdField(checksum) + "]\n");
   EXPECT_EQ(two_lines.comparison, ComparisonRecordBytes(81, 243, checksum));
 
-  std::FILE* database =
-      test::OpenDatabase(run.context, dir / "GAMES.DB", {{checksum, kNintendo64, "US OPEN (USA)"}});
+  test::OpenDatabase(run.settings, dir / "GAMES.DB", {{checksum, kNintendo64, "US OPEN (USA)"}});
   DecodedEntry found = Decode(run, dir / "GAME.V64");
-  std::fclose(database);
   EXPECT_EQ(
       found.screen,
       first_line +
           "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [US OPEN (USA)                 ]\n");
   EXPECT_EQ(found.comparison, ComparisonRecordBytes(243, 405, checksum));
-  EXPECT_EQ(run.context.family_counts[kNintendo64], 3);
+  EXPECT_EQ(run.output.family_counts[kNintendo64], 3);
 }
-
-#if defined(VORNSCAN_PROGRAM) && defined(VORNKEEP_PROGRAM)
-// The .z64, .v64 and .n64 file of one cartridge list alike but for their
-// names, with one checksum; a database made from the listing of the .v64
-// file names all three.
-TEST(DecodeNintendo64, DatabaseOfOneByteOrderIdentifiesAllThree) {
-  TempDir dir;
-  const std::string rom = MakeRom(1024 * 1024, {"US OPEN", "NTUP", 'G'});
-  WriteFile(dir / "roms/OPEN.Z64", Stored(rom, Nintendo64ByteOrder::kBigEndian));
-  WriteFile(dir / "roms/OPEN.V64", Stored(rom, Nintendo64ByteOrder::kByteSwapped));
-  WriteFile(dir / "roms/OPEN.N64", Stored(rom, Nintendo64ByteOrder::kWordReversed));
-  WriteFile(dir / "known/OPEN.V64", Stored(rom, Nintendo64ByteOrder::kByteSwapped));
-  for (const char* name : {"roms/OPEN.Z64", "roms/OPEN.V64", "roms/OPEN.N64", "known/OPEN.V64"}) {
-    test::SetFixtureDate(dir / name);
-  }
-  const std::string checksum =
-      ChecksumThirdField(
-          ~test::CrcOver(0, Stored(rom, Nintendo64ByteOrder::kByteSwapped).substr(1536))) +
-      "]\n";
-  // The entry of `name` with `third` ending its second line.
-  auto entry = [](const char* name, const std::string& third) {
-    return test::EntryPrefix(name) + "[N64 /008/EUR][US OPEN                       ]\n" +
-           "[Acclaim-NTU         ] [ROM/   /CON/   /NTUPG] [" + third;
-  };
-  auto summary = [](int files) {
-    return "\nExamined " + std::to_string(files) +
-           " files along with 0 files in 0 archives\n"
-           "SNES: 0000   SGEN: 0000   GB  : 0000   N64 : 000" +
-           std::to_string(files) +
-           "\n"
-           "NES : 0000   PCE : 0000   SMS : 0000   GG  : 0000\n"
-           "LYNX: 0000   COLC: 0000   2600: 0000   5200: 0000\n";
-  };
-  // Sorted by name: N64, V64, Z64.
-  test::RunResult scan =
-      test::RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms"}, dir.path(), {"VORNSCAN="});
-  EXPECT_EQ(scan.status, 0);
-  EXPECT_EQ(scan.output, entry("OPEN.N64", checksum) + entry("OPEN.V64", checksum) +
-                             entry("OPEN.Z64", checksum) + summary(3));
-
-  test::RunResult known = test::RunProgram(
-      VORNSCAN_PROGRAM, {"-l", "-f", "-dir=known", "-out=KNOWN.TXT"}, dir.path(), {"VORNSCAN="});
-  EXPECT_EQ(known.status, 0);
-  test::RunResult keep = test::RunProgram(VORNKEEP_PROGRAM, {"KNOWN.TXT", "N64.DB"}, dir.path());
-  EXPECT_EQ(keep.status, 0) << keep.output;
-  const std::string title = "US OPEN                       ]\n";
-  test::RunResult named = test::RunProgram(
-      VORNSCAN_PROGRAM, {"-l", "-f", "-dir=roms", "-db=N64.DB"}, dir.path(), {"VORNSCAN="});
-  EXPECT_EQ(named.status, 0);
-  EXPECT_EQ(named.output, entry("OPEN.N64", title) + entry("OPEN.V64", title) +
-                              entry("OPEN.Z64", title) + summary(3));
-}
-#endif
 
 }  // namespace
 }  // namespace vorn

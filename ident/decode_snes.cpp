@@ -87,7 +87,7 @@ std::vector<SplitPart> GatherSplitParts(const std::string& path) {
 
 }  // namespace
 
-void DecodeSnes(ScanContext& context, uint64_t file_size) {
+void DecodeSnes(FileExamination& context, uint64_t file_size) {
   std::optional<ImageEntry> entry = BeginImageEntry(context, kSuperNintendo);
   if (!entry) return;
 
@@ -97,7 +97,7 @@ void DecodeSnes(ScanContext& context, uint64_t file_size) {
   if (licensee == 0x33) licensee = MakerCode(entry->image, block);
 
   const SnesImage image{file_size, static_cast<uint64_t>(context.detected.copier_header_size),
-                        block, GatherSplitParts(context.current_path)};
+                        block, GatherSplitParts(context.path)};
   StartImageChecksum(context, [&](const RomFile& file) { return SnesRomChecksum(file, image); });
   uint64_t total = file_size;
   for (const SplitPart& part : image.further_parts) total += part.length;
@@ -112,7 +112,7 @@ void DecodeSnes(ScanContext& context, uint64_t file_size) {
                               std::string(SnesCountryText(header.country)) + "] [" +
                               PadField(header.title, 30) + "]");
 
-  if (context.two_line) {
+  if (context.settings.two_line) {
     std::string_view header_mark = context.detected.copier_header_size != 0 ? "HDR" : "   ";
     std::string line = "[" + PadField(LicenseeName(licensee), 20) + "] [" +
                        ChipText(header.rom_type) + std::string(header_mark) + "/" +

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
 #include "ident/snes_tables.h"
+#include "tests/support/decoder_run.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
@@ -64,7 +64,7 @@ DetectedFormat Snes(int copier_header_size, uint32_t block) {
 
 DecodedEntry DecodeFile(DecoderRun& run, const std::string& path, const DetectedFormat& format,
                         uint64_t size) {
-  return run.Run(path, format, [&](ScanContext& context) { DecodeSnes(context, size); });
+  return run.Run(path, format, [&](FileExamination& context) { DecodeSnes(context, size); });
 }
 
 struct LineCase {
@@ -131,7 +131,7 @@ TEST(DecodeSnes, ListsHeaderFieldsOnBothLines) {
         DecodeFile(run, dir / "GAME.SMC", Snes(c.copier_header_size, c.block), c.size);
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + c.second);
     EXPECT_EQ(entry.listing, WithCrLf(entry.screen));
-    EXPECT_EQ(run.context.family_counts[kSuperNintendo], 1);
+    EXPECT_EQ(run.output.family_counts[kSuperNintendo], 1);
   }
 }
 
@@ -245,7 +245,7 @@ TEST(DecodeSnes, LoRomSplitImageIsTotalledAndChecksummedPartByPart) {
   const uint32_t checksum = ~CrcOver(reg, part3);
 
   DecoderRun run(dir);
-  run.context.want_checksum = true;
+  run.settings.want_checksum = true;
   DecodedEntry entry = DecodeFile(run, dir / "GAME.1", Snes(512, 0x81C0), part1.size());
   // (65536 + 512 + 65536 + 512 + 32768 - 512) / 131072 = 1 megabit
   EXPECT_EQ(entry.screen, kPrefix + "[SNES/01/USA] [SPLIT GAME                    ]\n" +
@@ -271,14 +271,14 @@ TEST(DecodeSnes, HiRomSplitImageIsChecksummedInOneGoOverAllParts) {
   const uint32_t checksum = ~CrcOver(reg, b.substr(0, 0x8000));
 
   DecoderRun run(dir);
-  run.context.want_checksum = true;
-  run.context.two_line = false;
+  run.settings.want_checksum = true;
+  run.settings.two_line = false;
   DecodedEntry entry = DecodeFile(run, dir / "SF8GAMEA.048", Snes(0, 0xFFC0), part_a.size());
   // One line only, but the comparison record is still written whole.
   EXPECT_EQ(entry.screen, kPrefix + "[SNES/01/JAP] [HIROM GAME                    ]\n");
   EXPECT_EQ(entry.comparison,
             ComparisonRecordBytes(0, static_cast<uint32_t>(entry.listing.size()), checksum));
-  EXPECT_EQ(run.context.last_checksum, checksum);
+  EXPECT_EQ(run.last_checksum, checksum);
 }
 
 TEST(DecodeSnes, SplitSeriesIsFoundByTheFileNameOnly) {
@@ -338,12 +338,12 @@ TEST(DecodeSnes, OddImagesStayOneLineEachWithWholeRecords) {
     TempDir dir;
     WriteFile(dir / "ODD.SMC", c.file);
     DecoderRun run(dir);
-    run.context.want_checksum = true;
+    run.settings.want_checksum = true;
     DecodedEntry entry = DecodeFile(run, dir / "ODD.SMC", Snes(0, c.block), c.size);
     std::string second = c.second;
-    second.replace(second.find(Spaces(30)), 30, ChecksumThirdField(run.context.last_checksum));
+    second.replace(second.find(Spaces(30)), 30, ChecksumThirdField(run.last_checksum));
     EXPECT_EQ(entry.screen, kPrefix + c.first + "\n" + second);
-    test::ExpectRecordedWhole(entry, run.context.last_checksum);
+    test::ExpectRecordedWhole(entry, run.last_checksum);
   }
 }
 

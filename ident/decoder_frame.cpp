@@ -9,18 +9,15 @@
 
 namespace vorn {
 
-std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType family) {
-  context.entry.family_counts[family] += 1;
-  ImageEntry entry;
-  // The image the detector opened serves again; the dispatch closes it.
-  entry.image = context.current_image != nullptr ? context.current_image
-                                                 : OpenRegularFile(context.current_path);
-  if (entry.image == nullptr) {
-    context.entry.messages += CouldNotOpenFileLine(context.current_path);
+std::optional<ImageEntry> BeginImageEntry(FileExamination& file, ConsoleType family) {
+  file.entry.family_counts[family] += 1;
+  // The image the detector opened serves again.
+  if (!file.image) file.image = OwnedFile(OpenRegularFile(file.path));
+  if (!file.image) {
+    file.entry.messages += CouldNotOpenFileLine(file.path);
     return std::nullopt;
   }
-  entry.entry_start = EntryPosition(context);
-  return entry;
+  return ImageEntry{file.image.get(), EntryPosition(file)};
 }
 
 std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, size_t length) {
@@ -33,41 +30,39 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
   return bytes;
 }
 
-void StartImageChecksum(ScanContext& context,
+void StartImageChecksum(FileExamination& file,
                         const std::function<Result<uint32_t>(const RomFile& image)>& checksum) {
-  context.last_checksum = 0xFFFFFFFF;
-  if (!context.want_checksum) return;
-  const Result<uint32_t> taken = checksum(RomFile{context.current_image, context.current_path});
+  file.last_checksum = 0xFFFFFFFF;
+  if (!file.settings.want_checksum) return;
+  const Result<uint32_t> taken = checksum(RomFile{file.image.get(), file.path});
   if (taken) {
-    context.last_checksum = *taken;
+    file.last_checksum = *taken;
   } else {
-    context.entry.messages += taken.status().message();
+    file.entry.messages += taken.status().message();
   }
 }
 
-std::string ChecksumField(ScanContext& context, const std::string& no_checksum) {
-  if (!context.want_checksum) return no_checksum;
-  std::string field = ChecksumText(context.last_checksum);
+std::string ChecksumField(FileExamination& file, const std::string& no_checksum) {
+  if (!file.settings.want_checksum) return no_checksum;
+  std::string field = ChecksumText(file.last_checksum);
   std::string title, type_code;
-  if (LookupChecksum(context.database_file, context.database_size, context.last_checksum, title,
-                     type_code, context.entry.family_counts)) {
+  if (LookupChecksum(file.settings.database_file.get(), file.settings.database_size,
+                     file.last_checksum, title, type_code, file.entry.family_counts)) {
     field = title;
   }
   return field;
 }
 
-void PrintFirstLine(ScanContext& context, const std::string& groups) {
-  AddEntryLine(context, context.listing_prefix + groups);
+void PrintFirstLine(FileExamination& file, const std::string& groups) {
+  AddEntryLine(file, file.listing_prefix + groups);
 }
 
-void PrintSecondLine(ScanContext& context, const std::string& line) {
-  if (context.two_line) AddEntryLine(context, line);
+void PrintSecondLine(FileExamination& file, const std::string& line) {
+  if (file.settings.two_line) AddEntryLine(file, line);
 }
 
-void FinishImageEntry(ScanContext& context, ImageEntry& entry) {
-  AddComparisonRecord(context, entry.entry_start, context.last_checksum);
-  if (entry.image != context.current_image) std::fclose(entry.image);
-  entry.image = nullptr;
+void FinishImageEntry(FileExamination& file, const ImageEntry& entry) {
+  AddComparisonRecord(file, entry.entry_start, file.last_checksum);
 }
 
 uint64_t ForEachFurtherPart(const std::string& path, size_t position,
@@ -75,10 +70,10 @@ uint64_t ForEachFurtherPart(const std::string& path, size_t position,
   uint64_t total = 0;
   std::string name = path;
   while (StepToNextPart(name, position)) {
-    std::FILE* part = OpenRegularFile(name);
-    if (part == nullptr) break;
-    const uint64_t length = StreamLength(part);
-    std::fclose(part);
+    OwnedFile part(OpenRegularFile(name));
+    if (!part) break;
+    const uint64_t length = StreamLength(part.get());
+    part.Reset();
     total += length;
     visit(name, length);
   }

@@ -1,7 +1,7 @@
 // The steps that every header decoder shares: count the image for its family,
 // open it, note where its entry starts, render its lines and its comparison
-// record into the entry (context.entry, which the dispatch then appends to
-// the listing) and close it. A decoder reads and formats its own header
+// record into the file's entry (FileExamination::entry, which the writer then
+// appends to the listing). A decoder reads and formats its own header
 // between BeginImageEntry and FinishImageEntry; it writes no file itself.
 #pragma once
 
@@ -15,20 +15,21 @@
 
 #include "ident/rom_pieces.h"
 #include "ident/split_image.h"
-#include "listing/scan_context.h"
+#include "listing/file_examination.h"
 #include "platform/status.h"
 
 namespace vorn {
 
 struct ImageEntry {
-  std::FILE* image = nullptr;  // the open image
+  std::FILE* image = nullptr;  // the open image (file.image's stream)
   uint64_t entry_start = 0;    // entry position before the image's lines
 };
 
-// Counts the image under `family` and opens context.current_path. When it
-// cannot be opened prints "Could not open file %s\n" and returns nothing: the
+// Counts the image under `family` and opens file.path, unless the detector's
+// open file serves (the examination closes it). When it cannot be opened adds
+// "Could not open file %s\n" to the entry's messages and returns nothing: the
 // image then gets no line and no comparison record.
-std::optional<ImageEntry> BeginImageEntry(ScanContext& context, ConsoleType family);
+std::optional<ImageEntry> BeginImageEntry(FileExamination& file, ConsoleType family);
 
 // `length` bytes of the image from `offset`; bytes past the end of the file
 // read as 0.
@@ -36,26 +37,25 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
 
 // Presets last_checksum to 0xFFFFFFFF and, when checksums are wanted, sets it
 // to what `checksum` takes of the image (the detector's open file, else
-// context.current_path); a failure leaves it and adds its message to the
-// entry's.
-void StartImageChecksum(ScanContext& context,
+// file.path); a failure leaves it and adds its message to the entry's.
+void StartImageChecksum(FileExamination& file,
                         const std::function<Result<uint32_t>(const RomFile& image)>& checksum);
 
 // The third field of the second line when checksums are wanted: the checksum
 // text of last_checksum, replaced by the database title when the database
 // holds the checksum. `no_checksum` when checksums are not wanted.
-std::string ChecksumField(ScanContext& context, const std::string& no_checksum);
+std::string ChecksumField(FileExamination& file, const std::string& no_checksum);
 
 // Adds the first line to the entry: the listing prefix, then `groups` (the
 // family's bracket groups and title).
-void PrintFirstLine(ScanContext& context, const std::string& groups);
+void PrintFirstLine(FileExamination& file, const std::string& groups);
 
 // Adds the second line to the entry when the two-line form is on.
-void PrintSecondLine(ScanContext& context, const std::string& line);
+void PrintSecondLine(FileExamination& file, const std::string& line);
 
 // Gives the entry its comparison record (its start and end and
-// last_checksum) and closes the image.
-void FinishImageEntry(ScanContext& context, ImageEntry& entry);
+// last_checksum).
+void FinishImageEntry(FileExamination& file, const ImageEntry& entry);
 
 // Calls `visit` with the name and length of each further part of the series
 // whose character lies at `position` in `path`, in order, until a name does not

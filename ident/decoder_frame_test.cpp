@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "ident/decoder_test_harness.h"
 #include "ident/decoders.h"
+#include "tests/support/decoder_run.h"
 
 namespace vorn {
 namespace {
@@ -21,19 +21,19 @@ TEST(BeginImageEntry, ImageThatVanishedIsCountedButNotListed) {
   struct Case {
     const char* name;
     ConsoleType family;
-    std::function<void(ScanContext&)> decode;
+    std::function<void(FileExamination&)> decode;
   };
   // (The Genesis layout does not matter: the image is gone.)
   const Case cases[] = {
-      {"GONE.SMC", kSuperNintendo, [](ScanContext& c) { DecodeSnes(c, 1049088); }},
-      {"GONE.SMD", kGenesis, [](ScanContext& c) { DecodeGenesis(c, 512, {}); }},
-      {"GONE.GB", kGameBoy, [](ScanContext& c) { DecodeGameBoy(c, 32768); }},
-      {"GONE.V64", kNintendo64, [](ScanContext& c) { DecodeNintendo64(c, 1048576); }},
+      {"GONE.SMC", kSuperNintendo, [](FileExamination& c) { DecodeSnes(c, 1049088); }},
+      {"GONE.SMD", kGenesis, [](FileExamination& c) { DecodeGenesis(c, 512, {}); }},
+      {"GONE.GB", kGameBoy, [](FileExamination& c) { DecodeGameBoy(c, 32768); }},
+      {"GONE.V64", kNintendo64, [](FileExamination& c) { DecodeNintendo64(c, 1048576); }},
   };
   for (const Case& c : cases) {
     TempDir dir;
     DecoderRun run(dir);
-    run.context.want_checksum = true;
+    run.settings.want_checksum = true;
     const std::string path = dir / c.name;
     DecodedEntry entry = run.Run(path, DetectedFormat{}, c.decode);
     EXPECT_EQ(entry.screen, "Could not open file " + path + "\n") << c.name;
@@ -41,7 +41,7 @@ TEST(BeginImageEntry, ImageThatVanishedIsCountedButNotListed) {
     EXPECT_EQ(entry.comparison, "") << c.name;
     FamilyCounts expected{};
     expected[c.family] = 1;
-    EXPECT_EQ(run.context.family_counts, expected) << c.name;
+    EXPECT_EQ(run.output.family_counts, expected) << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "listing/listing_text.h"
+#include "platform/owned_file.h"
 #include "platform/platform.h"
 #include "platform/positioned_read.h"
 
@@ -213,33 +214,16 @@ DetectedKind Classify(File file, uint64_t size, DetectedFormat& format) {
 }
 
 // A file that could not be opened is unrecognised, and named.
-DetectedKind Unopened(const std::string& path, DetectedFormat& format, std::string* messages) {
-  const std::string line = CouldNotOpenFileLine(path);
-  if (messages != nullptr) {
-    *messages += line;
-  } else {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-  }
+DetectedKind Unopened(const std::string& path, DetectedFormat& format, std::string& messages) {
+  messages += CouldNotOpenFileLine(path);
   format.kind = DetectedKind::kUnrecognised;
   return format.kind;
 }
 
 }  // namespace
 
-DetectedKind DetectFormat(const std::string& path, DetectedFormat& format) {
-  std::FILE* image = nullptr;
-  const DetectedKind kind = DetectFormat(path, format, image);
-  if (image != nullptr) std::fclose(image);
-  return kind;
-}
-
-DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::FILE*& image) {
-  image = OpenRegularFile(path);
-  return DetectFormat(path, image, UINT64_MAX, format);
-}
-
 DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t size,
-                          DetectedFormat& format, std::string* messages) {
+                          DetectedFormat& format, std::string& messages) {
   if (file == nullptr) return Unopened(path, format, messages);
   // Unbuffered: each read goes straight into its stretch.
   std::setvbuf(file, nullptr, _IONBF, 0);
@@ -247,9 +231,14 @@ DetectedKind DetectFormat(const std::string& path, std::FILE* file, uint64_t siz
 }
 
 DetectedKind DetectFormat(const std::string& path, int descriptor, uint64_t size,
-                          DetectedFormat& format, std::string* messages) {
+                          DetectedFormat& format, std::string& messages) {
   if (descriptor < 0) return Unopened(path, format, messages);
   return Classify(descriptor, size, format);
+}
+
+DetectedKind DetectFormat(const std::string& path, DetectedFormat& format, std::string& messages) {
+  OwnedFile image(OpenRegularFile(path));
+  return DetectFormat(path, image.get(), UINT64_MAX, format, messages);
 }
 
 }  // namespace vorn

@@ -1,6 +1,8 @@
 #include "ident/detect_format.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -118,7 +120,8 @@ TEST(DetectFormat, ProbesInTheirOrder) {
     DetectedFormat format;
     format.copier_header_size = 99;                                  // every detection sets it anew
     format.nintendo64_order = static_cast<Nintendo64ByteOrder>(99);  // and this one for N64
-    DetectedKind kind = DetectFormat(dir / "image", format);
+    std::string messages;
+    DetectedKind kind = DetectFormat(dir / "image", format, messages);
     EXPECT_EQ(kind, c.kind) << c.what;
     EXPECT_EQ(format.kind, c.kind) << c.what;
     if (c.kind != DetectedKind::kUnrecognised) {
@@ -130,31 +133,30 @@ TEST(DetectFormat, ProbesInTheirOrder) {
     if (c.kind == DetectedKind::kNintendo64) {
       EXPECT_EQ(format.nintendo64_order, c.order) << c.what;
     }
-    // The same, with the file handed on open for the decoder.
-    std::FILE* image = nullptr;
-    DetectedFormat kept;
-    EXPECT_EQ(DetectFormat(dir / "image", kept, image), c.kind) << c.what;
-    ASSERT_NE(image, nullptr) << c.what;
-    std::fclose(image);
+    EXPECT_EQ(messages, "") << c.what;
+    // The same, read by position from the open file.
+    const int descriptor = ::open((dir / "image").c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    DetectedFormat by_position;
+    EXPECT_EQ(DetectFormat(dir / "image", descriptor, bytes.size(), by_position, messages), c.kind)
+        << c.what;
+    ::close(descriptor);
   }
 }
 
-TEST(DetectFormat, FileThatCannotBeOpened) {
+TEST(DetectFormat, FileThatCannotBeOpenedIsNamedInTheMessages) {
   test::TempDir dir;
   DetectedFormat format;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(DetectFormat(dir / "missing.smc", format), DetectedKind::kUnrecognised);
+  std::string messages;
+  EXPECT_EQ(DetectFormat(dir / "missing.smc", format, messages), DetectedKind::kUnrecognised);
   // A directory is no image either.
-  EXPECT_EQ(DetectFormat(dir.path(), format), DetectedKind::kUnrecognised);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open file " + (dir / "missing.smc") +
-                                                        "\n" + "Could not open file " + dir.path() +
-                                                        "\n");
-  // Nothing is handed on.
-  std::FILE* image = stdin;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(DetectFormat(dir.path(), format, image), DetectedKind::kUnrecognised);
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(image, nullptr);
+  EXPECT_EQ(DetectFormat(dir.path(), format, messages), DetectedKind::kUnrecognised);
+  EXPECT_EQ(DetectFormat(dir / "gone", nullptr, 100, format, messages),
+            DetectedKind::kUnrecognised);
+  EXPECT_EQ(DetectFormat(dir / "gone", -1, 100, format, messages), DetectedKind::kUnrecognised);
+  const std::string gone = "Could not open file " + (dir / "gone") + "\n";
+  EXPECT_EQ(messages, "Could not open file " + (dir / "missing.smc") + "\n" +
+                          "Could not open file " + dir.path() + "\n" + gone + gone);
 }
 
 TEST(IsPlausibleSnesHeader, TitleCharacters) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "ident/snes_rom.h"
 #include "refdata/rom_checksum.h"
 #include "refdata/rom_digests.h"
+#include "tests/support/nintendo64_images.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_images.h"
 
@@ -107,11 +107,7 @@ TEST(RomPieces, Nintendo64InEveryByteOrderGivesBigEndianBytes) {
   EXPECT_EQ(rom.substr(0, 4), "\x80\x37\x12\x40");  // every cartridge's first word
   EXPECT_EQ(v64.substr(0, 4), "\x37\x80\x40\x12");
   // The same ROM with each word reversed, and ending in two bytes of a word.
-  std::string reversed = rom;
-  for (size_t i = 0; i + 4 <= reversed.size(); i += 4) {
-    std::reverse(reversed.begin() + static_cast<long>(i),
-                 reversed.begin() + static_cast<long>(i + 4));
-  }
+  const std::string reversed = test::Stored(rom, Nintendo64ByteOrder::kWordReversed);
   WriteFile(dir / "GAME.Z64", rom + "\x01\x02");
   WriteFile(dir / "GAME.N64", reversed + "\x01\x02");
   EXPECT_EQ(read("GAME.Z64", Nintendo64ByteOrder::kBigEndian), rom + "\x01\x02");

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +11,13 @@
 #include "keep/convert_listing.h"
 #include "keep/decimal_number.h"
 #include "keep/join_databases.h"
+#include "keep/keep_input.h"
 #include "keep/show_database.h"
 #include "platform/file_identity.h"
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
 #include "platform/platform.h"
-#include "platform/standard_streams.h"
+#include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 #include "refdata/version.h"
 
@@ -120,31 +122,26 @@ KeepCommand ParseArguments(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int Fail(const std::string& message) {
-  Print(message);
-  return 1;
-}
-
 // Creating a file empties it: no file the run creates may be one it reads,
 // and the extraction file may not be the mode's output. An -outdb= that a
 // later one replaces is only emptied and may be anything but an input.
 // Checked before anything is created.
-int CheckOutputNames(const KeepCommand& command) {
+Status CheckOutputNames(const KeepCommand& command) {
   const std::vector<std::string> inputs = command.Inputs();
   std::vector<std::string> created = command.extraction_names;
   if (command.screen == KeepCommand::Screen::kNone) created.push_back(command.Output());
   for (const std::string& output : created) {
     if (CheckOutputs(inputs, {output}).clash == OutputClash::kInput) {
-      return Fail("Output file " + MessageText(output) + " is also an input file\n");
+      return NamedFailure("Output file %s is also an input file\n", output);
     }
   }
   if (command.screen == KeepCommand::Screen::kNone && !command.extraction_names.empty()) {
     OutputCheck check = CheckOutputs({}, {command.extraction_names.back(), command.Output()});
     if (check.clash == OutputClash::kOtherOutput) {
-      return Fail("Output file " + MessageText(check.output) + " is also another output file\n");
+      return NamedFailure("Output file %s is also another output file\n", check.output);
     }
   }
-  return 0;
+  return Status();
 }
 
 // A file the run opened, with the name it was opened by. A database is read
@@ -167,118 +164,118 @@ struct KeepFiles {
 
 // Each -outdb= creates its file at once; a later one takes the place of an
 // earlier one, which stays behind, empty.
-int CreateExtractionFiles(const KeepCommand& command, KeepFiles& files) {
+Status CreateExtractionFiles(const KeepCommand& command, KeepFiles& files) {
   for (const std::string& name : command.extraction_names) {
     files.extraction.file = OwnedFile(CreateForWriting(name));
     files.extraction.name = name;
     if (!files.extraction.file) {
-      return Fail("Could not open db output file " + MessageText(name) + " for writing\n");
+      return NamedFailure("Could not open db output file %s for writing\n", name);
     }
   }
-  return 0;
+  return Status();
 }
 
-int CreateOutput(NamedFile& output, const std::string& name) {
+Status CreateOutput(NamedFile& output, const std::string& name) {
   output.file = OwnedFile(CreateForWriting(name));
-  if (!output.file)
-    return Fail("Could not open output file: " + MessageText(name) + " for writing\n");
+  if (!output.file) return NamedFailure("Could not open output file: %s for writing\n", name);
   output.name = name;
-  return 0;
+  return Status();
 }
 
-int OpenInput(NamedFile& input, const std::string& name, int number, bool regular_only) {
+Status OpenInput(NamedFile& input, const std::string& name, int number, bool regular_only) {
   // The listing is read a second time by position, so it must be a regular
   // file; a database may come from a pipe.
   input.file = OwnedFile(regular_only ? OpenRegularFile(name) : OpenForReading(name));
   if (!input.file) {
-    return Fail("Could not open input file " + std::to_string(number) + ": " + MessageText(name) +
-                " for reading\n");
+    return NamedFailure(
+        "Could not open input file " + std::to_string(number) + ": %s for reading\n", name);
   }
   if (!regular_only) {
     input.buffer.resize(kDatabaseBuffer);
     std::setvbuf(input.file.get(), input.buffer.data(), _IOFBF, input.buffer.size());
   }
   input.name = name;
-  return 0;
+  return Status();
 }
 
-// The end of an operation: its own message, a read error, then the closing of
-// every file, which must not lose a byte that was written.
-int Finish(KeepFiles& files, const KeepResult& result) {
-  if (result.unreadable_input == 1) {
-    return Fail("Could not read input file 1: " + MessageText(files.input1.name) + "\n");
-  }
-  if (result.unreadable_input == 2) {
-    return Fail("Could not read input file 2: " + MessageText(files.input2.name) + "\n");
-  }
-  if (!result.ok) return Fail(result.message);
+KeepInput InputOf(const NamedFile& input, int number) {
+  return {.file = input.file.get(), .number = number, .name = input.name};
+}
+
+// The end of an operation: its own failure, else the closing of every file,
+// which must not lose a byte that was written.
+Status Finish(KeepFiles& files, const Status& done) {
+  if (!done) return done;
   files.input1.file.Reset();
   files.input2.file.Reset();
   for (NamedFile* written : {&files.output, &files.extraction}) {
-    if (!written->file.CloseWritten())
-      return Fail("Could not write file " + MessageText(written->name) + "\n");
+    if (!written->file.CloseWritten()) {
+      return NamedFailure("Could not write file %s\n", written->name);
+    }
   }
-  return 0;
+  return Status();
 }
 
-int Join(const KeepCommand& command, KeepFiles& files) {
+Status Join(const KeepCommand& command, KeepFiles& files) {
   const auto& names = command.names;
   if (names[0].empty() || names[1].empty() || names[2].empty()) {
-    return Fail("You must specify two input files and an output file for\njoining databases\n");
+    return Status::Failure(
+        "You must specify two input files and an output file for\njoining databases\n");
   }
-  if (int status = OpenInput(files.input1, names[0], 1, false)) return status;
-  if (int status = OpenInput(files.input2, names[1], 2, false)) return status;
-  if (int status = CreateOutput(files.output, names[2])) return status;
-  return Finish(files, JoinDatabases(files.input1.file.get(), files.input2.file.get(),
+  if (Status opened = OpenInput(files.input1, names[0], 1, false); !opened) return opened;
+  if (Status opened = OpenInput(files.input2, names[1], 2, false); !opened) return opened;
+  if (Status created = CreateOutput(files.output, names[2]); !created) return created;
+  return Finish(files, JoinDatabases(InputOf(files.input1, 1), InputOf(files.input2, 2),
                                      files.output.file.get()));
 }
 
-int Show(const KeepCommand& command, KeepFiles& files) {
+Status Show(const KeepCommand& command, KeepFiles& files) {
   const DecimalNumber& filter = command.type_filter;
   if (!filter.fits_int || filter.value < 0 || filter.value > 12) {
-    return Fail("Invalid game type " + filter.text + "\n");
+    return Status::Failure("Invalid game type " + filter.text + "\n");
   }
   const std::string& text_name = command.names[1];
-  if (command.names[0].empty()) return Fail("You must specify a database file\n");
-  if (int status = OpenInput(files.input1, command.names[0], 1, false)) return status;
+  if (command.names[0].empty()) return Status::Failure("You must specify a database file\n");
+  if (Status opened = OpenInput(files.input1, command.names[0], 1, false); !opened) return opened;
   if (!text_name.empty()) {
-    if (int status = CreateOutput(files.output, text_name)) return status;
+    if (Status created = CreateOutput(files.output, text_name); !created) return created;
   }
-  return Finish(files, ShowDatabase(files.input1.file.get(), files.output.file.get(), filter.value,
+  // Without a text output file the text goes to the screen.
+  std::FILE* text = files.output.file ? files.output.file.get() : stdout;
+  return Finish(files, ShowDatabase(InputOf(files.input1, 1), text, filter.value,
                                     files.extraction.file.get()));
 }
 
-int Convert(const KeepCommand& command, KeepFiles& files) {
+Status Convert(const KeepCommand& command, KeepFiles& files) {
   const auto& names = command.names;
   if (names[0].empty() || names[1].empty()) {
-    return Fail(
+    return Status::Failure(
         "For vornscan text to database conversion, you must specify\n"
         "an input text file name and an output file name\n");
   }
-  if (int status = OpenInput(files.input1, names[0], 1, true)) return status;
-  if (int status = CreateOutput(files.output, names[1])) return status;
-  // The titles are copied from a view of the listing; should it shrink
-  // meanwhile, that is a failed read of it.
+  if (Status opened = OpenInput(files.input1, names[0], 1, true); !opened) return opened;
+  if (Status created = CreateOutput(files.output, names[1]); !created) return created;
+  const KeepInput listing = InputOf(files.input1, 1);
+  // The listing is read from a view of it; should it shrink meanwhile, that
+  // is a failed read of it.
   FileView view;
   std::string_view whole;
   const std::string_view* whole_listing = nullptr;  // null: read through the stream
-  if (ViewWholeFile(files.input1.file.get(),
-                    "Could not read input file 1: " + MessageText(names[0]) + "\n", view)) {
+  if (ViewWholeFile(listing.file, ReadFailure(listing).message(), view)) {
     whole = view.bytes();
     whole_listing = &whole;
   }
-  return Finish(files,
-                ConvertListing(files.input1.file.get(), files.output.file.get(), whole_listing));
+  return Finish(files, ConvertListing(listing, files.output.file.get(), whole_listing));
 }
 
-int Run(const std::vector<std::string>& arguments) {
+Status Run(const std::vector<std::string>& arguments) {
   const KeepCommand command = ParseArguments(arguments);
-  if (int status = CheckOutputNames(command)) return status;
+  if (Status safe = CheckOutputNames(command); !safe) return safe;
   KeepFiles files;
-  if (int status = CreateExtractionFiles(command, files)) return status;
+  if (Status created = CreateExtractionFiles(command, files); !created) return created;
   switch (command.screen) {
-    case KeepCommand::Screen::kHelp: Print(kHelpScreen); return 0;
-    case KeepCommand::Screen::kVersion: Print(VersionLine("vornkeep") + "\n"); return 0;
+    case KeepCommand::Screen::kHelp: Print(kHelpScreen); return Status();
+    case KeepCommand::Screen::kVersion: Print(VersionLine("vornkeep") + "\n"); return Status();
     case KeepCommand::Screen::kNone: break;
   }
   if (command.join) return Join(command, files);
@@ -288,8 +285,14 @@ int Run(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-int RunVornKeep(const std::vector<std::string>& arguments) {
-  return EndWithStandardOutput(Run(arguments));
+Status RunVornKeep(const std::vector<std::string>& arguments) {
+  try {
+    return Run(arguments);
+  } catch (const std::bad_alloc&) {
+    // The buffers of the run could not be had (the conversion reports its
+    // own list's shortage itself).
+    return Status::Failure("Out of memory\n");
+  }
 }
 
 }  // namespace vorn

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace vorn {
 
-// Runs vornkeep with `arguments` (argv[1] on); everything it prints goes to
-// standard output. Returns the exit status: 0 after a normal run and after the
-// help screen, 1 after an error.
-int RunVornKeep(const std::vector<std::string>& arguments);
+// Runs vornkeep with `arguments` (argv[1] on); the help screen and the shown
+// text without a file of its own go to standard output. Fails with the
+// message of what went wrong, which its caller prints.
+Status RunVornKeep(const std::vector<std::string>& arguments);
 
 }  // namespace vorn

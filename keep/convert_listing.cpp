@@ -9,57 +9,29 @@
 #include <utility>
 #include <vector>
 
-#include "keep/block_io.h"
+#include "keep/block_writer.h"
 #include "keep/type_code_number.h"
 #include "platform/positioned_read.h"
 #include "refdata/checksum_order.h"
 #include "refdata/database_record.h"
+#include "refdata/listing_entry.h"
+#include "refdata/listing_fields.h"
 #include "refdata/text_clean.h"
 
 namespace vorn {
 namespace {
-
-// The type field, the title and the third field each hold at most 39
-// characters; a longer one means the file is no listing.
-constexpr size_t kFieldLimit = 39;
 
 constexpr std::string_view kInvalidInput = "Invalid input file\n";
 constexpr std::string_view kNotTwoLine =
     "You must use a 2-line cart listing for database conversion\n";
 constexpr std::string_view kNoChecksums =
     "You must use an input file that has checksum values in it\n";
-constexpr std::string_view kChecksumWord = "Checksum=";
 
 // Records are written in pieces of this many.
 constexpr size_t kRecordsPerPiece = size_t{1} << 16;
 // The title of the record this far ahead is asked for while one is copied:
 // the titles lie all over the listing.
 constexpr size_t kPrefetchDistance = 16;
-
-enum class FieldEnd { kClosed, kListingEnded, kTooLong };
-
-// Reads the bytes up to `close` (not included) into `field`, a buffer's worth
-// at a time.
-FieldEnd ReadField(BlockReader& in, unsigned char close, std::string& field) {
-  field.clear();
-  for (;;) {
-    if (in.at == in.end && !in.Refill()) return FieldEnd::kListingEnded;
-    // One byte more than the field can take: it is either `close` or the
-    // byte that makes the field too long.
-    size_t room = kFieldLimit - field.size();
-    size_t span = std::min(in.end - in.at, room + 1);
-    const unsigned char* from = in.buffer.data() + in.at;
-    const auto* found = static_cast<const unsigned char*>(std::memchr(from, close, span));
-    size_t taken = found != nullptr ? static_cast<size_t>(found - from) : span;
-    if (taken > room) return FieldEnd::kTooLong;
-    field.append(reinterpret_cast<const char*>(from), taken);
-    if (found != nullptr) {
-      in.at += taken + 1;
-      return FieldEnd::kClosed;
-    }
-    in.at += taken;
-  }
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -84,8 +56,6 @@ uint32_t ParseChecksum(std::string_view text) {
   }
   return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
-
-KeepResult Stop(std::string message) { return KeepResult{false, std::move(message), 0}; }
 
 // The buffers of the writing, all had before the first byte is written, so
 // that a shortage of memory cannot leave a database half-written.
@@ -149,71 +119,52 @@ bool WriteRecords(std::FILE* listing, const std::string_view* whole, uint64_t li
 
 }  // namespace
 
-KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
-                          const std::string_view* whole_listing) {
-  BlockReader in(listing);
+Status ConvertListing(const KeepInput& listing, std::FILE* database,
+                      const std::string_view* whole_listing) {
+  // The entries are read from the view when there is one, else from the
+  // stream in large blocks.
+  ListingEntryReader reader(whole_listing != nullptr ? ListingBytes::OfView(*whole_listing)
+                                                     : ListingBytes::OfStream(listing.file),
+                            {.third_field = true});
   std::vector<PendingRecord> pending;
-  std::string type_field;
-  std::string title;
-  std::string third_field;
+  ListingEntry entry;
+  for (;;) {
+    const EntryRead read = ReadListingEntry(reader, entry);
+    if (read == EntryRead::kNoMore) break;
+    if (read == EntryRead::kFieldTooLong) return Status::Failure(std::string(kInvalidInput));
+    // An entry is whole once its third field is closed: a listing whose last
+    // line has lost its line end still gives that entry. One cut off before
+    // that is dropped.
+    if (entry.cut && !entry.has_third_field) break;
+    if (!entry.two_lines) return Status::Failure(std::string(kNotTwoLine));
 
-  // The first byte belongs to the first entry's file name column; every later
-  // entry's first byte is consumed by the look for the end of the entries.
-  bool last = in.Next() < 0;
-  while (!last) {
-    if (!in.SkipPast('[')) break;
-    FieldEnd end = ReadField(in, '/', type_field);
-    if (end == FieldEnd::kTooLong) return Stop(std::string(kInvalidInput));
-    if (end == FieldEnd::kListingEnded) break;
-    uint8_t console_type = ConsoleNumberOfTypeCode(std::string_view(type_field).substr(0, 4));
-
-    if (!in.SkipPast('[')) break;
-    uint64_t title_position = in.Position();
-    // The title read here only guards the limit; the record takes the 30
-    // bytes of the title column, which may hold a "]" of the title itself.
-    end = ReadField(in, ']', title);
-    if (end == FieldEnd::kTooLong) return Stop(std::string(kInvalidInput));
-    if (end == FieldEnd::kListingEnded) break;
-    if (!in.SkipPast('\n')) break;
-
-    if (in.Next() != '[') return Stop(std::string(kNotTwoLine));
-    if (!in.SkipPast('[') || !in.SkipPast('[')) break;
-    end = ReadField(in, ']', third_field);
-    if (end == FieldEnd::kTooLong) return Stop(std::string(kInvalidInput));
-    if (end == FieldEnd::kListingEnded) break;
-
-    // The entry is whole once its third field is closed: a listing whose last
-    // line has lost its line end still gives that entry. An empty line (one
-    // that begins with a carriage return) ends the entries; the summary block
-    // after it is not read.
-    if (!in.SkipPast('\n')) {
-      last = true;
-    } else {
-      int next = in.Next();
-      last = next < 0 || next == '\r';
-    }
-
-    if (!std::string_view(third_field).starts_with(kChecksumWord)) {
+    if (!entry.third_field.starts_with(kChecksumWord)) {
       // The field is printed as text: a zero byte ends it, and its control
       // bytes show as "?".
-      std::string shown = MessageText(UpToNul(third_field));
-      return Stop(shown + "\n" + std::string(kNoChecksums));
+      std::string shown = MessageText(UpToNul(entry.third_field));
+      return Status::Failure(shown + "\n" + std::string(kNoChecksums));
     }
-    uint32_t checksum = ParseChecksum(std::string_view(third_field).substr(kChecksumWord.size()));
+    uint32_t checksum =
+        ParseChecksum(std::string_view(entry.third_field).substr(kChecksumWord.size()));
     if (checksum == 0 || checksum == 0xFFFFFFFFu) continue;
-    if (title_position > 0xFFFFFFFFu) {
+    if (entry.title_position > 0xFFFFFFFFu) {
       // Title positions are kept in 32 bits; a wrapped one would give a record
       // the title of another entry.
-      return Stop("Input file too large for database conversion\n");
+      return Status::Failure("Input file too large for database conversion\n");
     }
+    // The title read with the entry only guards the field limit; the record
+    // takes the 30 bytes of the title column, which may hold a "]" of the
+    // title itself.
+    uint8_t console_type =
+        ConsoleNumberOfTypeCode(std::string_view(entry.type_field).substr(0, kTypeCodeWidth));
     try {
       pending.push_back(
-          PendingRecord{checksum, static_cast<uint32_t>(title_position), console_type});
+          PendingRecord{checksum, static_cast<uint32_t>(entry.title_position), console_type});
     } catch (const std::bad_alloc&) {
-      return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
+      return Status::Failure(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
     }
   }
-  if (in.Failed()) return KeepResult{false, "", 1};
+  if (reader.bytes.failed) return ReadFailure(listing);
 
   // Ascending checksums; of equal ones the entry read first (the lowest title
   // position) comes first and is the one kept: the order and the choice that
@@ -236,12 +187,12 @@ KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
   try {
     writing.emplace(database, pending.size());
   } catch (const std::bad_alloc&) {
-    return Stop(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
+    return Status::Failure(pending.empty() ? "Out of memory\n" : "Out of Memory\n");
   }
-  if (!WriteRecords(listing, whole_listing, in.Position(), pending, *writing)) {
-    return KeepResult{false, "", 1};
+  if (!WriteRecords(listing.file, whole_listing, reader.bytes.Position(), pending, *writing)) {
+    return ReadFailure(listing);
   }
-  return KeepResult{};
+  return Status();
 }
 
 }  // namespace vorn

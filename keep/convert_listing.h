@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "keep/keep_result.h"
+#include "keep/keep_input.h"
 
 namespace vorn {
 
@@ -20,15 +20,17 @@ struct PendingRecord {
   uint8_t console_type = 0;
 };
 
-// Reads the whole listing (open for binary reading, a regular file, at its
-// start), then writes the records to `database` (open for binary writing,
-// empty). Every error is found before anything is written, so it leaves the
-// database empty. Entries with the checksum 0 or 0xFFFFFFFF give no record;
-// of several entries with one checksum the first one in the listing gives the
-// record. The titles are copied from `whole_listing`, the listing's bytes in
-// view, when the caller has them; else each is read by one positioned read of
-// its 30 bytes. Either way the listing is read at most twice.
-KeepResult ConvertListing(std::FILE* listing, std::FILE* database,
-                          const std::string_view* whole_listing = nullptr);
+// Reads the whole listing (a regular file, at its start), then writes the
+// records to `database` (open for binary writing, empty). Every error is found
+// before anything is written, so it leaves the database empty: "Invalid input
+// file" (a field too long), the messages of a listing without a second line
+// or without checksums, "Out of memory" or "Out of Memory" (no room for the
+// first or a further entry), or the listing's ReadFailure. Entries with the checksum 0 or
+// 0xFFFFFFFF give no record; of several entries with one checksum the first one in the listing
+// gives the record. The titles are copied from `whole_listing`, the listing's bytes in view, when
+// the caller has them; else each is read by one positioned read of its 30 bytes. Either way the
+// listing is read at most twice.
+Status ConvertListing(const KeepInput& listing, std::FILE* database,
+                      const std::string_view* whole_listing = nullptr);
 
 }  // namespace vorn

@@ -17,14 +17,14 @@ using test::Entry;
 using test::kSummaryBlock;
 
 struct Converted {
-  KeepResult result;
+  Status result;
   std::string database;
 };
 
 Converted Convert(const std::string& listing) {
   std::FILE* in = test::FileWith(listing);
   std::FILE* out = std::tmpfile();
-  Converted converted{ConvertListing(in, out), ""};
+  Converted converted{ConvertListing({.file = in, .name = "LIST.TXT"}, out), ""};
   std::fclose(in);
   converted.database = test::ContentsAndClose(out);
   return converted;
@@ -94,8 +94,8 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
   for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.name);
     Converted converted = Convert(c.listing);
-    EXPECT_TRUE(converted.result.ok);
-    EXPECT_EQ(converted.result.message, "");
+    EXPECT_TRUE(converted.result.ok());
+    EXPECT_EQ(converted.result.message(), "");
     EXPECT_EQ(converted.database, DatabaseFile(c.records));
   }
 }
@@ -135,7 +135,7 @@ TEST(ConvertListing, TypeCodesGiveConsoleNumbers) {
     expected.push_back({checksum, number, code});
   }
   Converted converted = Convert(listing + kSummaryBlock);
-  EXPECT_TRUE(converted.result.ok);
+  EXPECT_TRUE(converted.result.ok());
   EXPECT_EQ(converted.database, DatabaseFile(expected));
 }
 
@@ -170,8 +170,8 @@ TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Converted converted = Convert(c.listing);
-    EXPECT_FALSE(converted.result.ok);
-    EXPECT_EQ(converted.result.message, c.message);
+    EXPECT_FALSE(converted.result.ok());
+    EXPECT_EQ(converted.result.message(), c.message);
     EXPECT_EQ(converted.database, "");
   }
 }
@@ -192,7 +192,7 @@ TEST(ConvertListing, ManyEntriesMatchInsertionIntoASortedList) {
   std::vector<test::DatabaseEntry> expected;
   for (const auto& entry : reference) expected.push_back(entry.second);
   Converted converted = Convert(listing + kSummaryBlock);
-  EXPECT_TRUE(converted.result.ok);
+  EXPECT_TRUE(converted.result.ok());
   ASSERT_EQ(converted.database.size(), expected.size() * kDatabaseRecordSize);
   EXPECT_TRUE(converted.database == DatabaseFile(expected));
 }
@@ -209,10 +209,10 @@ TEST(ConvertListing, AListingIsReadTwiceAtMost) {
   std::FILE* in = test::FileWith(listing + kSummaryBlock);
   std::FILE* out = std::tmpfile();
   const long long before = test::BytesReadSoFar();
-  KeepResult result = ConvertListing(in, out);
+  Status result = ConvertListing({.file = in, .name = "LIST.TXT"}, out);
   const long long read = test::BytesReadSoFar() - before;
   std::fclose(in);
-  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(result.ok());
   EXPECT_GT(test::ContentsAndClose(out).size(), 0u);
   EXPECT_LE(read, 2 * static_cast<long long>(listing.size())) << read;
 }

@@ -1,6 +1,6 @@
 #include "keep/join_databases.h"
 
-#include "keep/block_io.h"
+#include "keep/block_writer.h"
 #include "refdata/database_record.h"
 
 namespace vorn {
@@ -23,10 +23,10 @@ void Write(BlockWriter& out, const DatabaseRecord& record) {
 
 }  // namespace
 
-KeepResult JoinDatabases(std::FILE* first, std::FILE* second, std::FILE* output) {
+Status JoinDatabases(const KeepInput& first, const KeepInput& second, std::FILE* output) {
   BlockWriter out(output);
-  JoinInput a(first);
-  JoinInput b(second);
+  JoinInput a(first.file);
+  JoinInput b(second.file);
   while (a.present && b.present) {
     if (b.record.checksum > a.record.checksum) {
       Write(out, a.record);
@@ -43,9 +43,9 @@ KeepResult JoinDatabases(std::FILE* first, std::FILE* second, std::FILE* output)
   for (; b.present; b.Advance()) Write(out, b.record);
   for (; a.present; a.Advance()) Write(out, a.record);
   out.Flush();
-  if (std::ferror(first)) return KeepResult{false, "", 1};
-  if (std::ferror(second)) return KeepResult{false, "", 2};
-  return KeepResult{};
+  if (std::ferror(first.file)) return ReadFailure(first);
+  if (std::ferror(second.file)) return ReadFailure(second);
+  return Status();
 }
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "keep/convert_listing.h"
 #include "keep/join_databases.h"
 #include "keep/show_database.h"
 #include "tests/support/listing_fixtures.h"
@@ -16,8 +17,9 @@ std::string Join(const std::string& first, const std::string& second) {
   std::FILE* a = test::FileWith(first);
   std::FILE* b = test::FileWith(second);
   std::FILE* out = std::tmpfile();
-  KeepResult result = JoinDatabases(a, b, out);
-  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(JoinDatabases({.file = a, .number = 1, .name = "A.DB"},
+                            {.file = b, .number = 2, .name = "B.DB"}, out)
+                  .ok());
   std::fclose(a);
   std::fclose(b);
   return test::ContentsAndClose(out);
@@ -69,8 +71,7 @@ Shown Show(const std::string& database, int type_filter) {
   std::FILE* in = test::FileWith(database);
   std::FILE* text = std::tmpfile();
   std::FILE* extraction = std::tmpfile();
-  KeepResult result = ShowDatabase(in, text, type_filter, extraction);
-  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(ShowDatabase({.file = in, .name = "A.DB"}, text, type_filter, extraction).ok());
   std::fclose(in);
   return Shown{test::ContentsAndClose(text), test::ContentsAndClose(extraction)};
 }
@@ -167,6 +168,32 @@ TEST(JoinAndShow, DatabasesLargerThanTheReadBlock) {
   Shown snes = Show(all, 12);
   EXPECT_TRUE(snes.text == expected_text);
   EXPECT_EQ(snes.extracted.size(), size_t{kRecords / 12} * kDatabaseRecordSize);
+}
+
+// A read error is no end of the input: each operation fails with the message
+// that names the input (a stream on a folder opens, but every read fails).
+TEST(KeepOperations, AnInputThatCannotBeReadIsNamed) {
+  test::TempDir dir;
+  std::FILE* folder = std::fopen(dir.path().c_str(), "r");
+  ASSERT_NE(folder, nullptr);
+  std::FILE* good = test::FileWith(DatabaseRecordBytes(1, 12, "A"));
+  std::FILE* out = std::tmpfile();
+  const KeepInput unreadable_first{.file = folder, .number = 1, .name = "A\x1b.DB"};
+  const KeepInput unreadable_second{.file = folder, .number = 2, .name = "B.DB"};
+  const KeepInput readable{.file = good, .number = 2, .name = "B.DB"};
+  EXPECT_EQ(JoinDatabases(unreadable_first, readable, out).message(),
+            "Could not read input file 1: A?.DB\n");
+  std::rewind(good);
+  EXPECT_EQ(
+      JoinDatabases({.file = good, .number = 1, .name = "A.DB"}, unreadable_second, out).message(),
+      "Could not read input file 2: B.DB\n");
+  EXPECT_EQ(ShowDatabase(unreadable_first, out, 0, nullptr).message(),
+            "Could not read input file 1: A?.DB\n");
+  EXPECT_EQ(ConvertListing(unreadable_first, out).message(),
+            "Could not read input file 1: A?.DB\n");
+  std::fclose(out);
+  std::fclose(good);
+  std::fclose(folder);
 }
 
 }  // namespace

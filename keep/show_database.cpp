@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "keep/block_io.h"
+#include "keep/block_writer.h"
 #include "refdata/database_record.h"
 
 namespace vorn {
@@ -72,13 +72,13 @@ void FormatShownLine(const DatabaseRecord& record, char* line) {
   *at = '\n';
 }
 
-KeepResult ShowDatabase(std::FILE* database, std::FILE* text, int type_filter,
-                        std::FILE* extraction) {
-  BlockWriter shown(text != nullptr ? text : stdout);
+Status ShowDatabase(const KeepInput& database, std::FILE* text, int type_filter,
+                    std::FILE* extraction) {
+  BlockWriter shown(text);
   std::optional<BlockWriter> extracted;
   if (extraction != nullptr) extracted.emplace(extraction);
   DatabaseRecord record;
-  while (ReadDatabaseRecord(database, record)) {
+  while (ReadDatabaseRecord(database.file, record)) {
     // The filter compares the type byte taken as unsigned.
     if (type_filter != 0 && type_filter != record.console_type) continue;
     FormatShownLine(record, reinterpret_cast<char*>(shown.Claim(kShownLineSize)));
@@ -87,8 +87,8 @@ KeepResult ShowDatabase(std::FILE* database, std::FILE* text, int type_filter,
   }
   shown.Flush();
   if (extracted) extracted->Flush();
-  if (std::ferror(database)) return KeepResult{false, "", 1};
-  return KeepResult{};
+  if (std::ferror(database.file)) return ReadFailure(database);
+  return Status();
 }
 
 }  // namespace vorn

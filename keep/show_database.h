@@ -5,21 +5,22 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "keep/keep_result.h"
+#include "keep/keep_input.h"
 #include "refdata/database_record.h"
 
 namespace vorn {
 
-// Prints one line "%-30.30s|%c|0x%-8.8lX|\n" per record of `database` (open
-// for binary reading), in file order: the title (ending early at a zero byte),
+// Prints one line "%-30.30s|%c|0x%-8.8lX|\n" per record of `database`, in
+// file order: the title (ending early at a zero byte),
 // the character whose code is console_type + 48, and the checksum as eight
 // upper-case hexadecimal digits. `type_filter` 0 shows every record, 1 to 12
-// only the records of that console type. The lines go to `text`, or to
-// standard output when it is null; each shown record is also written unchanged
-// to `extraction` when that is not null. A trailing piece shorter than a
-// record ends the file and is neither shown nor extracted.
-KeepResult ShowDatabase(std::FILE* database, std::FILE* text, int type_filter,
-                        std::FILE* extraction);
+// only the records of that console type. The lines go to `text` (a file
+// open for binary writing, or standard output); each shown record is also
+// written unchanged to `extraction` when that is not null. A trailing piece
+// shorter than a record ends the file and is neither shown nor extracted.
+// Fails with the database's ReadFailure when it could not be read to its end.
+Status ShowDatabase(const KeepInput& database, std::FILE* text, int type_filter,
+                    std::FILE* extraction);
 
 // A shown line is always 45 bytes: 30 of title, "|", the type character,
 // "|0x", eight digits, "|" and the line feed.

@@ -6,8 +6,8 @@
 namespace vorn {
 
 uint8_t ConsoleNumberOfTypeCode(std::string_view field) {
-  for (const ConsoleTypeInfo& info : kConsoleTypes) {
-    if (field == info.code) return static_cast<uint8_t>(info.number);
+  if (const ConsoleTypeInfo* info = FindConsoleTypeByCode(field)) {
+    return static_cast<uint8_t>(info->number);
   }
   // The lookup prints a record of another number as its decimal text ("13  ",
   // "-1  "), so such a number comes back unchanged when the listing is

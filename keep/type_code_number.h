@@ -7,9 +7,9 @@
 namespace vorn {
 
 // `field` is the type field of an entry's first line, cut to its first four
-// characters. One of the twelve type codes (compared exactly, letter case
-// included) gives its family's number; any other field gives the number it
-// spells in decimal, or 99 (unknown) when that is 0, as for "UNKN". The
+// characters. A type code of the console type table (compared exactly, letter
+// case included) gives its family's number, "UNKN" 99; any other field gives
+// the number it spells in decimal, or 99 (unknown) when that is 0. The
 // number is kept in one byte, as the database record stores it.
 uint8_t ConsoleNumberOfTypeCode(std::string_view field);
 

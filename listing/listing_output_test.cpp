@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "listing/scan_output.h"
 #include "refdata/comparison_record.h"
 #include "tests/support/test_support.h"
 
@@ -29,8 +30,11 @@ std::string Captured(Run run) {
 
 TEST(AddEntryLine, ControlBytesPrintAsQuestionMarksOnScreenAndInTheFile) {
   test::TempDir dir;
-  ScanContext context;
-  context.listing_file = OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
+  ScanSettings settings;
+  settings.listing_file = true;
+  FileExamination context(settings);
+  ScanOutput output;
+  output.listing_file = OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
   struct Case {
     std::string line, shown;
   } cases[] = {
@@ -47,18 +51,22 @@ TEST(AddEntryLine, ControlBytesPrintAsQuestionMarksOnScreenAndInTheFile) {
     file += c.shown + "\r\n";
   }
   EXPECT_EQ(EntryPosition(context), file.size());
-  EXPECT_EQ(Captured([&] { AppendEntry(context); }), screen);
-  ASSERT_TRUE(context.listing_file.stream.CloseWritten());
+  EXPECT_EQ(Captured([&] { AppendEntry(output, context.entry); }), screen);
+  ASSERT_TRUE(output.listing_file.stream.CloseWritten());
   EXPECT_EQ(test::ReadFile(dir / "L.TXT"), file);
 }
 
 TEST(AppendEntry, EntriesJoinTheListingInOrderWithRecordsAtTheirPlaceInTheFile) {
   test::TempDir dir;
-  ScanContext context;
-  context.listing_file = OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
-  context.comparison_file =
+  ScanSettings settings;
+  settings.listing_file = true;
+  settings.comparison_file = true;
+  FileExamination context(settings);
+  ScanOutput output;
+  output.listing_file = OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
+  output.comparison_file =
       OutputFile{OwnedFile(std::fopen((dir / "L.CMP").c_str(), "wb")), "L.CMP"};
-  WriteOutput(context.listing_file, "head\r\n");  // what came before: 6 bytes
+  WriteOutput(output.listing_file, "head\r\n");  // what came before: 6 bytes
 
   // An entry of two lines with a record; one without lines nor record (an
   // image that vanished), counted all the same; one line with a record.
@@ -66,23 +74,23 @@ TEST(AppendEntry, EntriesJoinTheListingInOrderWithRecordsAtTheirPlaceInTheFile) 
   AddEntryLine(context, "second");
   AddComparisonRecord(context, 0, 0x12345678);
   context.entry.family_counts[kSuperNintendo] = 1;
-  const std::string screen1 = Captured([&] { AppendEntry(context); });
+  const std::string screen1 = Captured([&] { AppendEntry(output, context.entry); });
   context.entry.family_counts[kGameBoy] = 1;
-  const std::string screen2 = Captured([&] { AppendEntry(context); });
+  const std::string screen2 = Captured([&] { AppendEntry(output, context.entry); });
   AddEntryLine(context, "third");
   AddComparisonRecord(context, 0, 7);
   context.entry.family_counts[kSuperNintendo] = 1;
-  const std::string screen3 = Captured([&] { AppendEntry(context); });
+  const std::string screen3 = Captured([&] { AppendEntry(output, context.entry); });
 
   EXPECT_EQ(screen1 + screen2 + screen3, "first\nsecond\nthird\n");
   FamilyCounts expected{};
   expected[kSuperNintendo] = 2;
   expected[kGameBoy] = 1;
-  EXPECT_EQ(context.family_counts, expected);
+  EXPECT_EQ(output.family_counts, expected);
   EXPECT_EQ(context.entry.screen, "");
   EXPECT_FALSE(context.entry.has_record);
-  ASSERT_TRUE(context.listing_file.stream.CloseWritten());
-  ASSERT_TRUE(context.comparison_file.stream.CloseWritten());
+  ASSERT_TRUE(output.listing_file.stream.CloseWritten());
+  ASSERT_TRUE(output.comparison_file.stream.CloseWritten());
   EXPECT_EQ(test::ReadFile(dir / "L.TXT"), "head\r\nfirst\r\nsecond\r\nthird\r\n");
   EXPECT_EQ(test::ReadFile(dir / "L.CMP"), Record(6, 21, 0x12345678) + Record(21, 28, 7));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "refdata/listing_fields.h"  // ChecksumText
 #include "refdata/text_clean.h"
 
 namespace vorn {
@@ -12,9 +13,6 @@ namespace vorn {
 // "%-W.Ws": `text` cut after `width` bytes and padded with spaces to `width`.
 // The text is taken as it is (no zero byte ends it; see UpToNul in refdata/text_clean.h).
 std::string PadField(std::string_view text, size_t width);
-
-// "Checksum=0x%8.8lX": the word, "0x" and eight upper-case hexadecimal digits.
-std::string ChecksumText(uint32_t checksum);
 
 // "Could not open file %s\n" with `path` as messages show it (MessageText):
 // what the detector and the decoders say of a file they cannot open.

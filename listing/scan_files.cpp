@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "listing/listing_output.h"
 #include "platform/file_streams.h"
 #include "platform/platform.h"
 #include "refdata/comparison_record.h"
@@ -19,48 +18,51 @@ char listing_buffer[kListingBufferSize];
 
 }  // namespace
 
-bool OpenListingFile(ScanContext& context, const std::string& name) {
+Status OpenListingFile(ScanOutput& output, const std::string& name) {
   // Closed on exec, so that an extractor the scan starts inherits none of the
   // run's files.
   std::FILE* stream = CreateForWriting(name);
-  if (stream == nullptr) return false;
+  if (stream == nullptr)
+    return Status::Failure("Could not open " + MessageText(name) + " for output\n");
   std::setvbuf(stream, listing_buffer, _IOFBF, kListingBufferSize);
-  context.listing_file = OutputFile{OwnedFile(stream), name};
-  return true;
+  output.listing_file = OutputFile{OwnedFile(stream), name};
+  return Status();
 }
 
-bool OpenDatabaseFile(ScanContext& context, const std::string& name) {
-  context.database_file = OpenRegularFile(name);
-  return context.database_file != nullptr;
+Status OpenDatabaseFile(ScanSettings& settings, const std::string& name) {
+  settings.database_file = OwnedFile(OpenRegularFile(name));
+  if (!settings.database_file) {
+    return Status::Failure("Could not open database file " + MessageText(name) + "\n");
+  }
+  settings.database_size = static_cast<int64_t>(StreamLength(settings.database_file.get()));
+  return Status();
 }
 
-bool OpenComparisonFile(ScanContext& context, const std::string& name) {
+Status OpenComparisonFile(ScanOutput& output, const std::string& name) {
   std::FILE* stream = CreateForWriting(name);  // closed on exec
-  if (stream == nullptr) return false;
-  context.comparison_file = OutputFile{OwnedFile(stream), name};
-  return true;
+  if (stream == nullptr) {
+    return Status::Failure("Could not open file " + MessageText(name) +
+                           " (comparison file) for writing\n");
+  }
+  output.comparison_file = OutputFile{OwnedFile(stream), name};
+  return Status();
 }
 
-void WriteComparisonHead(ScanContext& context, const std::string& listing_name) {
-  WriteOutput(context.comparison_file, ComparisonHead(listing_name));
+void WriteComparisonHead(ScanOutput& output, const std::string& listing_name) {
+  WriteOutput(output.comparison_file, ComparisonHead(listing_name));
 }
 
-bool CloseScanFiles(ScanContext& context, std::string& message) {
-  bool complete = true;
+Status CloseScanFiles(ScanOutput& output, ScanSettings& settings) {
+  std::string message;
   // False when a write or the final flush failed.
-  if (!context.listing_file.stream.CloseWritten()) {
-    message += "Could not write file " + MessageText(context.listing_file.name) + "\n";
-    complete = false;
+  if (!output.listing_file.stream.CloseWritten()) {
+    message += "Could not write file " + MessageText(output.listing_file.name) + "\n";
   }
-  if (context.database_file != nullptr) {
-    std::fclose(context.database_file);
-    context.database_file = nullptr;
+  settings.database_file.Reset();
+  if (!output.comparison_file.stream.CloseWritten()) {
+    message += "Could not write file " + MessageText(output.comparison_file.name) + "\n";
   }
-  if (!context.comparison_file.stream.CloseWritten()) {
-    message += "Could not write file " + MessageText(context.comparison_file.name) + "\n";
-    complete = false;
-  }
-  return complete;
+  return message.empty() ? Status() : Status::Failure(message);
 }
 
 }  // namespace vorn

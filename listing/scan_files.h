@@ -1,34 +1,40 @@
-// The scan's three files, owned by the ScanContext: the listing file (-out=),
-// the database (-db=) and the comparison file (-compfile=). The driver opens
-// them while it reads the options and closes them at the end of the run.
+// The scan's three files: the listing file (-out=) and the comparison file
+// (-compfile=), which the run's output owns, and the database (-db=), which
+// its settings hold. The driver opens them while it reads the options and
+// closes them at the end of the run. Each failure carries the message the
+// program prints for it.
 #pragma once
 
 #include <string>
 
-#include "listing/scan_context.h"
+#include "listing/scan_output.h"
+#include "listing/scan_settings.h"
+#include "platform/status.h"
 
 namespace vorn {
 
-// Creates (or truncates) the listing file for binary writing. False when it
-// cannot be created.
-bool OpenListingFile(ScanContext& context, const std::string& name);
+// Creates (or truncates) the listing file for binary writing.
+// Fails with "Could not open %s for output\n".
+Status OpenListingFile(ScanOutput& output, const std::string& name);
 
 // Opens the database for binary reading, only when it is a regular file (a
-// FIFO or a device would block or never end). False when it cannot be opened.
-bool OpenDatabaseFile(ScanContext& context, const std::string& name);
+// FIFO or a device would block or never end), and measures it.
+// Fails with "Could not open database file %s\n".
+Status OpenDatabaseFile(ScanSettings& settings, const std::string& name);
 
 // Creates (or truncates) the comparison file; it takes the place of an earlier
-// one, which stays empty. False when it cannot be created.
-bool OpenComparisonFile(ScanContext& context, const std::string& name);
+// one, which stays empty.
+// Fails with "Could not open file %s (comparison file) for writing\n".
+Status OpenComparisonFile(ScanOutput& output, const std::string& name);
 
 // Writes the head of the comparison file (ComparisonHead in
 // refdata/comparison_record.h), when it is open, for the listing file named
 // `listing_name`.
-void WriteComparisonHead(ScanContext& context, const std::string& listing_name);
+void WriteComparisonHead(ScanOutput& output, const std::string& listing_name);
 
 // Closes the listing, database and comparison files, in that order, and
-// leaves them absent. False when a write to the listing or comparison file
-// did not complete; `message` then says which file.
-bool CloseScanFiles(ScanContext& context, std::string& message);
+// leaves them absent. Fails when a write to the listing or comparison file
+// did not complete, with "Could not write file %s\n" for each such file.
+Status CloseScanFiles(ScanOutput& output, ScanSettings& settings);
 
 }  // namespace vorn

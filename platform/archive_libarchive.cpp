@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "platform/archive_members.h"
 #include "platform/long_path_posix.h"
+#include "platform/owned_file.h"
 #include "platform/stop_signal.h"
 
 namespace vorn {
@@ -190,84 +192,86 @@ class Utf8Names {
   locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
+// The library's reader, freed on every way out.
+struct FreeArchive {
+  void operator()(archive* reader) const { archive_read_free(reader); }
+};
+using ArchiveReading = std::unique_ptr<archive, FreeArchive>;
+
 }  // namespace
 
 ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive_path,
                                     MemberFolders& folders,
                                     const std::function<bool(const std::string&)>& wanted) {
   ArchiveOutcome outcome;
-  int archive_fd = OpenPath(archive_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  OwnedDescriptor archive_fd(OpenPath(archive_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st;
-  if (archive_fd < 0 || fstat(archive_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (archive_fd >= 0) close(archive_fd);
+  if (!archive_fd || fstat(archive_fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     outcome.status = ArchiveStatus::kUnreadable;
     return outcome;
   }
   Utf8Names utf8_names;
-  archive* reader = archive_read_new();
+  const ArchiveReading reader(archive_read_new());
   if (reader == nullptr) {
-    close(archive_fd);
     outcome.status = ArchiveStatus::kUnreadable;
     return outcome;
   }
-  EnableFormats(reader, kind);
-  if (archive_read_open_fd(reader, archive_fd, kReadBlock) != ARCHIVE_OK) {
+  EnableFormats(reader.get(), kind);
+  if (archive_read_open_fd(reader.get(), archive_fd.get(), kReadBlock) != ARCHIVE_OK) {
     outcome.status = ArchiveStatus::kUnreadable;
-  } else {
-    for (;;) {
-      if (StopRequested()) {
-        outcome.status = ArchiveStatus::kStopped;
-        break;
-      }
-      archive_entry* entry = nullptr;
-      int result = archive_read_next_header(reader, &entry);
-      if (result == ARCHIVE_EOF) break;
-      if (result == ARCHIVE_RETRY) continue;
-      if (result == ARCHIVE_FATAL) {
-        // Past a member that failed, the archive's end is that member's
-        // failure; anything else is named as the archive's.
-        if (outcome.failed_members.empty()) outcome.status = ArchiveStatus::kUnreadable;
-        break;
-      }
-      const char* path = archive_entry_pathname(entry);
-      std::string name = MemberBaseName(path != nullptr ? path : "");
-      if (name.empty() || archive_entry_filetype(entry) != AE_IFREG || !wanted(name)) continue;
-      // A hard link's bytes are those of an earlier member; it carries none
-      // of its own, and an empty file in its place would be listed wrongly.
-      if ((result != ARCHIVE_OK && result != ARCHIVE_WARN) ||
-          archive_entry_hardlink(entry) != nullptr) {
-        outcome.failed_members.push_back(name);
-        continue;
-      }
-      if (archive_entry_size_is_set(entry) &&
-          static_cast<uint64_t>(archive_entry_size(entry)) > folders.budget) {
-        outcome.failed_members.push_back(name);
-        continue;
-      }
-      int fd = openat(folders.staging_fd, kStagedName,
-                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd < 0) {
-        outcome.failed_members.push_back(name);
-        continue;
-      }
-      uint64_t length = 0;
-      StoredRarCheck check = CheckForStoredRar(reader, archive_fd);
-      Copy copy = CopyMember(reader, entry, fd, folders.budget, length, check);
-      bool closed = close(fd) == 0;
-      if (copy == Copy::kComplete && closed && LandMember(folders, kStagedName, name)) {
-        folders.budget -= length;
-        continue;
-      }
-      unlinkat(folders.staging_fd, kStagedName, 0);
-      if (copy == Copy::kStopped) {
-        outcome.status = ArchiveStatus::kStopped;
-        break;
-      }
-      outcome.failed_members.push_back(name);
-    }
+    return outcome;
   }
-  archive_read_free(reader);
-  close(archive_fd);
+  for (;;) {
+    if (StopRequested()) {
+      outcome.status = ArchiveStatus::kStopped;
+      break;
+    }
+    archive_entry* entry = nullptr;
+    int result = archive_read_next_header(reader.get(), &entry);
+    if (result == ARCHIVE_EOF) break;
+    if (result == ARCHIVE_RETRY) continue;
+    if (result == ARCHIVE_FATAL) {
+      // Past a member that failed, the archive's end is that member's
+      // failure; anything else is named as the archive's.
+      if (outcome.failed_members.empty()) outcome.status = ArchiveStatus::kUnreadable;
+      break;
+    }
+    const char* path = archive_entry_pathname(entry);
+    std::string name = MemberBaseName(path != nullptr ? path : "");
+    if (name.empty() || archive_entry_filetype(entry) != AE_IFREG || !wanted(name)) continue;
+    // A hard link's bytes are those of an earlier member; it carries none
+    // of its own, and an empty file in its place would be listed wrongly.
+    if ((result != ARCHIVE_OK && result != ARCHIVE_WARN) ||
+        archive_entry_hardlink(entry) != nullptr) {
+      outcome.failed_members.push_back(name);
+      continue;
+    }
+    if (archive_entry_size_is_set(entry) &&
+        static_cast<uint64_t>(archive_entry_size(entry)) > folders.budget) {
+      outcome.failed_members.push_back(name);
+      continue;
+    }
+    OwnedDescriptor staged(openat(folders.staging.get(), kStagedName,
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!staged) {
+      outcome.failed_members.push_back(name);
+      continue;
+    }
+    uint64_t length = 0;
+    StoredRarCheck check = CheckForStoredRar(reader.get(), archive_fd.get());
+    Copy copy = CopyMember(reader.get(), entry, staged.get(), folders.budget, length, check);
+    const bool closed = staged.Close();
+    if (copy == Copy::kComplete && closed && LandMember(folders, kStagedName, name)) {
+      folders.budget -= length;
+      continue;
+    }
+    unlinkat(folders.staging.get(), kStagedName, 0);
+    if (copy == Copy::kStopped) {
+      outcome.status = ArchiveStatus::kStopped;
+      break;
+    }
+    outcome.failed_members.push_back(name);
+  }
   return outcome;
 }
 

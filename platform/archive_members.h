@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "platform/extractor.h"
+#include "platform/owned_file.h"
 
 namespace vorn {
 
 // The two open folders of one archive's extraction and what is left of its
 // space budget.
 struct MemberFolders {
-  int staging_fd = -1;
-  int destination_fd = -1;
+  OwnedDescriptor staging;
+  OwnedDescriptor destination;
   uint64_t budget = 0;
 };
 

@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
-#include "platform/termination_hooks.h"
+#include "platform/termination_posix.h"
 
 namespace vorn {
 
@@ -24,7 +24,7 @@ void WaitForKey() {
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  SetTerminalToRestore(STDIN_FILENO, &saved);
+  SignalCleanup restore = RestoreTerminalOnSignal(STDIN_FILENO, saved);
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
     // poll, unlike read, is never restarted after a handler: a stop signal
     // ends the wait.
@@ -41,7 +41,6 @@ void WaitForKey() {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   }
-  SetTerminalToRestore(STDIN_FILENO, nullptr);
 }
 
 }  // namespace vorn

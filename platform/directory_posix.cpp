@@ -14,7 +14,9 @@
 #include "platform/folder.h"
 #include "platform/folder_names_posix.h"
 #include "platform/long_path_posix.h"
+#include "platform/owned_file.h"
 #include "platform/platform.h"
+#include "platform/tree_walk_posix.h"
 
 namespace vorn {
 namespace {
@@ -36,38 +38,12 @@ void FillAttributes(const struct stat& st, DirectoryEntry& entry) {
 
 bool IsListable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
 
-// Removes `name` inside the directory `parent_fd`, never following a link.
-bool RemoveEntryAt(int parent_fd, const char* name) {
-  struct stat st;
-  if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
-  // A folder unpacked without the owner's read or write bit must still be
-  // emptied.
-  if ((st.st_mode & S_IRWXU) != S_IRWXU)
-    fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
-  int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::vector<std::string> names;
-  if (!ReadFolderNames(fd, names)) {
-    close(fd);
-    return false;
-  }
-  bool removed = true;
-  for (const std::string& entry : names) removed = RemoveEntryAt(fd, entry.c_str()) && removed;
-  close(fd);
-  return unlinkat(parent_fd, name, AT_REMOVEDIR) == 0 && removed;
-}
-
 }  // namespace
 
-void Folder::Close() {
-  if (handle_ >= 0) ::close(std::exchange(handle_, -1));
-}
-
 bool OpenFolder(const std::string& path, Folder& folder) {
-  const int fd = OpenPath(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  folder.Adopt(fd);
+  OwnedDescriptor fd(OpenPath(path.empty() ? "." : path, O_RDONLY | O_DIRECTORY));
+  if (!fd) return false;
+  folder.Adopt(std::move(fd));
   return true;
 }
 
@@ -85,13 +61,11 @@ bool ListFolder(const Folder& folder, bool include_hidden, bool measure_files,
   if (!folder.is_open()) return false;
   // The search reads through a second handle, which it closes; the folder's
   // own stays open for opening its files.
-  const int search_fd = ::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (search_fd < 0) return false;
-  DIR* dir = fdopendir(search_fd);
-  if (dir == nullptr) {
-    ::close(search_fd);
-    return false;
-  }
+  OwnedDescriptor search(::openat(folder.handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!search) return false;
+  DIR* dir = fdopendir(search.get());
+  if (dir == nullptr) return false;
+  search.Release();  // closed with `dir`
   while (struct dirent* found = readdir(dir)) {
     std::string name = found->d_name;
     if (name == "." || name == "..") continue;
@@ -125,9 +99,9 @@ int OpenFileInFolder(const Folder& folder, DirectoryEntry& entry) {
   // The search saw a regular file under this very name: opened without
   // following a link, nothing but what stands there now can be reached.
   if (!entry.measured) flags |= O_NOFOLLOW;
-  const int fd = ::openat(folder.handle(), entry.name.c_str(), flags);
+  OwnedDescriptor fd(::openat(folder.handle(), entry.name.c_str(), flags));
   struct stat st;
-  if (fd < 0) {
+  if (!fd) {
     if (!entry.measured && fstatat(folder.handle(), entry.name.c_str(), &st, 0) == 0 &&
         IsListable(st)) {
       FillAttributes(st, entry);
@@ -137,15 +111,12 @@ int OpenFileInFolder(const Folder& folder, DirectoryEntry& entry) {
   }
   // One look at the open file: it is still a regular file, and for an
   // unmeasured entry its size and date.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   if (!entry.measured) {
     FillAttributes(st, entry);
     entry.measured = true;
   }
-  return fd;
+  return fd.Release();
 }
 
 std::FILE* StreamOfFile(int descriptor) {
@@ -169,15 +140,14 @@ bool ListDirectory(const std::string& directory, bool include_hidden,
 
 bool ListNonDirectoryNames(const std::string& directory, std::vector<std::string>& names) {
   names.clear();
-  const int fd = OpenPath(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  const bool read = ReadFolderNames(fd, names);
+  OwnedDescriptor fd(OpenPath(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY));
+  if (!fd) return false;
+  const bool read = ReadFolderNames(fd.get(), names);
   // The link itself, never its target: only real directories go.
-  std::erase_if(names, [fd](const std::string& name) {
+  std::erase_if(names, [&fd](const std::string& name) {
     struct stat st;
-    return fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode);
+    return fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode);
   });
-  ::close(fd);
   return read;
 }
 
@@ -186,7 +156,7 @@ bool MakeUniqueDirectory(std::string& path_template) {
   return mkdtemp(path_template.data()) != nullptr;
 }
 
-bool RemoveTree(const std::string& path) { return RemoveEntryAt(AT_FDCWD, path.c_str()); }
+bool RemoveTree(const std::string& path) { return RemoveTreeAt(AT_FDCWD, path.c_str()); }
 
 bool GetAttributes(const std::string& path, DirectoryEntry& attributes) {
   struct stat st;

@@ -25,6 +25,9 @@ enum class ArchiveStatus {
   kStopped,     // a stop signal came (stop_signal.h); the complete members are in place
 };
 
+// What became of one archive. The scan lists it as the archive's lines (the
+// archive or a member that could not be read, the program that failed): data
+// of that archive, not a failure of the run, which goes on.
 struct ArchiveOutcome {
   ArchiveStatus status = ArchiveStatus::kRead;
   const char* program = nullptr;  // the external program that the status names

@@ -26,11 +26,11 @@ std::string MemberBaseName(std::string_view path) {
 }
 
 bool LandMember(const MemberFolders& folders, const char* staged_name, const std::string& name) {
-  if (renameat(folders.staging_fd, staged_name, folders.destination_fd, name.c_str()) != 0) {
-    unlinkat(folders.staging_fd, staged_name, 0);
+  if (renameat(folders.staging.get(), staged_name, folders.destination.get(), name.c_str()) != 0) {
+    unlinkat(folders.staging.get(), staged_name, 0);
     return false;
   }
-  fchmodat(folders.destination_fd, name.c_str(), S_IRUSR | S_IWUSR, 0);
+  fchmodat(folders.destination.get(), name.c_str(), S_IRUSR | S_IWUSR, 0);
   return true;
 }
 
@@ -45,21 +45,21 @@ ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
     outcome.status = ArchiveStatus::kUnreadable;
     return outcome;
   }
-  MemberFolders folders;
-  folders.budget = space_budget;
-  folders.staging_fd =
-      open(staging_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  folders.destination_fd =
-      open(destination_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folders.staging_fd < 0 || folders.destination_fd < 0) {
-    outcome.status = ArchiveStatus::kUnreadable;
-  } else if (kArchiveKinds[kind].reader == ArchiveReader::kInProcess) {
-    outcome = ReadArchiveInProcess(kind, archive_path, folders, wanted);
-  } else {
-    outcome = ReadArchiveExternally(kind, archive_path, staging_directory, folders, wanted);
+  {
+    MemberFolders folders;
+    folders.budget = space_budget;
+    folders.staging = OwnedDescriptor(
+        open(staging_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    folders.destination = OwnedDescriptor(
+        open(destination_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folders.staging || !folders.destination) {
+      outcome.status = ArchiveStatus::kUnreadable;
+    } else if (kArchiveKinds[kind].reader == ArchiveReader::kInProcess) {
+      outcome = ReadArchiveInProcess(kind, archive_path, folders, wanted);
+    } else {
+      outcome = ReadArchiveExternally(kind, archive_path, staging_directory, folders, wanted);
+    }
   }
-  if (folders.staging_fd >= 0) close(folders.staging_fd);
-  if (folders.destination_fd >= 0) close(folders.destination_fd);
   RemoveTree(staging_directory);
   return outcome;
 }

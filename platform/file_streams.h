@@ -39,8 +39,7 @@ class FileView {
 // file gives an empty view). Should the file shrink while it is viewed, a
 // read of the part that has gone cannot be answered: the program then prints
 // `fault_message` on standard output and ends with status 1 (the message of
-// the latest view; the handler of SIGBUS that does this is installed by the
-// first view only, so a handler put in front of it later stays in front).
+// the latest view), after the clean-up of stop_signal.h.
 // False when the file cannot be viewed (it is no regular file, or too large
 // for memory).
 bool ViewWholeFile(std::FILE* stream, const std::string& fault_message, FileView& view);

@@ -1,64 +1,26 @@
 #include "platform/file_streams.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "platform/long_path_posix.h"
+#include "platform/owned_file.h"
+#include "platform/termination_posix.h"
 
 namespace vorn {
 
 namespace {
 
 std::FILE* OpenStream(const std::string& path, int flags, const char* mode) {
-  const int fd = OpenPath(path, flags);
-  if (fd < 0) return nullptr;
-  std::FILE* stream = ::fdopen(fd, mode);
-  if (stream == nullptr) ::close(fd);
+  OwnedDescriptor fd(OpenPath(path, flags));
+  if (!fd) return nullptr;
+  std::FILE* stream = ::fdopen(fd.get(), mode);
+  if (stream != nullptr) fd.Release();  // the stream's now
   return stream;
-}
-
-// The line printed when a viewed file shrank under the program. Written once,
-// before the view is used; the handler only reads it.
-char* fault_line = nullptr;
-std::size_t fault_line_size = 0;
-
-void EndOnViewFault(int) {
-  if (fault_line != nullptr) {
-    std::size_t done = 0;
-    while (done < fault_line_size) {
-      const ssize_t wrote = ::write(1, fault_line + done, fault_line_size - done);
-      if (wrote <= 0) break;
-      done += static_cast<std::size_t>(wrote);
-    }
-  }
-  ::_exit(1);
-}
-
-void SetFaultMessage(const std::string& message) {
-  char* line = static_cast<char*>(std::malloc(message.size() + 1));
-  if (line == nullptr) return;
-  std::memcpy(line, message.data(), message.size());
-  char* old = fault_line;
-  fault_line_size = 0;
-  fault_line = line;
-  fault_line_size = message.size();
-  std::free(old);
-  // Installed once: a handler that a later part of the program puts in front
-  // of this one (to tidy up first) and that hands on to it stays in place.
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  struct sigaction action {};
-  action.sa_handler = EndOnViewFault;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGBUS, &action, nullptr);
 }
 
 }  // namespace

@@ -10,37 +10,22 @@
 #include <utility>
 #include <vector>
 
+#include "platform/owned_file.h"
 #include "platform/platform.h"
 
 namespace vorn {
 
 class Folder {
  public:
-  Folder() = default;
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-  Folder& operator=(Folder&& other) noexcept {
-    if (this != &other) {
-      Close();
-      handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-  }
-  ~Folder() { Close(); }
-
-  bool is_open() const { return handle_ >= 0; }
-  int handle() const { return handle_; }
-  void Close();
+  bool is_open() const { return static_cast<bool>(handle_); }
+  int handle() const { return handle_.get(); }
+  void Close() { handle_.Reset(); }
 
   // Takes over `handle` (an open folder), closing what this held.
-  void Adopt(int handle) {
-    Close();
-    handle_ = handle;
-  }
+  void Adopt(OwnedDescriptor handle) { handle_ = std::move(handle); }
 
  private:
-  int handle_ = -1;
+  OwnedDescriptor handle_;
 };
 
 // Opens the folder `path` (links followed, any length). False when it does

@@ -1,6 +1,7 @@
-// Ownership of an open stdio stream: the stream is closed when its owner goes
-// out of scope, on every path. A file that was written is closed with
-// CloseWritten, which tells whether every byte reached the file.
+// Ownership of an open file, as a stdio stream or as a descriptor: it is
+// closed when its owner goes out of scope, on every path. A file that was
+// written is closed with CloseWritten (Close for a descriptor), which tells
+// whether every byte reached the file.
 #pragma once
 
 #include <cstdio>
@@ -44,6 +45,41 @@ class OwnedFile {
 
  private:
   std::FILE* stream_ = nullptr;
+};
+
+// An open descriptor of the system (a file, a folder, a pipe's end); -1: none.
+class OwnedDescriptor {
+ public:
+  OwnedDescriptor() = default;
+  explicit OwnedDescriptor(int descriptor) : descriptor_(descriptor < 0 ? -1 : descriptor) {}
+  OwnedDescriptor(const OwnedDescriptor&) = delete;
+  OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+  OwnedDescriptor(OwnedDescriptor&& other) noexcept
+      : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  OwnedDescriptor& operator=(OwnedDescriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+  }
+  ~OwnedDescriptor() { Reset(); }
+
+  int get() const { return descriptor_; }
+  explicit operator bool() const { return descriptor_ >= 0; }
+
+  // Gives the descriptor up to the caller, who closes it.
+  int Release() { return std::exchange(descriptor_, -1); }
+
+  // Closes the descriptor (errors ignored) and the system's errno kept.
+  void Reset();
+
+  // Closes a written file. False when the close failed (a write the system
+  // took late that did not reach the file). True when nothing is open.
+  bool Close();
+
+ private:
+  int descriptor_ = -1;
 };
 
 }  // namespace vorn

@@ -68,14 +68,6 @@ bool MakeUniqueDirectory(std::string& path_template);
 // following a link (links themselves are deleted). False when something stays.
 bool RemoveTree(const std::string& path);
 
-// Has SIGINT, SIGTERM, SIGHUP and SIGPIPE remove `path` and everything below
-// it (as RemoveTree does: links themselves, never their targets) before the
-// process ends by that signal, as it would have ended without a handler; with
-// StopOnSignals (stop_signal.h) only a second signal does, the first asks the
-// run to stop. A signal that was ignored when the program started stays
-// ignored. A later call replaces the path; an empty path removes nothing.
-void RemoveTreeOnTermination(const std::string& path);
-
 // The process's current working directory. False when it cannot be had.
 bool CurrentDirectory(std::string& directory);
 
@@ -92,24 +84,25 @@ std::FILE* OpenRegularFile(const std::string& path);
 // (the stream is left there). 0 when it cannot be had.
 uint64_t StreamLength(std::FILE* stream);
 
-// Starts `program`, found through the search path like a command name, with
-// `arguments` (argv[1] on; no shell reads them), in a process group of its own
-// and with standard input from /dev/null, and waits for it. Standard output is
-// flushed first. A stop signal (stop_signal.h) sends the child's group SIGTERM;
-// after a stop request no child is started. Returns its exit status, or -1
-// when it could not be started or did not end normally.
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments);
-
 // What a child gets besides its arguments.
 struct ChildSettings {
   std::string output_path;       // its standard output goes to this new file; empty: ours
   uint64_t file_size_limit = 0;  // no file it writes may grow past this (0: no limit)
 };
 
-// As above, with `settings`; `started` tells whether the program could be
-// started at all (a status of -1 then means that it did not end normally).
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool& started,
-               const ChildSettings& settings = ChildSettings());
+// How a child ended.
+struct ChildExit {
+  bool started = false;  // the program could be started at all
+  int status = -1;       // its exit status; -1 when not started or it did not end normally
+};
+
+// Starts `program`, found through the search path like a command name, with
+// `arguments` (argv[1] on; no shell reads them), in a process group of its own
+// and with standard input from /dev/null, and waits for it. Standard output is
+// flushed first. A stop signal (stop_signal.h) sends the child's group SIGTERM;
+// after a stop request no child is started.
+ChildExit RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildSettings& settings = ChildSettings());
 
 // Waits for one key press on the terminal, without echo, restoring the
 // terminal's settings afterwards. Returns at once when standard input is not a

@@ -1,9 +1,8 @@
 // Child processes on POSIX: found through the search path, started with an
 // argument vector (no shell reads it) in a process group of their own, with
 // standard input from /dev/null, and waited for (platform.h). A stop signal
-// sends the group SIGTERM (termination_posix.cpp); the child is still waited for.
+// sends the group SIGTERM (stop_signal.h); the child is still waited for.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,9 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/owned_file.h"
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
-#include "platform/termination_hooks.h"
+#include "platform/termination_posix.h"
 
 extern char** environ;
 
@@ -61,25 +61,34 @@ std::string FindProgram(const std::string& program) {
     rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The SIGTERM that stops the child's group must end it even before the
+  // program runs, not be taken by the parent's handler.
+  ResetSignalsForChild();
   execve(path, argv, environ);
   int error = errno;
   [[maybe_unused]] ssize_t written = write(report_fd, &error, sizeof error);
   _exit(127);
 }
 
+// Waits for `child` to end; its wait status, or -1 when it cannot be had.
+int WaitFor(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
 }  // namespace
 
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments, bool& started,
-               const ChildSettings& settings) {
-  started = false;
+ChildExit RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildSettings& settings) {
+  ChildExit result;
   // The child writes to the same console: what we printed must come first.
   std::fflush(stdout);
-  if (StopRequested()) return -1;
+  if (StopRequested()) return result;
   const std::string path = FindProgram(program);
-  if (path.empty()) return -1;
+  if (path.empty()) return result;
 
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
@@ -87,71 +96,49 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  int output_fd = -1;
+  OwnedDescriptor output;
   if (!settings.output_path.empty()) {
-    output_fd = open(settings.output_path.c_str(),
-                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (output_fd < 0) return -1;
+    output = OwnedDescriptor(open(settings.output_path.c_str(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!output) return result;
   }
   // The child reports a failed exec through this pipe; a successful exec
   // closes it.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    if (output_fd >= 0) close(output_fd);
-    return -1;
-  }
-  // The stop signals wait until the child's group is known to the handler.
-  sigset_t stops, previous;
-  sigemptyset(&stops);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&stops, signal_number);
-  sigprocmask(SIG_BLOCK, &stops, &previous);
-  // A stop signal that came since the check above found no group to end: the
-  // child it would have missed is not started.
-  if (StopRequested()) {
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    close(report[0]);
-    close(report[1]);
-    if (output_fd >= 0) close(output_fd);
-    return -1;
-  }
-  pid_t child = fork();
-  if (child == 0)
-    StartChild(path.c_str(), argv.data(), output_fd, settings.file_size_limit, report[1]);
-  if (child > 0) {
+  int report_ends[2];
+  if (pipe2(report_ends, O_CLOEXEC) != 0) return result;
+  OwnedDescriptor report(report_ends[0]);
+  OwnedDescriptor report_to_parent(report_ends[1]);
+
+  pid_t child = -1;
+  SignalCleanup stop_child;
+  {
+    // The signals wait until the child's group is armed for them.
+    SignalsHeld held;
+    // A stop signal that came since the look above found no group to end:
+    // the child it would have missed is not started.
+    if (StopRequested()) return result;
+    child = fork();
+    if (child == 0) {
+      StartChild(path.c_str(), argv.data(), output.get(), settings.file_size_limit,
+                 report_to_parent.get());
+    }
+    if (child < 0) return result;
     setpgid(child, child);  // also here, so that the group exists before any kill
-    SetChildProcessGroup(child);
+    stop_child = StopChildGroupOnSignal(child);
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  close(report[1]);
-  if (output_fd >= 0) close(output_fd);
-  if (child < 0) {
-    close(report[0]);
-    return -1;
-  }
+  report_to_parent.Reset();
+  output.Reset();
 
   int exec_error = 0;
   ssize_t got;
   do {
-    got = read(report[0], &exec_error, sizeof exec_error);
+    got = read(report.get(), &exec_error, sizeof exec_error);
   } while (got < 0 && errno == EINTR);
-  close(report[0]);
-  started = got == 0;
+  result.started = got == 0;
 
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      SetChildProcessGroup(0);
-      return -1;
-    }
-  }
-  SetChildProcessGroup(0);
-  if (!started) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  bool started = false;
-  return RunProgram(program, arguments, started);
+  const int status = WaitFor(child);
+  if (result.started && status >= 0 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
 }
 
 }  // namespace vorn

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/folder_names_posix.h"
@@ -24,36 +25,27 @@ bool IsRunFolderName(const std::string& name) {
 }
 
 // Opens the folder `name` in `parent_fd` (not through a link) and takes its
-// lock without waiting. -1 when it is no folder or another run holds it.
-int LockFolder(int parent_fd, const char* name) {
-  int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return -1;
-  }
+// lock without waiting. None when it is no folder or another run holds it.
+OwnedDescriptor LockFolder(int parent_fd, const char* name) {
+  OwnedDescriptor fd(openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd && flock(fd.get(), LOCK_EX | LOCK_NB) != 0) fd.Reset();
   return fd;
 }
 
 }  // namespace
 
 void RemoveStaleRunFolders(const std::string& scratch) {
-  int scratch_fd = open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (scratch_fd < 0) return;
+  OwnedDescriptor scratch_fd(
+      open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!scratch_fd) return;
   std::vector<std::string> names;
-  if (!ReadFolderNames(scratch_fd, names)) {
-    close(scratch_fd);
-    return;
-  }
+  if (!ReadFolderNames(scratch_fd.get(), names)) return;
   for (const std::string& name : names) {
     if (!IsRunFolderName(name)) continue;
-    int fd = LockFolder(scratch_fd, name.c_str());
-    if (fd < 0) continue;
+    OwnedDescriptor held = LockFolder(scratch_fd.get(), name.c_str());
     // Held by us now: no run can take it while it goes.
-    RemoveTree(scratch + "/" + name);
-    close(fd);
+    if (held) RemoveTree(scratch + "/" + name);
   }
-  close(scratch_fd);
 }
 
 bool CreateRunFolder(const std::string& scratch, RunFolder& folder) {
@@ -62,24 +54,24 @@ bool CreateRunFolder(const std::string& scratch, RunFolder& folder) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string path = scratch + "/" + kPrefix + "XXXXXX";
     if (!MakeUniqueDirectory(path)) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
+    OwnedDescriptor fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) continue;
     struct stat held, named;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && fstat(fd.get(), &held) == 0 &&
         lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
-      folder.path = path;
-      folder.lock_fd = fd;
+      folder.removal = RemoveTreeOnSignal(path);
+      folder.path = std::move(path);
+      folder.lock = std::move(fd);
       return true;
     }
-    close(fd);
   }
   return false;
 }
 
 void ReleaseRunFolder(RunFolder& folder) {
+  folder.removal.Disarm();
   if (!folder.path.empty()) RemoveTree(folder.path);
-  if (folder.lock_fd >= 0) close(folder.lock_fd);
   folder = RunFolder();
 }
 

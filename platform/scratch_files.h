@@ -3,9 +3,7 @@
 // write, must never be written through, and a second run in the same folder
 // must find the first run's files in its way instead of sharing them. A run
 // removes the scratch files it created on every way out: when it returns, and
-// when SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGBUS stops it (a handler that
-// was installed for one of them before a scratch file was created runs after
-// the removal).
+// when a signal ends it (stop_signal.h).
 #pragma once
 
 #include <cstdio>
@@ -14,14 +12,14 @@
 namespace vorn {
 
 // Creates `path` as a new regular file (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600,
-// close-on-exec) open for binary writing and reading, and registers it for
-// removal by the signals above. Null, touching nothing, when an entry of that
+// close-on-exec) open for binary writing and reading, and arms its removal
+// by a signal. Null, touching nothing, when an entry of that
 // name exists already (a file, a link, dangling or not, anything) or the file
 // cannot be made. At most kMaxScratchFiles are registered at a time.
 std::FILE* CreateScratchFile(const std::string& path);
 
 // Deletes the scratch file `path` that CreateScratchFile made and drops it
-// from the signals' list. The caller closes its stream first.
+// from the signal's clean-up. The caller closes its stream first.
 void RemoveScratchFile(const std::string& path);
 
 inline constexpr int kMaxScratchFiles = 4;

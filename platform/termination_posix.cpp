@@ -1,211 +1,350 @@
-// The handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (stop_signal.h), and the
-// removal of the run folder when a signal ends the process at once. A handler
-// may interrupt anything (an allocation, a write of the listing), so it uses
-// only calls that are safe in a signal handler: no allocation, no stdio, no
-// locks; the folder's path is held in a fixed buffer set up before.
-#include <dirent.h>
+// The one handler of the signals that end a run, and its fixed table of
+// clean-up actions (stop_signal.h). A handler may interrupt anything (an
+// allocation, a write of the listing) on any thread, so it uses only calls
+// that are safe in a signal handler: no allocation, no stdio, no locks. What
+// an action needs is written into a slot of the table before the slot is
+// armed; the slot's state, an atomic, hands it between the thread that arms
+// it and a handler, which takes a slot before it uses it.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
 
-#include "platform/platform.h"
-#include "platform/stop_signal.h"
-#include "platform/termination_hooks.h"
+#include "platform/termination_posix.h"
+#include "platform/tree_walk_posix.h"
 
 namespace vorn {
 namespace {
 
-// The handler removes only a path that the system takes in one lookup
-// (shorter than PATH_MAX, 4096 bytes on Linux); a longer one, and one that
-// does not fit here, is left to the normal end of the run.
-constexpr size_t kPathRoom = 8192;
-char removal_path[kPathRoom];
-volatile sig_atomic_t removal_armed = 0;
-volatile sig_atomic_t handlers_installed = 0;
-// Set by StopOnSignals: the first signal only asks the run to stop.
-volatile sig_atomic_t stop_mode = 0;
-volatile sig_atomic_t stop_signal = 0;
-volatile pid_t child_group = 0;
-volatile sig_atomic_t terminal_armed = 0;
-int terminal_fd = -1;
-termios terminal_settings;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// A read of a viewed file that shrank (file_streams.h). It is no request: the
+// read cannot go on, so it always ends the process at once.
+constexpr int kFaultSignal = SIGBUS;
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, kFaultSignal};
+constexpr int kHandledCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
-// Folders nested deeper than this inside the removed one stay.
-constexpr int kMaxDepth = 64;
-
-// The fixed part of a record of getdents64; the name follows d_type.
-struct LinuxDirent64 {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
+enum CleanupKind : int {
+  kStopChildGroup,
+  kRestoreTerminal,
+  kRemoveFile,
+  kRemoveTree,
+  kPrintFaultMessage,
 };
-constexpr size_t kNameOffset = offsetof(LinuxDirent64, d_type) + 1;
 
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
+enum SlotState : int {
+  kFree,
+  kFilling,  // held by the thread that fills it in, not armed yet
+  kArmed,
+  kBusy,   // a handler uses it for a moment and gives it back
+  kTaken,  // a handler that ends the process took it
+};
 
-bool RemoveEntry(int parent_fd, const char* name, int depth);
+// A path that the system takes in one lookup is shorter than PATH_MAX (4096
+// bytes on Linux); a longer one is left to the run's own clean-up.
+constexpr size_t kPathRoom = 4096;
+constexpr int kSlotCount = 32;
 
-// Removes everything inside the open folder `fd`. Reading restarts from the
-// beginning after each batch, since entries go while the folder is read; it
-// stops when a batch removes nothing more.
-#if defined(SYS_getdents64)
-void RemoveContents(int fd, int depth) {
-  alignas(8) char buffer[4096];
-  for (;;) {
-    if (lseek(fd, 0, SEEK_SET) != 0) return;
-    long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-    if (got <= 0) return;
-    bool removed_any = false;
-    for (long at = 0; at < got;) {
-      LinuxDirent64 entry;
-      std::memcpy(&entry, buffer + at, sizeof entry);
-      const char* name = buffer + at + kNameOffset;
-      if (entry.d_reclen == 0) return;
-      at += entry.d_reclen;
-      if (IsDotOrDotDot(name)) continue;
-      if (RemoveEntry(fd, name, depth)) removed_any = true;
-    }
-    if (!removed_any) return;
+// All zero to begin with, so that the table takes no room in the program.
+struct Slot {
+  std::atomic<int> state{kFree};
+  CleanupKind kind{};
+  pid_t group = 0;  // kStopChildGroup
+  int fd = 0;       // kRestoreTerminal
+  termios settings{};
+  const std::string* message = nullptr;  // kPrintFaultMessage
+  char path[kPathRoom] = {};             // kRemoveFile, kRemoveTree
+};
+Slot slots[kSlotCount];
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
+
+void StopGroupAction(const Slot& slot) { kill(-slot.group, SIGTERM); }
+void RestoreTerminalAction(const Slot& slot) { tcsetattr(slot.fd, TCSANOW, &slot.settings); }
+void RemoveFileAction(const Slot& slot) { unlink(slot.path); }
+void RemoveTreeAction(const Slot& slot) { RemoveTreeAt(AT_FDCWD, slot.path); }
+void PrintFaultMessageAction(const Slot& slot) {
+  const char* text = slot.message->data();
+  size_t left = slot.message->size();
+  while (left > 0) {
+    const ssize_t wrote = write(STDOUT_FILENO, text, left);
+    if (wrote <= 0) break;
+    text += wrote;
+    left -= static_cast<size_t>(wrote);
   }
 }
-#else
-// Without getdents64 the folder is read through the C library, which is not
-// promised to be safe in a signal handler but is on common systems.
-void RemoveContents(int fd, int depth) {
-  for (;;) {
-    int copy = dup(fd);
-    if (copy < 0) return;
-    DIR* dir = fdopendir(copy);
-    if (dir == nullptr) {
-      close(copy);
-      return;
+
+struct ActionRule {
+  CleanupKind kind;
+  bool on_stop_request;  // also when a stop signal only asks the run to stop
+  bool on_fault_only;    // only when SIGBUS ends the process
+  void (*take)(const Slot& slot);
+};
+
+// In the order they are taken: the children first, so that none goes on
+// writing while the rest is undone; the message last, once nothing is left
+// to undo.
+constexpr ActionRule kActions[] = {
+    {kStopChildGroup, true, false, StopGroupAction},
+    {kRestoreTerminal, false, false, RestoreTerminalAction},
+    {kRemoveFile, false, false, RemoveFileAction},
+    {kRemoveTree, false, false, RemoveTreeAction},
+    {kPrintFaultMessage, false, true, PrintFaultMessageAction},
+};
+
+enum class Moment { kStopRequest, kEnd, kFault };
+
+// Takes every armed action that `moment` calls for. True when a fault
+// message was printed.
+bool TakeActions(Moment moment) {
+  bool printed = false;
+  for (const ActionRule& rule : kActions) {
+    if (moment == Moment::kStopRequest && !rule.on_stop_request) continue;
+    if (moment != Moment::kFault && rule.on_fault_only) continue;
+    for (Slot& slot : slots) {
+      int expected = kArmed;
+      if (!slot.state.compare_exchange_strong(expected, kBusy)) continue;
+      if (slot.kind != rule.kind) {
+        slot.state.store(kArmed);
+        continue;
+      }
+      rule.take(slot);
+      if (rule.kind == kPrintFaultMessage) printed = true;
+      // A stop request leaves the child's group armed for the end.
+      slot.state.store(moment == Moment::kStopRequest ? kArmed : kTaken);
     }
-    rewinddir(dir);
-    bool removed_any = false;
-    while (struct dirent* entry = readdir(dir)) {
-      if (IsDotOrDotDot(entry->d_name)) continue;
-      if (RemoveEntry(fd, entry->d_name, depth)) removed_any = true;
-    }
-    closedir(dir);
-    if (!removed_any) return;
   }
-}
-#endif
-
-// Removes `name` inside `parent_fd`, never following a link. True when it
-// is gone.
-bool RemoveEntry(int parent_fd, const char* name, int depth) {
-  struct stat st;
-  if (fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (!S_ISDIR(st.st_mode)) return unlinkat(parent_fd, name, 0) == 0;
-  if (depth >= kMaxDepth) return false;
-  if ((st.st_mode & S_IRWXU) != S_IRWXU)
-    fchmodat(parent_fd, name, (st.st_mode & 07777) | S_IRWXU, 0);
-  int fd = openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  RemoveContents(fd, depth + 1);
-  close(fd);
-  return unlinkat(parent_fd, name, AT_REMOVEDIR) == 0;
+  return printed;
 }
 
-void StopChild() {
-  pid_t group = child_group;
-  if (group > 0) kill(-group, SIGTERM);
+std::atomic<int> policy{static_cast<int>(StopPolicy::kEndNow)};
+std::atomic<int> stop_signal{0};
+
+// What each signal did when the handler was installed, and whether the
+// handler serves it.
+struct sigaction start_actions[kHandledCount];
+bool handling[kHandledCount];
+std::once_flag installed;
+
+// The one call of sigaction in the suite.
+int SetAction(int signal_number, const struct sigaction* action, struct sigaction* previous) {
+  return sigaction(signal_number, action, previous);
 }
 
+bool IsStopSignal(int signal_number) {
+  for (int stop : kStopSignals) {
+    if (stop == signal_number) return true;
+  }
+  return false;
+}
+
+// Ends the process as `signal_number` would have ended it without the
+// handler.
 [[noreturn]] void EndBy(int signal_number) {
-  // End as the signal would have ended the process without the handler.
   struct sigaction default_action;
   std::memset(&default_action, 0, sizeof default_action);
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
+  const struct sigaction* action = &default_action;
+  for (int i = 0; i < kHandledCount; ++i) {
+    if (kHandledSignals[i] == signal_number && handling[i]) action = &start_actions[i];
+  }
+  SetAction(signal_number, action, nullptr);
   sigset_t unblock;
   sigemptyset(&unblock);
   sigaddset(&unblock, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal_number);
-  _exit(128 + signal_number);  // not reached: the signal ends the process
+  _exit(128 + signal_number);  // the signal did not end the process after all
 }
 
-void OnTermination(int signal_number) {
-  int saved_errno = errno;
-  StopChild();
-  if (stop_mode && stop_signal == 0) {
-    stop_signal = signal_number;
-    errno = saved_errno;
-    return;
-  }
-  if (terminal_armed) {
-    terminal_armed = 0;
-    tcsetattr(terminal_fd, TCSANOW, &terminal_settings);
-  }
-  if (removal_armed) {
-    removal_armed = 0;
-    RemoveEntry(AT_FDCWD, removal_path, 0);
+void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (IsStopSignal(signal_number)) {
+    int none = 0;
+    const bool first = stop_signal.compare_exchange_strong(none, signal_number);
+    if (first && policy.load() == static_cast<int>(StopPolicy::kAtFileBoundary)) {
+      TakeActions(Moment::kStopRequest);
+      errno = saved_errno;
+      return;
+    }
+    TakeActions(Moment::kEnd);
+  } else if (TakeActions(Moment::kFault)) {
+    _exit(1);
   }
   EndBy(signal_number);
 }
 
-void InstallHandlers() {
-  if (handlers_installed) return;
-  handlers_installed = 1;
-  for (int signal_number : kHandledSignals) {
-    struct sigaction previous;
-    if (sigaction(signal_number, nullptr, &previous) != 0) continue;
-    // A signal the program was started with ignored (a background job's
-    // SIGINT) stays ignored.
-    if (previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnTermination;
-    sigemptyset(&action.sa_mask);
-    // The other signals wait while one runs.
-    for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal_number, &action, nullptr);
-  }
+void Install() {
+  std::call_once(installed, [] {
+    for (int i = 0; i < kHandledCount; ++i) {
+      const int signal_number = kHandledSignals[i];
+      if (SetAction(signal_number, nullptr, &start_actions[i]) != 0) continue;
+      // A stop signal that the program was started with ignored stays
+      // ignored. A fault cannot be ignored: the system ends the process.
+      const bool ignored =
+          !(start_actions[i].sa_flags & SA_SIGINFO) && start_actions[i].sa_handler == SIG_IGN;
+      if (ignored && signal_number != kFaultSignal) continue;
+      struct sigaction action;
+      std::memset(&action, 0, sizeof action);
+      action.sa_handler = OnSignal;
+      sigemptyset(&action.sa_mask);
+      // The other signals wait while one is handled.
+      for (int other : kHandledSignals) sigaddset(&action.sa_mask, other);
+      action.sa_flags = SA_RESTART;
+      handling[i] = SetAction(signal_number, &action, nullptr) == 0;
+    }
+  });
 }
 
 }  // namespace
 
-void RemoveTreeOnTermination(const std::string& path) {
-  removal_armed = 0;
-  if (path.empty() || path.size() >= kPathRoom) return;
-  std::memcpy(removal_path, path.c_str(), path.size() + 1);
-  InstallHandlers();
-  removal_armed = 1;
+// The slots behind the owners (SignalCleanup).
+class CleanupTable {
+ public:
+  // A slot filled in by `fill`, not armed yet; none when the table is full.
+  template <typename Fill>
+  static SignalCleanup Reserve(CleanupKind kind, Fill fill) {
+    Install();
+    for (int i = 0; i < kSlotCount; ++i) {
+      int expected = kFree;
+      if (!slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+      slots[i].kind = kind;
+      fill(slots[i]);
+      return SignalCleanup(i);
+    }
+    return SignalCleanup();
+  }
+
+  static SignalCleanup ReservePath(CleanupKind kind, const std::string& path) {
+    if (path.empty() || path.size() >= kPathRoom) return SignalCleanup();
+    return Reserve(kind,
+                   [&path](Slot& slot) { std::memcpy(slot.path, path.c_str(), path.size() + 1); });
+  }
+
+  static void Arm(const SignalCleanup& cleanup) {
+    if (cleanup.slot_ >= 0) slots[cleanup.slot_].state.store(kArmed);
+  }
+
+  // True when no handler can take the action any more; false when one that
+  // ends the process has it.
+  static bool Disarm(int slot_index) {
+    std::atomic<int>& state = slots[slot_index].state;
+    for (;;) {
+      int expected = kArmed;
+      if (state.compare_exchange_weak(expected, kFree)) return true;
+      if (expected == kFilling) {
+        state.store(kFree);
+        return true;
+      }
+      if (expected == kTaken || expected == kFree) return false;
+      if (expected == kBusy) sched_yield();
+    }
+  }
+
+  static bool Disarm(SignalCleanup& cleanup) {
+    return cleanup.slot_ < 0 || Disarm(std::exchange(cleanup.slot_, -1));
+  }
+
+  static const std::string* Message(const SignalCleanup& cleanup) {
+    return cleanup.slot_ < 0 ? nullptr : slots[cleanup.slot_].message;
+  }
+};
+
+void SignalCleanup::Disarm() { CleanupTable::Disarm(*this); }
+
+void HandleSignals(StopPolicy chosen) {
+  policy.store(static_cast<int>(chosen));
+  Install();
 }
 
-void StopOnSignals() {
-  stop_mode = 1;
-  InstallHandlers();
+int StopSignal() { return stop_signal.load(); }
+
+void EndByStopSignal() {
+  const int signal_number = stop_signal.load();
+  TakeActions(Moment::kEnd);
+  EndBy(signal_number != 0 ? signal_number : SIGTERM);
 }
 
-int StopSignal() { return stop_signal; }
-
-void EndByStopSignal() { EndBy(stop_signal != 0 ? static_cast<int>(stop_signal) : SIGTERM); }
-
-void SetChildProcessGroup(pid_t group) { child_group = group; }
-
-void SetTerminalToRestore(int fd, const termios* settings) {
-  terminal_armed = 0;
-  if (settings == nullptr) return;
-  terminal_fd = fd;
-  terminal_settings = *settings;
-  terminal_armed = 1;
+SignalCleanup RemoveFileOnSignal(const std::string& path) {
+  SignalCleanup cleanup = CleanupTable::ReservePath(kRemoveFile, path);
+  CleanupTable::Arm(cleanup);
+  return cleanup;
 }
+
+SignalCleanup RemoveTreeOnSignal(const std::string& path) {
+  SignalCleanup cleanup = CleanupTable::ReservePath(kRemoveTree, path);
+  CleanupTable::Arm(cleanup);
+  return cleanup;
+}
+
+SignalCleanup ReserveFileRemoval(const std::string& path) {
+  return CleanupTable::ReservePath(kRemoveFile, path);
+}
+
+void ArmCleanup(SignalCleanup& cleanup) { CleanupTable::Arm(cleanup); }
+
+SignalCleanup StopChildGroupOnSignal(pid_t group) {
+  SignalCleanup cleanup =
+      CleanupTable::Reserve(kStopChildGroup, [group](Slot& slot) { slot.group = group; });
+  CleanupTable::Arm(cleanup);
+  // A stop request that came before the group was armed found nothing to
+  // stop (its handler may have run on another thread).
+  if (StopRequested()) kill(-group, SIGTERM);
+  return cleanup;
+}
+
+SignalCleanup RestoreTerminalOnSignal(int fd, const termios& settings) {
+  SignalCleanup cleanup = CleanupTable::Reserve(kRestoreTerminal, [&](Slot& slot) {
+    slot.fd = fd;
+    slot.settings = settings;
+  });
+  CleanupTable::Arm(cleanup);
+  return cleanup;
+}
+
+void SetFaultMessage(const std::string& message) {
+  static std::mutex changing;
+  static SignalCleanup current;
+  const std::string* line = nullptr;
+  try {
+    line = new std::string(message);
+  } catch (const std::bad_alloc&) {
+    return;  // the message before stays
+  }
+  std::lock_guard<std::mutex> lock(changing);
+  const std::string* old = CleanupTable::Message(current);
+  if (CleanupTable::Disarm(current)) delete old;
+  current = CleanupTable::Reserve(kPrintFaultMessage, [line](Slot& slot) { slot.message = line; });
+  if (!current) {
+    delete line;
+    return;
+  }
+  CleanupTable::Arm(current);
+}
+
+void ResetSignalsForChild() {
+  for (int i = 0; i < kHandledCount; ++i) {
+    if (handling[i]) SetAction(kHandledSignals[i], &start_actions[i], nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : kHandledSignals) sigaddset(&held, signal_number);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace vorn

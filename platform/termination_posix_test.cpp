@@ -1,3 +1,5 @@
+#include "platform/termination_posix.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,89 +20,118 @@ namespace {
 namespace fs = std::filesystem;
 using test::FileExists;
 using test::InChild;
+using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-TEST(RemoveTreeOnTermination, TheSignalRemovesTheTreeWithoutFollowingLinksThenEndsTheProcess) {
+bool EndedBy(int status, int signal_number) {
+  return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
+
+bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+// A tree with a read-only folder, a folder deeper than the walk holds open, a
+// link out of it and a dangling one.
+void MakeRunTree(const TempDir& dir, const std::string& run) {
+  WriteFile(run + "/files/GAME.GB", "x");
+  std::string deep = run + "/unpack";
+  for (int level = 0; level < 40; ++level) deep += "/d";
+  WriteFile(deep + "/DEEP.BIN", "x");
+  WriteFile(dir / "outside/KEEP.TXT", "x");
+  fs::create_symlink(dir / "outside", run + "/unpack/link");
+  fs::create_symlink(dir / "missing", run + "/dangling");
+  fs::permissions(run + "/unpack/d", fs::perms::owner_read | fs::perms::owner_exec);
+}
+
+TEST(RemoveTreeOnSignal, TheSignalRemovesTheTreeWithoutFollowingLinksThenEndsTheProcess) {
   for (int signal_number : {SIGTERM, SIGINT}) {
     TempDir dir;
     const std::string run = dir / "run";
-    WriteFile(run + "/files/GAME.GB", "x");
-    WriteFile(run + "/unpack/a/b/c/DEEP.BIN", "x");
-    WriteFile(dir / "outside/KEEP.TXT", "x");
-    fs::create_symlink(dir / "outside", run + "/unpack/link");
-    fs::create_symlink(dir / "missing", run + "/dangling");
-    fs::permissions(run + "/unpack/a", fs::perms::owner_read | fs::perms::owner_exec);
-
+    MakeRunTree(dir, run);
     int status = InChild([&] {
-      RemoveTreeOnTermination(run);
+      SignalCleanup removal = RemoveTreeOnSignal(run);
+      if (!removal) _exit(3);
       raise(signal_number);
     });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_TRUE(EndedBy(status, signal_number)) << status;
     EXPECT_FALSE(FileExists(run));
     EXPECT_TRUE(FileExists(dir / "outside/KEEP.TXT"));
   }
 }
 
-TEST(RemoveTreeOnTermination, AnEmptyPathOrAnIgnoredSignalRemovesNothing) {
+TEST(RemoveTreeOnSignal, ADisarmedActionOrAnIgnoredSignalRemovesNothing) {
   TempDir dir;
   const std::string run = dir / "run";
   WriteFile(run + "/GAME.GB", "x");
   int status = InChild([&] {
-    RemoveTreeOnTermination(run);
-    RemoveTreeOnTermination("");
+    { SignalCleanup gone = RemoveTreeOnSignal(run); }
+    SignalCleanup disarmed = RemoveTreeOnSignal(run);
+    disarmed.Disarm();
+    SignalCleanup moved = RemoveTreeOnSignal(run);
+    SignalCleanup owner = std::move(moved);
+    owner = SignalCleanup();
+    if (RemoveTreeOnSignal("") || RemoveTreeOnSignal(std::string(5000, 'x'))) _exit(3);
     raise(SIGTERM);
   });
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
   EXPECT_TRUE(FileExists(run + "/GAME.GB"));
 
-  // A program started with SIGINT ignored (a background job) keeps ignoring it.
-  status = InChild([&] {
-    signal(SIGINT, SIG_IGN);
-    RemoveTreeOnTermination(run);
-    raise(SIGINT);
-  });
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_TRUE(FileExists(run + "/GAME.GB"));
+  // A program started with SIGINT ignored (a background job) keeps ignoring
+  // it, whatever its policy.
+  for (StopPolicy policy : {StopPolicy::kEndNow, StopPolicy::kAtFileBoundary}) {
+    status = InChild([&] {
+      signal(SIGINT, SIG_IGN);
+      HandleSignals(policy);
+      SignalCleanup removal = RemoveTreeOnSignal(run);
+      raise(SIGINT);
+      if (StopRequested()) _exit(3);
+    });
+    EXPECT_TRUE(ExitedWith(status, 0)) << status;
+    EXPECT_TRUE(FileExists(run + "/GAME.GB"));
+  }
 }
 
-TEST(StopOnSignals, TheFirstSignalAsksTheSecondEndsAtOnceAndAChildIsStopped) {
+TEST(HandleSignals, TheFirstSignalAsksTheSecondEndsAtOnceAndAChildIsStopped) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     TempDir dir;
     const std::string run = dir / "run";
     WriteFile(run + "/files/GAME.GB", "x");
     int status = InChild([&] {
-      StopOnSignals();
-      RemoveTreeOnTermination(run);
+      HandleSignals(StopPolicy::kAtFileBoundary);
+      SignalCleanup removal = RemoveTreeOnSignal(run);
       raise(signal_number);
       if (StopSignal() != signal_number || !FileExists(run)) _exit(3);
       // A child started after the request is not started at all.
-      bool started = true;
-      if (RunProgram("sleep", {"30"}, started) != -1 || started) _exit(4);
+      if (RunProgram("sleep", {"30"}).started) _exit(4);
       raise(signal_number);  // the second one
       _exit(5);
     });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_TRUE(EndedBy(status, signal_number)) << status;
     EXPECT_FALSE(FileExists(run));
   }
 
-  // A child that runs when the request comes is sent SIGTERM and waited for.
+  // A child that runs when the request comes is sent SIGTERM and waited for;
+  // the program then ends by the signal, after the actions still armed.
+  TempDir dir;
+  WriteFile(dir / "LEFT.TMP", "x");
   int status = InChild([&] {
-    StopOnSignals();
+    HandleSignals(StopPolicy::kAtFileBoundary);
+    SignalCleanup removal = RemoveFileOnSignal(dir / "LEFT.TMP");
     if (fork() == 0) {
       usleep(200000);
       kill(getppid(), SIGTERM);
       _exit(0);
     }
-    bool started = false;
-    int result = RunProgram("sleep", {"30"}, started);
-    if (!started || result != -1 || StopSignal() != SIGTERM) _exit(3);
+    const ChildExit child = RunProgram("sleep", {"30"});
+    if (!child.started || child.status != -1 || StopSignal() != SIGTERM) _exit(3);
+    if (!FileExists(dir / "LEFT.TMP")) _exit(4);
     EndByStopSignal();
   });
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+  EXPECT_FALSE(FileExists(dir / "LEFT.TMP"));
 }
 
-TEST(StopOnSignals, ARequestWhileAChildIsBeingSetUpStartsNoChild) {
+TEST(HandleSignals, ARequestWhileAChildIsBeingSetUpStartsNoChild) {
   // The child's output goes to a FIFO, whose opening waits for a reader: the
   // request comes while the program is being set up, after the first look at
   // the request and before any child group is known.
@@ -108,7 +139,7 @@ TEST(StopOnSignals, ARequestWhileAChildIsBeingSetUpStartsNoChild) {
   const std::string fifo = dir / "out";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   int status = InChild([&] {
-    StopOnSignals();
+    HandleSignals(StopPolicy::kAtFileBoundary);
     if (fork() == 0) {
       usleep(200000);
       kill(getppid(), SIGTERM);
@@ -121,12 +152,69 @@ TEST(StopOnSignals, ARequestWhileAChildIsBeingSetUpStartsNoChild) {
     }
     ChildSettings settings;
     settings.output_path = fifo;
-    bool started = true;
-    int result = RunProgram("sleep", {"5"}, started, settings);
-    if (result != -1 || started || StopSignal() != SIGTERM) _exit(3);
+    const ChildExit child = RunProgram("sleep", {"5"}, settings);
+    if (child.status != -1 || child.started || StopSignal() != SIGTERM) _exit(3);
     EndByStopSignal();
   });
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+}
+
+// A child's group armed after the request came (the request's handler ran on
+// another thread while the child was being started) is stopped at once; and a
+// child, between fork and exec, leaves a signal to the program it runs.
+TEST(HandleSignals, AChildsGroupArmedAfterTheRequestIsStoppedAndTheChildKeepsNoHandler) {
+  int status = InChild([] {
+    HandleSignals(StopPolicy::kAtFileBoundary);
+    raise(SIGTERM);
+    if (!StopRequested()) _exit(3);
+    const pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      pause();
+      _exit(0);
+    }
+    setpgid(child, child);
+    SignalCleanup stop = StopChildGroupOnSignal(child);
+    int child_status = 0;
+    if (waitpid(child, &child_status, 0) != child || !EndedBy(child_status, SIGTERM)) _exit(4);
+  });
+  EXPECT_TRUE(ExitedWith(status, 0)) << status;
+
+  status = InChild([] {
+    HandleSignals(StopPolicy::kAtFileBoundary);
+    SignalsHeld held;
+    ResetSignalsForChild();
+    raise(SIGTERM);
+    _exit(3);
+  });
+  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+}
+
+// SIGBUS (a viewed file that shrank) takes the clean-up actions, then prints
+// the latest fault message and ends with status 1, whatever the policy.
+TEST(HandleSignals, AFaultRemovesWhatIsArmedThenPrintsTheLatestMessage) {
+  TempDir dir;
+  WriteFile(dir / "SCRATCH.TMP", "x");
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  int status = InChild([&] {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    HandleSignals(StopPolicy::kAtFileBoundary);
+    SignalCleanup removal = RemoveFileOnSignal(dir / "SCRATCH.TMP");
+    SetFaultMessage("Could not read file A.TXT\n");
+    SetFaultMessage("Could not read file A.TXT or B.TXT\n");
+    raise(SIGBUS);
+    _exit(3);
+  });
+  close(pipe_ends[1]);
+  std::string said;
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) said.append(buffer, got);
+  close(pipe_ends[0]);
+  EXPECT_TRUE(ExitedWith(status, 1)) << status;
+  EXPECT_EQ(said, "Could not read file A.TXT or B.TXT\n");
+  EXPECT_FALSE(FileExists(dir / "SCRATCH.TMP"));
 }
 
 }  // namespace

@@ -33,14 +33,33 @@ struct ConsoleTypeInfo {
   std::string_view diff_name;  // "SNES      |"
 };
 
-// The twelve families, numbers 1 to 12, in number order.
-extern const std::array<ConsoleTypeInfo, 12> kConsoleTypes;
+// The twelve families, numbers 1 to 12, in number order. Constant data, so
+// that tables derived from it (vornsift's type letters) are made at compile time.
+inline constexpr std::array<ConsoleTypeInfo, 12> kConsoleTypes = {{
+    {kAtari2600, "AT26", "Atari 2600", "Atari 2600|"},
+    {kAtari5200, "AT52", "Atari 5200", "Atari 5200|"},
+    {kColeco, "COLC", "Coleco", "Coleco    |"},
+    {kGameGear, "GG  ", "Gamegear", "Game Gear |"},
+    {kLynx, "LYNX", "Lynx", "Lynx      |"},
+    {kNes, "NES ", "NES", "NES       |"},
+    {kMasterSystem, "SMS ", "Sega Master System", "SMS       |"},
+    {kPcEngine, "PCE ", "PC-Engine", "PCE       |"},
+    {kGameBoy, "GB  ", "Gameboy", "Gameboy   |"},
+    {kNintendo64, "N64 ", "Nintendo 64", "N64       |"},
+    {kGenesis, "SGEN", "Sega Genesis", "SGEN      |"},
+    {kSuperNintendo, "SNES", "Super Nintendo", "SNES      |"},
+}};
 
 // The unknown family: number 99, code "UNKN", report name "Unknown   |".
-extern const ConsoleTypeInfo kUnknownConsoleInfo;
+inline constexpr ConsoleTypeInfo kUnknownConsoleInfo = {kUnknownConsole, "UNKN", "unknown family",
+                                                        "Unknown   |"};
 
 // The entry of `number`: one of the twelve, else kUnknownConsoleInfo.
 const ConsoleTypeInfo& FindConsoleType(int number);
+
+// The entry whose type code is `code` exactly (letter case included): one of
+// the twelve, or kUnknownConsoleInfo for "UNKN". Null for any other text.
+const ConsoleTypeInfo* FindConsoleTypeByCode(std::string_view code);
 
 // Per-family file counters of the scan summary, indexed by ConsoleType number
 // (index 0 unused). 64-bit: a collection may hold more than 32767 images.

@@ -12,7 +12,7 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/detect_format.h"
-#include "listing/listing_output.h"
+#include "listing/scan_output.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -71,6 +71,10 @@ TEST(Messages, OptionAndOutputErrorsNameTheFileAndEndWithStatusOne) {
       {{"-ns", "-dir=empty", "-out=l.txt", "-compfile=full" + name},
        "Could not write file full" + shown + "\n"},
       {{"-db=db" + name, "-out=db" + name}, "Output file db" + shown + " is also an input file\n"},
+      // A refused option ends the list where it stands: what follows is not
+      // checked.
+      {{"-db=db" + name, "-threads=0", "-out=db" + name},
+       "The -threads= option takes a number from 1 to 16\n"},
       {{"-out=o" + name, "-compfile=o" + name},
        "Output file o" + shown + " is also another output file\n"},
       {{"-zip", "-dir=empty", "-temp=no" + name},
@@ -100,25 +104,32 @@ TEST(Messages, ImageThatCannotBeOpenedIsNamedWithItsControlBytesShown) {
       {"detector",
        [&] {
          DetectedFormat format;
-         DetectFormat(path, format);
+         RenderedEntry entry;
+         DetectFormat(path, format, entry.messages);
+         ScanOutput output;
+         AppendEntry(output, entry);  // the message goes out with the entry
        },
        "Could not open file " + shown + "\n"},
       {"decoder",
        [&] {
-         ScanContext context;
-         context.current_path = path;
-         BeginImageEntry(context, kSuperNintendo);
-         AppendEntry(context);  // the message goes out with the entry
+         ScanSettings settings;
+         FileExamination file(settings);
+         file.path = path;
+         (void)BeginImageEntry(file, kSuperNintendo);
+         ScanOutput output;
+         AppendEntry(output, file.entry);
        },
        "Could not open file " + shown + "\n"},
       {"checksum",
        [&] {
-         ScanContext context;
-         context.current_path = path;
-         context.want_checksum = true;
-         StartImageChecksum(context,
-                            [](const RomFile& file) { return UnknownFileChecksum(file, 100); });
-         AppendEntry(context);  // the message goes out with the entry
+         ScanSettings settings;
+         settings.want_checksum = true;
+         FileExamination file(settings);
+         file.path = path;
+         StartImageChecksum(file,
+                            [](const RomFile& image) { return UnknownFileChecksum(image, 100); });
+         ScanOutput output;
+         AppendEntry(output, file.entry);  // the message goes out with the entry
        },
        "Could not open " + shown + " for reading\n"},
   };

@@ -12,8 +12,6 @@
 #include "platform/file_identity.h"
 #include "platform/platform.h"
 #include "refdata/text_clean.h"
-#include "refdata/version.h"
-#include "scan/examination_queue.h"
 
 namespace vorn {
 namespace {
@@ -114,80 +112,16 @@ bool ParseThreadCount(std::string_view value, int& threads) {
   return true;
 }
 
-OptionOutcome EndWithScreen(Screen screen) {
-  OptionOutcome outcome;
-  outcome.end_run = true;
-  outcome.screen = screen;
-  return outcome;
+RunEnd EndWithScreen(Screen screen) {
+  RunEnd end;
+  end.screen = screen;
+  return end;
 }
 
-// Whether reading the list stops at an item of this row (a screen, the
-// version line, an option that is refused).
-bool EndsTheRun(Action action) {
-  switch (action) {
-    case Action::kUsage:
-    case Action::kSnesScreen:
-    case Action::kGenesisScreen:
-    case Action::kGameBoyScreen:
-    case Action::kNintendo64Screen:
-    case Action::kDiz:
-    case Action::kHelp:
-    case Action::kVersion: return true;
-    default: return false;
-  }
-}
-
-OptionOutcome EndWithError(std::string message) {
-  OptionOutcome outcome;
-  outcome.end_run = true;
-  outcome.exit_status = 1;
-  outcome.message = std::move(message);
-  return outcome;
-}
-
-// The files the option list would create (the first -out=, every -compfile=)
-// against the database it would read (the first -db=) and against each other,
-// up to the item that ends the run. Only -compfile= may name one file twice:
-// each replaces the one before.
-OptionOutcome CheckOutputFiles(const std::vector<std::string>& option_list) {
-  std::vector<std::string> inputs;
-  std::vector<std::string> outputs;
-  bool listing_named = false;
-  std::vector<std::string> comparisons;
-  for (const std::string& item : option_list) {
-    const OptionRow* row = FindRow(item);
-    if (row == nullptr) continue;
-    if (EndsTheRun(row->action)) break;
-    const std::string value = row->prefix ? item.substr(row->text.size()) : std::string();
-    if (row->action == Action::kListingFile && !listing_named) {
-      listing_named = true;
-      outputs.push_back(value);
-    } else if (row->action == Action::kDatabaseFile && inputs.empty()) {
-      inputs.push_back(value);
-    } else if (row->action == Action::kComparisonFile) {
-      comparisons.push_back(value);
-    }
-  }
-  std::vector<FileIdentity> comparison_files;
-  for (const std::string& name : comparisons) {
-    std::optional<FileIdentity> id = IdentifyFile(name);
-    if (id && std::find(comparison_files.begin(), comparison_files.end(), *id) !=
-                  comparison_files.end()) {
-      continue;
-    }
-    if (id) comparison_files.push_back(*id);
-    outputs.push_back(name);
-  }
-  const OutputCheck check = CheckOutputs(inputs, outputs);
-  switch (check.clash) {
-    case OutputClash::kNone: return OptionOutcome{};
-    case OutputClash::kInput:
-      return EndWithError("Output file " + MessageText(check.output) + " is also an input file\n");
-    case OutputClash::kOtherOutput:
-      return EndWithError("Output file " + MessageText(check.output) +
-                          " is also another output file\n");
-  }
-  return OptionOutcome{};
+RunEnd EndWithRefusal(std::string message) {
+  RunEnd end;
+  end.refusal = Status::Failure(std::move(message));
+  return end;
 }
 
 // Remembers a file the run created, so that the walk does not list it.
@@ -229,9 +163,13 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
   return option_list;
 }
 
-OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list, ScanContext& context,
-                                ScanOptions& options) {
-  if (OptionOutcome refused = CheckOutputFiles(option_list); refused.end_run) return refused;
+ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
+                              const std::string& temp_directory) {
+  ParsedOptions parsed;
+  ScanOptions& options = parsed.options;
+  options.temp_directory = temp_directory;
+  bool listing_named = false;
+  bool database_named = false;
   for (const std::string& item : option_list) {
     const OptionRow* row = FindRow(item);
     if (row == nullptr) {
@@ -242,13 +180,13 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list, Sca
     }
     const std::string value = row->prefix ? item.substr(row->text.size()) : std::string();
     switch (row->action) {
-      case Action::kTwoLine: context.two_line = true; break;
+      case Action::kTwoLine: parsed.two_line = true; break;
       case Action::kIgnoreUnknown: options.ignore_unknown = true; break;
-      case Action::kUsage: return EndWithScreen(Screen::kUsage);
-      case Action::kSnesScreen: return EndWithScreen(Screen::kSnes);
-      case Action::kGenesisScreen: return EndWithScreen(Screen::kGenesis);
-      case Action::kGameBoyScreen: return EndWithScreen(Screen::kGameBoy);
-      case Action::kNintendo64Screen: return EndWithScreen(Screen::kNintendo64);
+      case Action::kUsage: parsed.end = EndWithScreen(Screen::kUsage); break;
+      case Action::kSnesScreen: parsed.end = EndWithScreen(Screen::kSnes); break;
+      case Action::kGenesisScreen: parsed.end = EndWithScreen(Screen::kGenesis); break;
+      case Action::kGameBoyScreen: parsed.end = EndWithScreen(Screen::kGameBoy); break;
+      case Action::kNintendo64Screen: parsed.end = EndWithScreen(Screen::kNintendo64); break;
       case Action::kZip: TurnOnArchive(options, kZip); break;
       case Action::kArj: TurnOnArchive(options, kArj); break;
       case Action::kLzh: TurnOnArchive(options, kLzh); break;
@@ -259,78 +197,123 @@ OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list, Sca
           TurnOnArchive(options, static_cast<ArchiveKind>(kind));
         }
         break;
-      case Action::kDiz: return EndWithError("The -diz option is not yet supported\n");
+      case Action::kDiz:
+        parsed.end = EndWithRefusal("The -diz option is not yet supported\n");
+        break;
       case Action::kTempDirectory: options.temp_directory = value; break;
       case Action::kListingFile:
         // Only the first -out= of the whole list counts.
-        if (!context.listing_file.open()) {
+        if (!listing_named) {
+          listing_named = true;
           options.listing_name = value;
-          if (!OpenListingFile(context, value)) {
-            return EndWithError("Could not open " + MessageText(value) + " for output\n");
-          }
-          NoteRunOutput(options, value);
+          parsed.files.push_back({OptionFile::kListing, value});
         }
         break;
       case Action::kRecursive: options.recursive = true; break;
       case Action::kScanDirectory: SetScanDirectory(options, value); break;
       case Action::kDatabaseFile:
-        // The first -db= opens the file; every one measures it and asks for
-        // checksums.
-        if (context.database_file == nullptr && !OpenDatabaseFile(context, value)) {
-          return EndWithError("Could not open database file " + MessageText(value) + "\n");
+        // The first -db= names the file; every one asks for checksums.
+        if (!database_named) {
+          database_named = true;
+          parsed.files.push_back({OptionFile::kDatabase, value});
         }
-        context.database_size = static_cast<int64_t>(StreamLength(context.database_file));
-        context.want_checksum = true;
+        parsed.want_checksum = true;
         break;
       case Action::kExclude: options.exclude_patterns.push_back(value); break;
-      case Action::kChecksum: context.want_checksum = true; break;
+      case Action::kChecksum: parsed.want_checksum = true; break;
       case Action::kNoSummary: options.print_summary = false; break;
       case Action::kFullNames: options.full_names = true; break;
       case Action::kThreads:
         if (!ParseThreadCount(value, options.threads)) {
           static_assert(kMaximumThreads == 16, "the message names the limit");
-          return EndWithError("The -threads= option takes a number from 1 to 16\n");
+          parsed.end = EndWithRefusal("The -threads= option takes a number from 1 to 16\n");
         }
         break;
       case Action::kComparisonFile:
-        context.want_checksum = true;
-        context.two_line = true;
-        if (!OpenComparisonFile(context, value)) {
-          return EndWithError("Could not open file " + MessageText(value) +
-                              " (comparison file) for writing\n");
-        }
-        NoteRunOutput(options, value);
+        parsed.want_checksum = true;
+        parsed.two_line = true;
+        parsed.files.push_back({OptionFile::kComparison, value});
         break;
-      case Action::kHelp: {
+      case Action::kHelp:
         // The help screen whole, as a program's --help gives it: no key wait.
-        OptionOutcome help = EndWithScreen(Screen::kUsage);
-        help.wait_for_key = false;
-        return help;
-      }
-      case Action::kVersion: {
-        OptionOutcome version;
-        version.end_run = true;
-        version.message = VersionLine("vornscan") + "\n";
-        return version;
-      }
+        parsed.end = EndWithScreen(Screen::kUsage);
+        parsed.end->wait_for_key = false;
+        break;
+      case Action::kVersion: parsed.end = EndWithScreen(Screen::kVersion); break;
     }
+    if (parsed.end) break;
   }
-  return OptionOutcome{};
+  return parsed;
 }
 
-OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options) {
-  if (context.comparison_file.open()) {
-    if (!context.listing_file.open()) {
-      std::string ignored;
-      CloseScanFiles(context, ignored);
-      return EndWithError(
+Status CheckOutputFiles(const ParsedOptions& parsed) {
+  // Only -compfile= may name one file twice: each replaces the one before.
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  std::vector<std::string> comparisons;
+  for (const OptionFile& file : parsed.files) {
+    switch (file.kind) {
+      case OptionFile::kListing: outputs.push_back(file.name); break;
+      case OptionFile::kDatabase: inputs.push_back(file.name); break;
+      case OptionFile::kComparison: comparisons.push_back(file.name); break;
+    }
+  }
+  std::vector<FileIdentity> comparison_files;
+  for (const std::string& name : comparisons) {
+    std::optional<FileIdentity> id = IdentifyFile(name);
+    if (id && std::find(comparison_files.begin(), comparison_files.end(), *id) !=
+                  comparison_files.end()) {
+      continue;
+    }
+    if (id) comparison_files.push_back(*id);
+    outputs.push_back(name);
+  }
+  const OutputCheck check = CheckOutputs(inputs, outputs);
+  switch (check.clash) {
+    case OutputClash::kNone: return Status();
+    case OutputClash::kInput:
+      return Status::Failure("Output file " + MessageText(check.output) +
+                             " is also an input file\n");
+    case OutputClash::kOtherOutput:
+      return Status::Failure("Output file " + MessageText(check.output) +
+                             " is also another output file\n");
+  }
+  return Status();
+}
+
+Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output) {
+  settings.two_line = parsed.two_line;
+  settings.want_checksum = parsed.want_checksum;
+  for (const OptionFile& file : parsed.files) {
+    Status opened;
+    switch (file.kind) {
+      case OptionFile::kListing: opened = OpenListingFile(output, file.name); break;
+      case OptionFile::kDatabase: opened = OpenDatabaseFile(settings, file.name); break;
+      case OptionFile::kComparison: opened = OpenComparisonFile(output, file.name); break;
+    }
+    if (!opened) return opened;
+    if (file.kind != OptionFile::kDatabase) NoteRunOutput(parsed.options, file.name);
+  }
+  return Status();
+}
+
+Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output) {
+  ScanOptions& options = parsed.options;
+  if (output.comparison_file.open()) {
+    if (!output.listing_file.open()) {
+      // Every file is closed first; what closing says is not the failure.
+      Status closed = CloseScanFiles(output, settings);
+      (void)closed;
+      return Status::Failure(
           "For creating comparison files, you must specify an output file with -out=filename\n");
     }
-    WriteComparisonHead(context, options.listing_name);
+    WriteComparisonHead(output, options.listing_name);
   }
   if (options.include_patterns.empty()) options.include_patterns.push_back("*.*");
   if (options.scan_directory.empty()) options.scan_directory = "./";
-  return OptionOutcome{};
+  settings.listing_file = output.listing_file.open();
+  settings.comparison_file = output.comparison_file.open();
+  return Status();
 }
 
 std::string ListedName(const ScanOptions& options, const std::string& directory,

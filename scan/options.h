@@ -1,32 +1,52 @@
 // vornscan's option list: default options from the environment variable
-// VORNSCAN followed by the command line, read item by item. Each item acts at
-// once: switches are set, and the listing, database and comparison files are
-// opened as their options are met. A help or explanation option, and every
-// error, ends the reading at that item.
+// VORNSCAN followed by the command line. The list is read into a value first
+// (ParseOptionList), up to the item that ends the run, if any; then the
+// outputs it names are checked against its inputs and each other
+// (CheckOutputFiles), then its files are opened in the order their options
+// came (OpenOptionFiles), then the checks after the list are made
+// (FinishOptionList). So the files the items before a screen or a failure
+// name are created, as though each item had acted at once.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "listing/listing_prefix.h"
-#include "listing/scan_context.h"
-#include "listing/scan_files.h"
+#include "listing/scan_output.h"
+#include "listing/scan_settings.h"
+#include "platform/status.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
 
-// The five fixed text screens.
-enum class Screen { kNone, kUsage, kSnes, kGenesis, kGameBoy, kNintendo64 };
+// The fixed text screens, and the version line.
+enum class Screen { kNone, kUsage, kSnes, kGenesis, kGameBoy, kNintendo64, kVersion };
 
-// How reading the option list ended. When `end_run` is set the run stops here:
-// the screen (if any) is shown, then `message` is printed, the files are
-// closed and the program ends with `exit_status`.
-struct OptionOutcome {
-  bool end_run = false;
-  int exit_status = 0;
+// The item that ends the run where it stands: a screen (status 0), or an
+// option that is refused (`refusal`, status 1).
+struct RunEnd {
   Screen screen = Screen::kNone;
   bool wait_for_key = true;  // between the screen's pages (not for --help)
-  std::string message;
+  Status refusal;
+};
+
+// A file an option names, to be opened in the order the options came.
+struct OptionFile {
+  enum Kind { kListing, kDatabase, kComparison };
+  Kind kind;
+  std::string name;
+};
+
+// An option list as a value: what its items up to the one that ends the run
+// set.
+struct ParsedOptions {
+  ScanOptions options;
+  bool two_line = false;       // -l, -compfile=
+  bool want_checksum = false;  // -f, -db=, -compfile=
+  // The first -out=, the first -db= and every -compfile=, in list order.
+  std::vector<OptionFile> files;
+  std::optional<RunEnd> end;
 };
 
 // The option list: the VORNSCAN entry's value split at spaces, then the
@@ -37,21 +57,32 @@ struct OptionOutcome {
 std::vector<std::string> AssembleOptionList(const std::vector<std::string>& environment,
                                             const std::vector<std::string>& arguments);
 
-// Processes every item of `option_list` in order. First, before any file is
-// created, the files the list would create are checked against the database
-// it would read and against each other (the same file by device and inode,
-// links followed): a clash ends the run with status 1 and nothing written.
-// Stops at the first item that shows a screen or fails; the items before it
-// have taken effect (files they opened stay open in `context` for
-// CloseScanFiles in listing/scan_files.h). Close them before processing
-// another list: the listing file's buffer is shared.
-OptionOutcome ProcessOptionList(const std::vector<std::string>& option_list, ScanContext& context,
-                                ScanOptions& options);
+// Reads every item of `option_list` in order, up to the first that shows a
+// screen or is refused (parsed.end). `temp_directory` is the temp directory
+// unless -temp= names one. Opens nothing; a bare argument that names a
+// folder is looked up (AddPatternArgument).
+ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
+                              const std::string& temp_directory);
+
+// Before any file is created: the files the list would create (the first
+// -out=, every -compfile=) against the database it would read (the first
+// -db=) and against each other (the same file by device and inode, links
+// followed). Fails with "Output file %s is also an input file\n" or "Output
+// file %s is also another output file\n".
+Status CheckOutputFiles(const ParsedOptions& parsed);
+
+// Opens parsed.files in their order into `settings` and `output`, and takes
+// the switches into `settings`; stops at the first that cannot be opened
+// (the files before it stay open, for CloseScanFiles in
+// listing/scan_files.h). Every file created is noted in
+// parsed.options.run_outputs, so that the walk does not list it.
+Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output);
 
 // The checks and defaults after the list: a comparison file needs a listing
-// file (else every file is closed and the run ends with status 1); the
-// comparison file's head; the default pattern "*.*" and directory "./".
-OptionOutcome FinishOptionList(ScanContext& context, ScanOptions& options);
+// file (else every file is closed and the run fails); the comparison file's
+// head; the default pattern "*.*" and directory "./"; which files the entries
+// are rendered for.
+Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output);
 
 // What the name column shows of a file `name` found in `directory` (a folder
 // of the walk, which begins with the scan directory): the name itself, which

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "listing/listing_output.h"
 #include "listing/scan_files.h"
 #include "tests/support/test_support.h"
 
@@ -56,14 +55,14 @@ TEST(AssembleOptionList, KeepsLongValuesWhole) {
 }
 
 // The settings that an option list leaves, as one comparable text.
-std::string Settings(const ScanContext& context, const ScanOptions& options,
-                     const OptionOutcome& outcome) {
+std::string Settings(const ParsedOptions& parsed) {
+  const ScanOptions& options = parsed.options;
   std::string text;
   auto flag = [&text](bool on, const char* name) {
     if (on) text += std::string(name) + " ";
   };
-  flag(context.two_line, "two_line");
-  flag(context.want_checksum, "checksum");
+  flag(parsed.two_line, "two_line");
+  flag(parsed.want_checksum, "checksum");
   flag(options.ignore_unknown, "ignore");
   flag(options.recursive, "recursive");
   flag(!options.print_summary, "no_summary");
@@ -76,13 +75,25 @@ std::string Settings(const ScanContext& context, const ScanOptions& options,
   for (const std::string& p : options.exclude_patterns) text += "x=" + p + " ";
   for (const std::string& p : options.include_patterns) text += "pattern=" + p + " ";
   if (!options.scan_directory.empty()) text += "dir=" + options.scan_directory + " ";
-  if (outcome.end_run) {
-    const char* screens[] = {"none", "usage", "snes", "sega", "gb", "n64"};
-    text += "end(" + std::to_string(outcome.exit_status) + "," +
-            screens[static_cast<int>(outcome.screen)] + "," + outcome.message + ")";
+  const char* kinds_of_file[] = {"out", "db", "compfile"};
+  for (const OptionFile& file : parsed.files) {
+    text += std::string(kinds_of_file[file.kind]) + "=" + file.name + " ";
+  }
+  if (parsed.end) {
+    const char* screens[] = {"none", "usage", "snes", "sega", "gb", "n64", "version"};
+    text += "end(" + std::to_string(parsed.end->refusal.ok() ? 0 : 1) + "," +
+            screens[static_cast<int>(parsed.end->screen)] + "," + parsed.end->refusal.message() +
+            ")";
   }
   return text;
 }
+
+// A run's files as the driver opens them, closed when it goes.
+struct OpenedFiles {
+  ~OpenedFiles() { (void)CloseScanFiles(output, settings); }
+  ScanSettings settings;
+  ScanOutput output;
+};
 
 struct Step {
   bool dir_option;  // -dir=value, else a bare argument
@@ -127,7 +138,7 @@ TEST(ScanDirectoryRules, DirectoryAndPatternsFromTheOptionList) {
   }
 }
 
-TEST(ProcessOptionList, EachRowInOrderIgnoringCase) {
+TEST(ParseOptionList, EachRowInOrderIgnoringCase) {
   struct Case {
     Items items;
     std::string expected;
@@ -160,133 +171,146 @@ TEST(ProcessOptionList, EachRowInOrderIgnoringCase) {
        "pattern=- pattern=-f= "},
       {{"-dir=roms", "-DIR=/games"}, "dir=/games/ "},
       {{"roms/*.smc", "*.gb"}, "pattern=*.smc pattern=*.gb dir=roms/ "},
+      // Files in list order: the first -out= and -db=, every -compfile=.
+      {{"-compfile=c1", "-out=a", "-db=d", "-OUT=b", "-DB=e", "-compfile=c2"},
+       "two_line checksum compfile=c1 out=a db=d compfile=c2 "},
+      // Nothing after the item that ends the run is read, files neither.
+      {{"-out=a", "--version", "-out=b", "-l"}, "out=a end(0,version,)"},
+      {{"-threads=17", "-out=a"}, "end(1,none,The -threads= option takes a number from 1 to 16\n)"},
   };
   for (const Case& c : cases) {
-    ScanContext context;
-    ScanOptions options;
-    options.temp_directory = "TEMP";
-    OptionOutcome outcome = ProcessOptionList(c.items, context, options);
-    EXPECT_EQ(Settings(context, options, outcome), c.expected)
+    EXPECT_EQ(Settings(ParseOptionList(c.items, "TEMP")), c.expected)
         << "items starting " << (c.items.empty() ? "" : c.items.front());
-    std::string ignored;
-    CloseScanFiles(context, ignored);
   }
 }
 
-TEST(ProcessOptionList, OnlyTheFirstListingFileCounts) {
-  TempDir dir;
-  ScanContext context;
-  ScanOptions options;
-  OptionOutcome outcome =
-      ProcessOptionList({"-OUT=" + dir / "a.txt", "-out=" + dir / "b.txt"}, context, options);
-  EXPECT_FALSE(outcome.end_run);
-  EXPECT_EQ(options.listing_name, dir / "a.txt");
-  EXPECT_EQ(context.listing_file.name, dir / "a.txt");
-  EXPECT_TRUE(context.listing_file.open());
-  EXPECT_FALSE(FileExists(dir / "b.txt"));
-  std::string message;
-  EXPECT_TRUE(CloseScanFiles(context, message));
-  EXPECT_FALSE(context.listing_file.open());
+// Parses `items` and opens their files as the driver does.
+Status Open(const Items& items, ParsedOptions& parsed, OpenedFiles& files) {
+  parsed = ParseOptionList(items, "TEMP");
+  if (Status checked = CheckOutputFiles(parsed); !checked) return checked;
+  return OpenOptionFiles(parsed, files.settings, files.output);
 }
 
-TEST(ProcessOptionList, ListingFileIsTruncatedAndWrittenInBinary) {
+TEST(OpenOptionFiles, OnlyTheFirstListingFileCounts) {
+  TempDir dir;
+  ParsedOptions parsed;
+  OpenedFiles files;
+  EXPECT_TRUE(Open({"-OUT=" + dir / "a.txt", "-out=" + dir / "b.txt"}, parsed, files).ok());
+  EXPECT_EQ(parsed.options.listing_name, dir / "a.txt");
+  EXPECT_EQ(files.output.listing_file.name, dir / "a.txt");
+  EXPECT_TRUE(files.output.listing_file.open());
+  EXPECT_FALSE(FileExists(dir / "b.txt"));
+  EXPECT_TRUE(CloseScanFiles(files.output, files.settings).ok());
+  EXPECT_FALSE(files.output.listing_file.open());
+}
+
+TEST(OpenOptionFiles, ListingFileIsTruncatedAndWrittenInBinary) {
   TempDir dir;
   WriteFile(dir / "list.txt", "old contents");
-  ScanContext context;
-  ScanOptions options;
-  ProcessOptionList({"-out=" + dir / "list.txt"}, context, options);
-  AddEntryLine(context, "line");
-  AppendEntry(context);
-  std::string message;
-  EXPECT_TRUE(CloseScanFiles(context, message));
+  ParsedOptions parsed;
+  OpenedFiles files;
+  ASSERT_TRUE(Open({"-out=" + dir / "list.txt"}, parsed, files).ok());
+  RenderedEntry entry;
+  entry.listing = "line\r\n";
+  AppendEntry(files.output, entry);
+  EXPECT_TRUE(CloseScanFiles(files.output, files.settings).ok());
   EXPECT_EQ(ReadFile(dir / "list.txt"), "line\r\n");
 }
 
-TEST(ProcessOptionList, FilesThatCannotBeOpenedEndTheRun) {
+TEST(OpenOptionFiles, FileThatCannotBeOpenedEndsTheOpeningThere) {
   // (The messages themselves are checked end to end in scan/messages_test.cpp.)
   TempDir dir;
   const std::string missing = dir / "no/such/file";
   for (const std::string& item :
        {"-out=" + missing, "-db=" + missing, "-compfile=" + missing, "-db=" + dir.path()}) {
-    ScanContext context;
-    ScanOptions options;
-    OptionOutcome outcome = ProcessOptionList({"-l", item, "-r"}, context, options);
-    EXPECT_TRUE(outcome.end_run) << item;
-    EXPECT_EQ(outcome.exit_status, 1) << item;
-    EXPECT_NE(outcome.message, "") << item;
-    EXPECT_TRUE(context.two_line);
-    EXPECT_FALSE(options.recursive) << "items after the failing one are not read";
-    std::string ignored;
-    CloseScanFiles(context, ignored);
+    ParsedOptions parsed;
+    OpenedFiles files;
+    Status status = Open(
+        {"-compfile=" + dir / "before.cmp", item, "-compfile=" + dir / "after.cmp"}, parsed, files);
+    EXPECT_FALSE(status.ok()) << item;
+    EXPECT_NE(status.message(), "") << item;
+    EXPECT_TRUE(FileExists(dir / "before.cmp")) << item;
+    EXPECT_FALSE(FileExists(dir / "after.cmp")) << "files after the failing one are not opened";
   }
 }
 
-TEST(ProcessOptionList, EveryDatabaseOptionMeasuresTheFirstFile) {
+TEST(OpenOptionFiles, EveryDatabaseOptionAsksForChecksumsAndTheFirstIsMeasured) {
   TempDir dir;
   WriteFile(dir / "all.db", std::string(70, 'x'));
   WriteFile(dir / "other.db", std::string(35, 'y'));
-  ScanContext context;
-  ScanOptions options;
-  OptionOutcome outcome = ProcessOptionList(
-      {"-db=" + dir / "all.db", "-DB=" + dir / "other.db", "-db=" + dir / "missing.db"}, context,
-      options);
-  EXPECT_FALSE(outcome.end_run);
-  ASSERT_NE(context.database_file, nullptr);
-  EXPECT_EQ(context.database_size, 70);
-  EXPECT_TRUE(context.want_checksum);
-  EXPECT_FALSE(context.two_line);
-  std::string message;
-  EXPECT_TRUE(CloseScanFiles(context, message));
-  EXPECT_EQ(context.database_file, nullptr);
+  ParsedOptions parsed;
+  OpenedFiles files;
+  EXPECT_TRUE(
+      Open({"-db=" + dir / "all.db", "-DB=" + dir / "other.db", "-db=" + dir / "missing.db"},
+           parsed, files)
+          .ok());
+  ASSERT_TRUE(files.settings.database_file);
+  EXPECT_EQ(files.settings.database_size, 70);
+  EXPECT_TRUE(files.settings.want_checksum);
+  EXPECT_FALSE(files.settings.two_line);
+  EXPECT_TRUE(CloseScanFiles(files.output, files.settings).ok());
+  EXPECT_FALSE(files.settings.database_file);
 }
 
-TEST(ProcessOptionList, LaterComparisonFileReplacesTheEarlierOne) {
+TEST(OpenOptionFiles, LaterComparisonFileReplacesTheEarlierOne) {
   TempDir dir;
-  ScanContext context;
-  ScanOptions options;
-  OptionOutcome outcome =
-      ProcessOptionList({"-compfile=" + dir / "first.cmp", "-out=" + dir / "list.txt",
-                         "-COMPFILE=" + dir / "second.cmp"},
-                        context, options);
-  EXPECT_FALSE(outcome.end_run);
-  EXPECT_TRUE(context.two_line);
-  EXPECT_TRUE(context.want_checksum);
-  outcome = FinishOptionList(context, options);
-  EXPECT_FALSE(outcome.end_run);
-  std::string message;
-  EXPECT_TRUE(CloseScanFiles(context, message));
+  ParsedOptions parsed;
+  OpenedFiles files;
+  EXPECT_TRUE(Open({"-compfile=" + dir / "first.cmp", "-out=" + dir / "list.txt",
+                    "-COMPFILE=" + dir / "second.cmp"},
+                   parsed, files)
+                  .ok());
+  EXPECT_TRUE(files.settings.two_line);
+  EXPECT_TRUE(files.settings.want_checksum);
+  EXPECT_TRUE(FinishOptionList(parsed, files.settings, files.output).ok());
+  EXPECT_TRUE(files.settings.listing_file);
+  EXPECT_TRUE(files.settings.comparison_file);
+  EXPECT_TRUE(CloseScanFiles(files.output, files.settings).ok());
   EXPECT_EQ(ReadFile(dir / "first.cmp"), "");
   EXPECT_EQ(ReadFile(dir / "second.cmp"), std::string("list.txt\0", 9));
 }
 
+TEST(CheckOutputFiles, OnlyTheFilesBeforeTheItemThatEndsTheRunAreChecked) {
+  TempDir dir;
+  WriteFile(dir / "all.db", std::string(35, 'x'));
+  const std::string db = "-db=" + dir / "all.db";
+  const std::string out = "-out=" + dir / "all.db";
+  EXPECT_EQ(CheckOutputFiles(ParseOptionList({db, out}, "TEMP")).message(),
+            "Output file " + dir / "all.db" + " is also an input file\n");
+  // A refused -threads= ends the run before the -out= after it is looked at.
+  ParsedOptions refused = ParseOptionList({db, "-threads=0", out}, "TEMP");
+  EXPECT_TRUE(CheckOutputFiles(refused).ok());
+  ASSERT_TRUE(refused.end);
+  EXPECT_FALSE(refused.end->refusal.ok());
+}
+
 TEST(FinishOptionList, ComparisonFileNeedsAListingFile) {
   TempDir dir;
-  ScanContext context;
-  ScanOptions options;
-  ProcessOptionList({"-compfile=" + dir / "cmp.dat", "-db=" + dir / "cmp.dat"}, context, options);
-  OptionOutcome outcome = FinishOptionList(context, options);
-  EXPECT_TRUE(outcome.end_run);
-  EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.message,
+  ParsedOptions parsed;
+  OpenedFiles files;
+  WriteFile(dir / "all.db", std::string(35, 'x'));
+  ASSERT_TRUE(Open({"-compfile=" + dir / "cmp.dat", "-db=" + dir / "all.db"}, parsed, files).ok());
+  Status status = FinishOptionList(parsed, files.settings, files.output);
+  EXPECT_EQ(status.message(),
             "For creating comparison files, you must specify an output file with -out=filename\n");
-  EXPECT_FALSE(context.comparison_file.open());
-  EXPECT_EQ(context.database_file, nullptr);
+  EXPECT_FALSE(files.output.comparison_file.open());
+  EXPECT_FALSE(files.settings.database_file);
   EXPECT_TRUE(FileExists(dir / "cmp.dat"));
 }
 
 TEST(FinishOptionList, DefaultPatternAndDirectoryOnlyWhenNoneGiven) {
-  ScanContext context;
-  ScanOptions options;
-  EXPECT_FALSE(FinishOptionList(context, options).end_run);
-  EXPECT_EQ(options.include_patterns, Items{"*.*"});
-  EXPECT_EQ(options.scan_directory, "./");
+  OpenedFiles files;
+  ParsedOptions parsed;
+  EXPECT_TRUE(FinishOptionList(parsed, files.settings, files.output).ok());
+  EXPECT_EQ(parsed.options.include_patterns, Items{"*.*"});
+  EXPECT_EQ(parsed.options.scan_directory, "./");
 
-  ScanOptions given;
-  given.include_patterns = {"*.smc"};
-  given.scan_directory = "roms/";
-  FinishOptionList(context, given);
-  EXPECT_EQ(given.include_patterns, Items{"*.smc"});
-  EXPECT_EQ(given.scan_directory, "roms/");
+  ParsedOptions given;
+  given.options.include_patterns = {"*.smc"};
+  given.options.scan_directory = "roms/";
+  EXPECT_TRUE(FinishOptionList(given, files.settings, files.output).ok());
+  EXPECT_EQ(given.options.include_patterns, Items{"*.smc"});
+  EXPECT_EQ(given.options.scan_directory, "roms/");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The driver's own settings, read from the option list and used by the walk and
-// the archive expansion.
+// the archive expansion. What the examination of every file reads (switches,
+// database, which files entries are rendered for) is ScanSettings
+// (listing/scan_settings.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,10 @@
 #include "platform/archive_kinds.h"
 
 namespace vorn {
+
+// The threads a scan uses unless -threads= says: the processors the process
+// may run on, at most kMaximumThreads.
+inline constexpr int kMaximumThreads = 16;
 
 struct ScanOptions {
   std::vector<std::string> include_patterns;   // "*.*" when none is given

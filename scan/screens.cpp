@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "platform/platform.h"
+#include "refdata/version.h"
 
 namespace vorn {
 namespace {
@@ -240,6 +242,11 @@ void ShowScreen(Screen screen, bool wait_for_key) {
     case Screen::kNintendo64:
       PrintTwoPages(kNintendo64Page1, kNintendo64Page2, wait_for_key);
       break;
+    case Screen::kVersion: {
+      const std::string line = VersionLine("vornscan") + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      break;
+    }
   }
 }
 

@@ -7,8 +7,8 @@
 namespace vorn {
 
 // Prints `screen` to standard output (waiting for a key between pages when
-// `wait_for_key` and standard input is a terminal). Screen::kNone prints
-// nothing.
+// `wait_for_key` and standard input is a terminal). Screen::kVersion is the
+// one line of --version; Screen::kNone prints nothing.
 void ShowScreen(Screen screen, bool wait_for_key = true);
 
 }  // namespace vorn

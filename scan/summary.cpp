@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "listing/listing_output.h"
-
 namespace vorn {
 
-void PrintSummary(ScanContext& context) {
-  const FamilyCounts& n = context.family_counts;
+void PrintSummary(ScanOutput& output) {
+  const FamilyCounts& n = output.family_counts;
   char text[512];
   // The same four lines on the screen and, with "\r\n", in the listing file;
   // each family count has at least four digits.
@@ -24,15 +22,14 @@ void PrintSummary(ScanContext& context) {
         "%s"
         "LYNX: %-4.4" PRId64 "   COLC: %-4.4" PRId64 "   2600: %-4.4" PRId64 "   5200: %-4.4" PRId64
         "%s",
-        line_end, context.files_examined, context.archive_files_examined, context.archives_examined,
+        line_end, output.files_examined, output.archive_files_examined, output.archives_examined,
         line_end, n[kSuperNintendo], n[kGenesis], n[kGameBoy], n[kNintendo64], line_end, n[kNes],
         n[kPcEngine], n[kMasterSystem], n[kGameGear], line_end, n[kLynx], n[kColeco], n[kAtari2600],
         n[kAtari5200], line_end);
     return std::string(text);
   };
-  std::string screen = format("\n");
-  std::fwrite(screen.data(), 1, screen.size(), stdout);
-  WriteOutput(context.listing_file, format("\r\n"));
+  const std::string screen = format("\n");
+  AppendText(output, screen, format("\r\n"));
 }
 
 }  // namespace vorn

@@ -2,12 +2,12 @@
 // and the count of each console family.
 #pragma once
 
-#include "listing/scan_context.h"
+#include "listing/scan_output.h"
 
 namespace vorn {
 
-// Prints the summary block: the four lines on the screen, then the same four
-// lines, with "\r\n", in the listing file.
-void PrintSummary(ScanContext& context);
+// Appends the summary block to the run's output: the four lines on the
+// screen, then the same four lines, with "\r\n", in the listing file.
+void PrintSummary(ScanOutput& output);
 
 }  // namespace vorn

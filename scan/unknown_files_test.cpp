@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "listing/file_examination.h"
+#include "listing/scan_output.h"
 #include "refdata/comparison_record.h"
 #include "refdata/crc32.h"
 #include "refdata/database_record.h"
-#include "scan/dispatch.h"
+#include "scan/examine_file.h"
 #include "scan/summary.h"
 #include "tests/support/test_support.h"
 
@@ -42,19 +44,34 @@ std::string Record(uint32_t start, uint32_t end, uint32_t checksum) {
 const char kEmptySecondLine[] =
     "[                    ] [   /   /   /   /   ]   [                              ]\n";
 
+// Examines `path` as the walk hands a file over, and appends its entry to
+// `output` as the writer does.
+void ExamineAndAppend(const ScanSettings& settings, const ScanOptions& options, ScanOutput& output,
+                      const std::string& path, const std::string& prefix, uint64_t size,
+                      bool from_archive) {
+  FileToExamine file;
+  file.path = path;
+  file.listing_prefix = prefix;
+  file.size = size;
+  file.from_archive = from_archive;
+  FileExamination examination(settings);
+  ExamineFile(examination, options, file);
+  AppendEntry(output, examination.entry);
+}
+
 TEST(Summary, CountsAreWideAndTheFileGetsCrLf) {
-  ScanContext context;
-  CapturedFile listing(context.listing_file, "LIST.TXT");
-  context.files_examined = 40000;
-  context.archive_files_examined = 7;
-  context.archives_examined = 2;
-  context.family_counts[kSuperNintendo] = 12;
-  context.family_counts[kGenesis] = 1;
-  context.family_counts[kNes] = 123456;
-  context.family_counts[kAtari5200] = 9;
+  ScanOutput output;
+  CapturedFile listing(output.listing_file, "LIST.TXT");
+  output.files_examined = 40000;
+  output.archive_files_examined = 7;
+  output.archives_examined = 2;
+  output.family_counts[kSuperNintendo] = 12;
+  output.family_counts[kGenesis] = 1;
+  output.family_counts[kNes] = 123456;
+  output.family_counts[kAtari5200] = 9;
 
   testing::internal::CaptureStdout();
-  PrintSummary(context);
+  PrintSummary(output);
   std::string screen = testing::internal::GetCapturedStdout();
   const std::string expected =
       "\nExamined 40000 files along with 7 files in 2 archives\n"
@@ -69,27 +86,30 @@ TEST(UnknownFile, FileThatCannotBeOpenedIsListedAsUnknown) {
   TempDir dir;
   ScanOptions options;
   for (bool want_checksum : {false, true}) {
-    ScanContext context;
-    CapturedFile listing(context.listing_file, "LIST.TXT");
-    CapturedFile comparison(context.comparison_file, "LIST.CMP");
-    context.two_line = true;
-    context.want_checksum = want_checksum;
-    context.current_path = dir / "GONE.SMC";
-    context.listing_prefix = "GONE.SMC            16 05-03-97  ";
+    ScanSettings settings;
+    ScanOutput output;
+    CapturedFile listing(output.listing_file, "LIST.TXT");
+    CapturedFile comparison(output.comparison_file, "LIST.CMP");
+    settings.listing_file = true;
+    settings.comparison_file = true;
+    settings.two_line = true;
+    settings.want_checksum = want_checksum;
+    const std::string path = dir / "GONE.SMC";
 
     testing::internal::CaptureStdout();
-    ExamineFile(context, options, 16, false);
+    ExamineAndAppend(settings, options, output, path, "GONE.SMC            16 05-03-97  ", 16,
+                     false);
     std::string screen = testing::internal::GetCapturedStdout();
 
     // No checksum could be taken: no checksum text, and 0 in the record.
     std::string entry = "GONE.SMC            16 05-03-97  [UNKN/  /   ] [" + std::string(30, ' ') +
                         "]\n" + kEmptySecondLine;
-    std::string messages = "Could not open file " + context.current_path + "\n";
-    if (want_checksum) messages += "Could not open " + context.current_path + " for reading\n";
+    std::string messages = "Could not open file " + path + "\n";
+    if (want_checksum) messages += "Could not open " + path + " for reading\n";
     EXPECT_EQ(screen, messages + entry) << want_checksum;
     EXPECT_EQ(listing.Contents(), WithCrLf(entry));
     EXPECT_EQ(comparison.Contents(), Record(0, 162, 0));
-    EXPECT_EQ(context.files_examined, 1);
+    EXPECT_EQ(output.files_examined, 1);
   }
 }
 
@@ -98,18 +118,19 @@ TEST(UnknownFile, IgnoredFileFromAnArchiveLeavesItsOwnCounter) {
   test::WriteFile(dir / "README.TXT", "text\n");
   ScanOptions options;
   options.ignore_unknown = true;
-  ScanContext context;
-  CapturedFile listing(context.listing_file, "LIST.TXT");
-  context.current_path = dir / "README.TXT";
-  context.listing_prefix = "A.ZIP         File=README.TXT    ";
-  context.files_examined = 5;
+  ScanSettings settings;
+  settings.listing_file = true;
+  ScanOutput output;
+  CapturedFile listing(output.listing_file, "LIST.TXT");
+  output.files_examined = 5;
 
   testing::internal::CaptureStdout();
-  ExamineFile(context, options, 5, true);
+  ExamineAndAppend(settings, options, output, dir / "README.TXT",
+                   "A.ZIP         File=README.TXT    ", 5, true);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(listing.Contents(), "");
-  EXPECT_EQ(context.archive_files_examined, 0);
-  EXPECT_EQ(context.files_examined, 5);
+  EXPECT_EQ(output.archive_files_examined, 0);
+  EXPECT_EQ(output.files_examined, 5);
 }
 
 #ifdef VORNSCAN_PROGRAM

@@ -1,7 +1,6 @@
 #include "scan/walk.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <set>
@@ -13,9 +12,7 @@
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
 #include "refdata/text_clean.h"
-#include "scan/archive_expansion.h"
-#include "scan/dispatch.h"
-#include "scan/examination_queue.h"
+#include "scan/listed_file.h"
 #include "scan/options.h"
 #include "scan/pattern_match.h"
 
@@ -39,17 +36,18 @@ using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
 
 }  // namespace
 
-bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
-  // Breadth first: subdirectories join the back of the queue. Each directory
+Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
+                         const ScratchFolders& scratch) {
+  // Breadth first: subdirectories join the back of the directory queue. Each directory
   // is walked once, however many links lead to it, so the walk cannot loop.
-  std::deque<std::string> queue{options.scan_directory};
+  std::deque<std::string> directories{options.scan_directory};
   std::set<DirectoryIdentity> walked;
   bool at_start = true;
 
   std::vector<DirectoryEntry> entries;
-  while (!queue.empty()) {
-    const std::string directory = std::move(queue.front());
-    queue.pop_front();
+  while (!directories.empty()) {
+    const std::string directory = std::move(directories.front());
+    directories.pop_front();
 
     // The folder stays open while its files are examined: each is opened
     // relative to it, however deep the folder lies.
@@ -57,11 +55,13 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
     const std::shared_ptr<Folder> open_folder = std::make_shared<Folder>();
     const Folder& folder = *open_folder;
     if (!OpenFolder(directory, *open_folder) || !ListFolder(folder, false, false, entries)) {
-      AppendFinishedEntries();  // the message comes after the files before it
-      std::printf("Could not read directory %s\n", MessageText(directory).c_str());
+      const std::string message = "Could not read directory " + MessageText(directory) + "\n";
       // The scan directory itself: nothing can be scanned. A subfolder: the
       // walk goes on without it.
-      if (at_start) return false;
+      if (at_start) return Status::Failure(message);
+      RenderedEntry report;
+      report.messages = message;
+      queue.Report(std::move(report));
       continue;
     }
     if (at_start) {
@@ -71,18 +71,19 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
     }
 
     for (int kind = 0; kind < kArchiveKindCount; ++kind) {
-      if (options.archive_kinds[kind] &&
-          !ExpandArchives(context, options, directory, entries, static_cast<ArchiveKind>(kind))) {
-        return true;
-      }
+      if (!options.archive_kinds[kind]) continue;
+      Status expanded = ExpandArchives(queue, options, scratch, directory, entries,
+                                       static_cast<ArchiveKind>(kind));
+      if (!expanded) return expanded;
+      if (StopRequested()) return Status();
     }
 
     for (DirectoryEntry& entry : entries) {
       // A stop signal ends the walk between files.
-      if (StopRequested()) return true;
+      if (StopRequested()) return Status();
       if (entry.directory) {
         if (options.recursive && walked.insert({entry.device, entry.inode}).second) {
-          queue.push_back(directory + entry.name + "/");
+          directories.push_back(directory + entry.name + "/");
         }
         continue;
       }
@@ -92,8 +93,8 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
 
       // A file the listing did not measure may be opened and measured by the
       // worker that examines it, which passes it over as below.
-      if (!entry.measured && ExamineListedFile(open_folder, entry, directory + entry.name,
-                                               ListedName(options, directory, entry.name))) {
+      if (!entry.measured && queue.ExamineUnopened(open_folder, entry, directory + entry.name,
+                                                   ListedName(options, directory, entry.name))) {
         continue;
       }
       // Opened relative to the folder, and measured on the open file. When it
@@ -104,16 +105,11 @@ bool WalkScanDirectory(ScanContext& context, const ScanOptions& options) {
                           file)) {
         continue;
       }
-      context.current_path = directory + entry.name;
-      context.listing_prefix = std::move(file.listing_prefix);
-      if (file.descriptor >= 0) {
-        ExamineOpenFile(context, options, file.size, file.descriptor);
-      } else {
-        ExamineFile(context, options, file.size, false);
-      }
+      file.path = directory + entry.name;
+      queue.Examine(std::move(file));
     }
   }
-  return true;
+  return Status();
 }
 
 }  // namespace vorn

@@ -3,18 +3,20 @@
 // option list set.
 #pragma once
 
-#include <string>
-
-#include "listing/scan_context.h"
+#include "platform/status.h"
+#include "scan/archive_expansion.h"
+#include "scan/examination_queue.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
 
 // Walks options.scan_directory (breadth first with -r): per directory the
-// archives of every kind that is on, then every selected plain file through
-// the per-file dispatch. A folder that cannot be read is named in one line
-// ("Could not read directory %s"); for a subfolder the walk goes on, for the
-// scan directory itself it returns false.
-bool WalkScanDirectory(ScanContext& context, const ScanOptions& options);
+// archives of every kind that is on (extracted into `scratch`), then every
+// selected plain file, each handed to `queue` in walk order. A folder that
+// cannot be read is named in one line ("Could not read directory %s"); for a
+// subfolder the walk goes on, for the scan directory itself that line is the
+// failure that ends the run. A stop signal ends the walk between files.
+Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
+                         const ScratchFolders& scratch);
 
 }  // namespace vorn

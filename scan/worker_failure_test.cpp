@@ -1,6 +1,7 @@
 // Running out of memory on a worker thread ends the scan as it ends with one
 // thread: the entries before the file are appended, std::bad_alloc reaches
-// the walk's thread, and the workers end cleanly. The workers' allocations of
+// the walk's thread, and the workers end cleanly, every file they held
+// closed. The workers' allocations of
 // a long path fail here (operator new is replaced in this program), which a
 // file in a folder nested deep enough makes them do.
 #include <gtest/gtest.h>
@@ -8,11 +9,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <thread>
 
-#include "listing/scan_context.h"
+#include "listing/scan_output.h"
+#include "listing/scan_settings.h"
+#include "scan/archive_expansion.h"
 #include "scan/examination_queue.h"
 #include "scan/scan_options.h"
 #include "scan/walk.h"
@@ -22,8 +26,9 @@ namespace {
 
 std::atomic<bool> fail_workers{false};
 std::thread::id main_thread;
-// Longer than the path of any file but the one nested deep; shorter than it.
-constexpr std::size_t kFailingSize = 2048;
+// Larger than the path of any file but the one nested deep, and than the
+// entries of a worker's batch of small files; smaller than that path.
+constexpr std::size_t kFailingSize = 3072;
 
 void* Allocate(std::size_t size) {
   if (fail_workers.load() && size >= kFailingSize && std::this_thread::get_id() != main_thread) {
@@ -65,25 +70,33 @@ namespace {
 // Scans `directory` (with -r) on `threads` threads as vornscan's driver does,
 // its screen output returned; `threw` tells whether std::bad_alloc ended it.
 std::string Scan(const std::string& directory, int threads, bool& threw) {
-  ScanContext context;
+  ScanSettings settings;
+  ScanOutput output;
   ScanOptions options;
   options.include_patterns = {"*.*"};
   options.scan_directory = directory + "/";
   options.recursive = true;
+  const ScratchFolders scratch;
   threw = false;
   testing::internal::CaptureStdout();
   try {
-    struct Workers {
-      ~Workers() { EndWorkers(); }
-    } workers;
-    StartWorkers(context, options, threads);
-    WalkScanDirectory(context, options);
-    StopWorkers();
+    ExaminationQueue queue(settings, options, output, threads);
+    (void)WalkScanDirectory(queue, options, scratch);
+    queue.AppendQueued();
   } catch (const std::bad_alloc&) {
     threw = true;
   }
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
+}
+
+// The descriptors this process holds open.
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
 }
 
 TEST(WorkerFailure, OutOfMemoryOnAWorkerEndsTheScanAfterTheEntriesBeforeIt) {
@@ -95,7 +108,7 @@ TEST(WorkerFailure, OutOfMemoryOnAWorkerEndsTheScanAfterTheEntriesBeforeIt) {
   }
   test::WriteFile(dir / "K.BIN", large);
   std::string deep = dir.path();
-  for (int level = 0; level < 10; ++level) deep += "/" + std::string(240, 'd');
+  for (int level = 0; level < 13; ++level) deep += "/" + std::string(240, 'd');
   ASSERT_GT(deep.size(), kFailingSize);
   test::WriteFile(deep + "/X.BIN", large);
   test::WriteFile(deep + "/Y.BIN", std::string(100, 'Y'));
@@ -107,11 +120,14 @@ TEST(WorkerFailure, OutOfMemoryOnAWorkerEndsTheScanAfterTheEntriesBeforeIt) {
   ASSERT_NE(failing, std::string::npos);
   ASSERT_NE(whole.find("Y.BIN"), std::string::npos);
 
+  const size_t descriptors_before = OpenDescriptors();
   fail_workers = true;
   const std::string ended = Scan(dir.path(), 4, threw);
   fail_workers = false;
   EXPECT_TRUE(threw);
   EXPECT_EQ(ended, whole.substr(0, failing));
+  // The file whose examination threw is closed too.
+  EXPECT_EQ(OpenDescriptors(), descriptors_before);
 
   // The workers ended cleanly: a scan after it starts them afresh.
   EXPECT_EQ(Scan(dir.path(), 4, threw), whole);

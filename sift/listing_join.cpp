@@ -4,17 +4,17 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
+
+#include "refdata/listing_fields.h"
 
 namespace vorn {
 
 namespace {
 
 constexpr std::size_t kReadBlockBytes = std::size_t{128} << 10;
-constexpr std::size_t kTypeCodeLength = 4;
-constexpr std::size_t kNameLength = 30;
-constexpr std::size_t kFileNameColumn = 12;
-constexpr std::string_view kChecksumWord = "Checksum=";
 
 // One input of the join: a buffer that holds at least the current entry
 // whole, however long it is, refilled in large blocks.
@@ -78,7 +78,7 @@ bool NextEntry(EntrySource& source, std::string_view& entry) {
 std::size_t FindBracket(std::string_view text, std::size_t at) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  constexpr std::uint64_t kBrackets = kOnes * static_cast<unsigned char>('[');
+  constexpr std::uint64_t kBrackets = kOnes * static_cast<unsigned char>(kGroupOpen);
   while (at + 8 <= text.size()) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + at, 8);
@@ -92,7 +92,7 @@ std::size_t FindBracket(std::string_view text, std::size_t at) {
     }
     at += 8;
   }
-  while (at < text.size() && text[at] != '[') ++at;
+  while (at < text.size() && text[at] != kGroupOpen) ++at;
   return at;
 }
 
@@ -115,7 +115,7 @@ std::string_view Field(std::string_view text, std::size_t at, std::size_t length
 
 bool IsBlankName(std::string_view name) {
   static constexpr std::string_view kBlankName = "                              ";
-  static_assert(kBlankName.size() == kNameLength);
+  static_assert(kBlankName.size() == kTitleWidth);
   return name == kBlankName;
 }
 
@@ -129,14 +129,14 @@ struct JoinKey {
 JoinKey MakeJoinKey(std::string_view entry, bool by_second_line) {
   JoinKey key;
   std::size_t type_at = AfterBracket(entry, 1);
-  key.type_code = Field(entry, type_at, kTypeCodeLength);
+  key.type_code = Field(entry, type_at, kTypeCodeWidth);
   std::size_t name_at = by_second_line                      ? AfterBracket(entry, 5)
                         : type_at == std::string_view::npos ? type_at
                                                             : AfterBracket(entry, 1, type_at);
-  key.name = Field(entry, name_at, kNameLength);
+  key.name = Field(entry, name_at, kTitleWidth);
   if (name_at == std::string_view::npos || key.name.starts_with(kChecksumWord) ||
       IsBlankName(key.name)) {
-    key.name = entry.substr(0, kFileNameColumn);
+    key.name = entry.substr(0, kFileNameColumnWidth);
   }
   return key;
 }
@@ -180,8 +180,8 @@ void BuildJoinKey(std::string& key, std::string_view entry, bool by_second_line)
   key.append(parts.name);
 }
 
-void JoinListings(ListingInput& first, ListingInput& second, ListingOutput& output,
-                  bool by_second_line) {
+Status JoinListings(ListingInput& first, ListingInput& second, ListingOutput& output,
+                    bool by_second_line) {
   EntrySource a;
   a.input = &first;
   EntrySource b;
@@ -211,6 +211,11 @@ void JoinListings(ListingInput& first, ListingInput& second, ListingOutput& outp
   }
   CopyRest(a, have_a, entry_a, output);
   CopyRest(b, have_b, entry_b, output);
+  std::string unread;
+  for (const ListingInput* input : {&first, &second}) {
+    if (input->failed) unread += ReadFailure(*input).message();
+  }
+  return unread.empty() ? Status() : Status::Failure(unread);
 }
 
 }  // namespace vorn

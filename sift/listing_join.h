@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
 #include "sift/listing_streams.h"
 
 namespace vorn {
@@ -20,8 +21,10 @@ void BuildJoinKey(std::string& key, std::string_view entry, bool by_second_line)
 
 // Merges the entries of `first` and `second` into `output`. On equal keys the
 // first input's entry goes first. When one input runs out, the rest of the
-// other is copied; an entry cut off at the end of an input is dropped.
-void JoinListings(ListingInput& first, ListingInput& second, ListingOutput& output,
-                  bool by_second_line);
+// other is copied; an entry cut off at the end of an input is dropped. An
+// input that could not be read ends there, as at its end; the join fails then
+// with the ReadFailure of each such input, the first input's first.
+Status JoinListings(ListingInput& first, ListingInput& second, ListingOutput& output,
+                    bool by_second_line);
 
 }  // namespace vorn

@@ -21,7 +21,7 @@ std::string Join(const std::string& first, const std::string& second, bool by_se
   ListingOutput output;
   output.memory = &joined;
   output.strip_carriage_returns = to_screen;
-  JoinListings(a, b, output, by_second_line);
+  EXPECT_TRUE(JoinListings(a, b, output, by_second_line).ok());
   return joined;
 }
 

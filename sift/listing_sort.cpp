@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <string_view>
 
-#include "sift/entry_reader.h"
+#include "refdata/listing_entry.h"
+#include "refdata/named_message.h"
 #include "sift/sort_order.h"
 
 namespace vorn {
@@ -40,14 +42,9 @@ bool CopyEntryFromStream(ListingInput& input, const SortEntry& entry, bool dupli
 
 }  // namespace
 
-std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
-                                       SortResult& result) {
+Result<std::vector<SortEntry>> ReadSortEntries(ListingInput& input, bool by_second_line) {
   std::vector<SortEntry> entries;
-  result = SortResult::kDone;
   try {
-    EntryReader reader;
-    reader.by_second_line = by_second_line;
-    reader.entries = &entries;
     if (input.file == nullptr) {
       // Room for the entries at once, as many as a listing of one-line
       // entries (81 bytes each) of this size holds: growing the list step by
@@ -58,34 +55,39 @@ std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
       } catch (const std::bad_alloc&) {
         // Then the list grows as it must.
       }
-      // In memory already: the entries are found in place, in one block.
-      FeedEntryReader(reader, input.memory);
-    } else {
-      std::vector<char> block(kReadBlockBytes);
-      bool wanted = true;
-      while (wanted) {
-        std::size_t got = ReadBlock(input, block.data(), block.size());
-        if (got == 0) break;
-        wanted = FeedEntryReader(reader, std::string_view(block.data(), got));
-      }
     }
-    if (input.failed) {
-      result = SortResult::kReadFailed;
-    } else if (reader.invalid) {
-      result = SortResult::kInvalidInput;
-    } else {
-      FinishEntryReader(reader);
+    // In memory already, the entries are found in place; a stream is read in
+    // large blocks.
+    ListingEntryReader reader(
+        input.file == nullptr ? ListingBytes::OfView(input.memory)
+                              : ListingBytes::OfStream(input.file, kReadBlockBytes),
+        {.file_name = true, .file_name_kept = kStoredKeyLength, .third_field = by_second_line});
+    ListingEntry entry;
+    std::string key;
+    EntryRead read;
+    // An entry cut off inside a line is dropped.
+    while ((read = ReadListingEntry(reader, entry)) == EntryRead::kEntry && !entry.cut) {
+      const std::string& name = by_second_line && entry.two_lines ? entry.third_field : entry.title;
+      BuildEntrySortKey(key, entry.file_name, entry.type_field, name);
+      SortEntry sorted;
+      SetSortKey(sorted, key);
+      sorted.sequence = entries.size();
+      sorted.offset = entry.start;
+      sorted.length = entry.end - entry.start;
+      entries.push_back(sorted);
     }
+    if (reader.bytes.failed) input.failed = true;
+    if (input.failed) return ReadFailure(input);
+    if (read == EntryRead::kFieldTooLong) return Status::Failure("Invalid input file\n");
   } catch (const std::bad_alloc&) {
-    result = entries.empty() ? SortResult::kOutOfMemoryFirst : SortResult::kOutOfMemoryLater;
+    return Status::Failure(entries.empty() ? "Out of memory\n" : "Out of Memory\n");
   }
-  if (result != SortResult::kDone) entries = {};
   return entries;
 }
 
-bool WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorted,
-                        ListingOutput& output, ListingOutput* duplicates,
-                        const CopyLimits& limits) {
+Status WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorted,
+                          ListingOutput& output, ListingOutput* duplicates,
+                          const CopyLimits& limits) {
   if (input.file == nullptr) {
     const std::string_view listing = input.memory;
     for (std::size_t k = 0; k < sorted.size(); ++k) {
@@ -104,35 +106,33 @@ bool WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorte
       const SortEntry& entry = sorted[k];
       if (entry.offset > listing.size() || listing.size() - entry.offset < entry.length) {
         input.failed = true;  // the listing is no longer what was read
-        return false;
+        return ReadFailure(input);
       }
       std::string_view text = listing.substr(entry.offset, entry.length);
       Write(output, text);
       if (duplicates != nullptr && InDuplicateRun(sorted, k)) Write(*duplicates, text);
     }
-    return true;
+    return Status();
   }
   std::vector<char> scratch(std::max<std::size_t>(limits.piece_bytes, 1));
   for (std::size_t k = 0; k < sorted.size(); ++k) {
     bool duplicate = duplicates != nullptr && InDuplicateRun(sorted, k);
     if (!CopyEntryFromStream(input, sorted[k], duplicate, output, duplicates, scratch)) {
-      return false;
+      return ReadFailure(input);
     }
   }
-  return true;
+  return Status();
 }
 
-SortResult SortListing(ListingInput& input, ListingOutput& output, ListingOutput* duplicates,
-                       bool by_second_line, const CopyLimits& limits) {
-  if (!CanReadAgain(input)) return SortResult::kCannotReadAgain;
-  SortResult result;
-  std::vector<SortEntry> entries = ReadSortEntries(input, by_second_line, result);
-  if (result != SortResult::kDone) return result;
-  OrderEntries(entries);
-  if (!WriteSortedEntries(input, entries, output, duplicates, limits)) {
-    return SortResult::kReadFailed;
+Status SortListing(ListingInput& input, ListingOutput& output, ListingOutput* duplicates,
+                   bool by_second_line, const CopyLimits& limits) {
+  if (!CanReadAgain(input)) {
+    return NamedFailure("Could not read file %s again: it must be a regular file\n", input.name);
   }
-  return SortResult::kDone;
+  Result<std::vector<SortEntry>> entries = ReadSortEntries(input, by_second_line);
+  if (!entries) return entries.status();
+  OrderEntries(*entries);
+  return WriteSortedEntries(input, *entries, output, duplicates, limits);
 }
 
 }  // namespace vorn

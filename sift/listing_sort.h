@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/status.h"
 #include "sift/listing_streams.h"
 #include "sift/sort_key.h"
 
@@ -20,29 +21,24 @@ struct CopyLimits {
   std::size_t piece_bytes = std::size_t{1} << 20;
 };
 
-enum class SortResult {
-  kDone,
-  kInvalidInput,      // a field was too long: nothing written
-  kOutOfMemoryFirst,  // no memory for the first entry
-  kOutOfMemoryLater,  // no memory for a further entry
-  kCannotReadAgain,   // the input cannot be read by position (a pipe)
-  kReadFailed,        // the input could not be read (or changed under us)
-};
-
-// The entries of the listing in `input`, in input order; `result` tells why
-// reading stopped early.
-std::vector<SortEntry> ReadSortEntries(ListingInput& input, bool by_second_line,
-                                       SortResult& result);
+// The entries of the listing in `input`, in input order. Fails with "Invalid
+// input file" when a field is too long, "Out of memory" or "Out of Memory"
+// when there is no room for the first or a further entry, and with the
+// input's ReadFailure when it could not be read (`failed` is set then).
+Result<std::vector<SortEntry>> ReadSortEntries(ListingInput& input, bool by_second_line);
 
 // Writes the entries in `sorted` (already in their order), each read again
 // from `input`, to `output`; entries that share their stored key with a
-// neighbour also go to `duplicates`. False when the input could not be read.
-bool WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorted,
-                        ListingOutput& output, ListingOutput* duplicates,
-                        const CopyLimits& limits = {});
+// neighbour also go to `duplicates`. Fails with the input's ReadFailure when
+// the input could not be read again (the entries before stay written).
+Status WriteSortedEntries(ListingInput& input, const std::vector<SortEntry>& sorted,
+                          ListingOutput& output, ListingOutput* duplicates,
+                          const CopyLimits& limits = {});
 
-// Reads, orders and writes: the whole sort. `duplicates` may be null.
-SortResult SortListing(ListingInput& input, ListingOutput& output, ListingOutput* duplicates,
-                       bool by_second_line, const CopyLimits& limits = {});
+// Reads, orders and writes: the whole sort. `duplicates` may be null. Fails
+// as the two steps do, and with "Could not read file NAME again: it must be a
+// regular file" when the input cannot be read by position (a pipe).
+Status SortListing(ListingInput& input, ListingOutput& output, ListingOutput* duplicates,
+                   bool by_second_line, const CopyLimits& limits = {});
 
 }  // namespace vorn

@@ -18,7 +18,7 @@ using test::FirstLine;
 using test::TwoLineEntry;
 
 struct Sorted {
-  SortResult result;
+  Status result;
   std::string output;
   std::string duplicates;
 };
@@ -44,7 +44,7 @@ TEST(SortListing, OrdersByTypeLetterThenName) {
   const std::string other = TwoLineEntry("X.BIN", "12", "AAA");
   const std::string blank = TwoLineEntry("Y.BIN", "", "AAA");
   Sorted sorted = Sort(unknown + other + snes_b + blank + gb + snes_a + test::kSummaryBlock);
-  EXPECT_EQ(sorted.result, SortResult::kDone);
+  EXPECT_TRUE(sorted.result.ok());
   EXPECT_EQ(sorted.output, gb + snes_a + snes_b + unknown + blank + other);
   EXPECT_EQ(sorted.duplicates, "");
 }
@@ -106,7 +106,7 @@ TEST(SortListing, ScreenOutputHasNoCarriageReturns) {
 TEST(SortListing, InvalidListingWritesNothing) {
   Sorted sorted =
       Sort(TwoLineEntry("A", "SNES", "A") + "B [" + std::string(40, 'T') + "/] [X]\r\n");
-  EXPECT_EQ(sorted.result, SortResult::kInvalidInput);
+  EXPECT_EQ(sorted.result.message(), "Invalid input file\n");
   EXPECT_EQ(sorted.output, "");
 }
 
@@ -132,8 +132,9 @@ TEST(SortListing, CopyBackIsExactForEveryBufferSize) {
   }
   ListingInput input;
   input.memory = listing;
-  SortResult result;
-  std::vector<SortEntry> order = ReadSortEntries(input, false, result);
+  Result<std::vector<SortEntry>> read = ReadSortEntries(input, false);
+  ASSERT_TRUE(read.ok());
+  std::vector<SortEntry> order = *read;
   ASSERT_EQ(order.size(), texts.size());
   OrderEntries(order);
   std::string expected;
@@ -161,7 +162,7 @@ TEST(SortListing, CopyBackIsExactForEveryBufferSize) {
     duplicates.memory = &sorted.duplicates;
     CopyLimits limits;
     limits.piece_bytes = piece;
-    EXPECT_EQ(SortListing(stream, output, &duplicates, false, limits), SortResult::kDone);
+    EXPECT_TRUE(SortListing(stream, output, &duplicates, false, limits).ok());
     std::fclose(file);
     EXPECT_EQ(sorted.output, expected) << piece;
     EXPECT_EQ(sorted.duplicates, expected_duplicates) << piece;
@@ -172,14 +173,15 @@ TEST(SortListing, InputThatShrankIsAReadFailure) {
   const std::string listing = TwoLineEntry("B", "SNES", "B") + TwoLineEntry("A", "SNES", "A");
   ListingInput input;
   input.memory = listing;
-  SortResult result;
-  std::vector<SortEntry> entries = ReadSortEntries(input, false, result);
+  input.name = "L.TXT";
+  std::vector<SortEntry> entries = *ReadSortEntries(input, false);
   OrderEntries(entries);
   input.memory = std::string_view(listing).substr(0, listing.size() / 2);
   std::string out;
   ListingOutput output;
   output.memory = &out;
-  EXPECT_FALSE(WriteSortedEntries(input, entries, output, nullptr));
+  EXPECT_EQ(WriteSortedEntries(input, entries, output, nullptr).message(),
+            "Could not read file L.TXT\n");
   EXPECT_TRUE(input.failed);
 }
 
@@ -204,7 +206,7 @@ TEST(SortListing, AStreamIsReadTwiceAtMost) {
   ListingOutput output;
   output.memory = &out;
   const long long before = test::BytesReadSoFar();
-  EXPECT_EQ(SortListing(input, output, nullptr, false), SortResult::kDone);
+  EXPECT_TRUE(SortListing(input, output, nullptr, false).ok());
   const long long read = test::BytesReadSoFar() - before;
   std::fclose(file);
   EXPECT_EQ(out.size(), listing.size());

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "refdata/named_message.h"
+
 namespace vorn {
 
 namespace {
@@ -45,6 +47,10 @@ void Append(ListingOutput& output, const char* data, std::size_t size) {
 }
 
 }  // namespace
+
+Status ReadFailure(const ListingInput& input) {
+  return NamedFailure("Could not read file %s\n", input.name);
+}
 
 std::size_t ReadBlock(ListingInput& input, char* dest, std::size_t size) {
   if (input.failed || size == 0) return 0;

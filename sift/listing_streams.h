@@ -11,14 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace vorn {
 
 struct ListingInput {
   std::FILE* file = nullptr;   // when set, the bytes come from here (binary mode)
   std::string_view memory;     // otherwise from here
+  std::string name;            // the file's name, as the messages name it
   std::uint64_t position = 0;  // next byte of a sequential read of `memory`
   bool failed = false;         // a read or seek went wrong (not the end of input)
 };
+
+// "Could not read file NAME": the input did not give all of its bytes.
+Status ReadFailure(const ListingInput& input);
 
 // Up to `size` bytes of the sequential read into `dest`; 0 at the end of the
 // input or after a failure (then `failed` is set).

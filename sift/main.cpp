@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "platform/standard_streams.h"
+#include "platform/stop_signal.h"
+#include "refdata/named_message.h"
 #include "sift/sift_command.h"
 
 int main(int argc, char** argv) {
   vorn::GuardStandardStreams();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  return vorn::RunSift(arguments);
+  vorn::HandleSignals(vorn::StopPolicy::kEndNow);
+  const vorn::Status run = vorn::RunSift(std::vector<std::string>(argv + 1, argv + argc));
+  return vorn::EndWithStandardOutput(vorn::ExitStatusAfter(run));
 }

@@ -1,7 +1,6 @@
 #include "sift/sift_command.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -11,7 +10,6 @@
 #include "platform/file_identity.h"
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
-#include "platform/standard_streams.h"
 #include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 #include "refdata/version.h"
@@ -22,9 +20,6 @@
 namespace vorn {
 
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
 
 constexpr std::string_view kSiftUsage =
     "\n"
@@ -91,24 +86,23 @@ SiftCommand ParseArguments(const std::vector<std::string>& arguments) {
 // Creating a file empties it: no file the run creates may be one it reads,
 // nor may the sorted listing and the duplicates go into one file. Checked
 // before anything is created.
-bool OutputsAreSafe(const SiftCommand& command) {
+Status CheckOutputNames(const SiftCommand& command) {
   std::vector<std::string> inputs = {command.input_name};
   if (command.join) inputs.push_back(command.second_name);
   std::vector<std::string> created = command.duplicates_names;
   if (command.screen == SiftCommand::Screen::kNone) created.push_back(command.output_name);
   for (const std::string& output : created) {
     if (CheckOutputs(inputs, {output}).clash == OutputClash::kInput) {
-      SayNamed("Will not overwrite input file %s\n", output);
-      return false;
+      return NamedFailure("Will not overwrite input file %s\n", output);
     }
   }
   if (command.screen == SiftCommand::Screen::kNone && !command.duplicates_names.empty() &&
       CheckOutputs({}, {command.duplicates_names.back(), command.output_name}).clash ==
           OutputClash::kOtherOutput) {
-    SayNamed("Will not write the output and the duplicates both to %s\n", command.output_name);
-    return false;
+    return NamedFailure("Will not write the output and the duplicates both to %s\n",
+                        command.output_name);
   }
-  return true;
+  return Status();
 }
 
 // The files of a run. Every one is closed on every way out.
@@ -122,55 +116,44 @@ struct SiftFiles {
 
 // Each -dups= creates its file at once; a later one takes the place of an
 // earlier one, which stays behind empty.
-bool CreateDuplicatesFiles(const SiftCommand& command, SiftFiles& files) {
+Status CreateDuplicatesFiles(const SiftCommand& command, SiftFiles& files) {
   for (const std::string& name : command.duplicates_names) {
     OwnedFile file(CreateForWriting(name));
-    if (!file) {
-      SayNamed("Could not open dup file %s for writing\n", name);
-      return false;
-    }
+    if (!file) return NamedFailure("Could not open dup file %s for writing\n", name);
     files.duplicates = std::move(file);
     files.duplicates_name = name;
   }
-  return true;
+  return Status();
 }
 
-bool OpenInput(const std::string& name, OwnedFile& file) {
+Status OpenInput(const std::string& name, OwnedFile& file) {
   file = OwnedFile(OpenForReading(name));
-  if (!file) {
-    SayNamed("Could not open file %s for reading\n", name);
-    return false;
-  }
+  if (!file) return NamedFailure("Could not open file %s for reading\n", name);
   // Reads come in large blocks; the stream's own buffer would only copy them.
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  return true;
+  return Status();
 }
 
 // The inputs and the output, in the order the messages come: the input, the
 // output, then the second input of a join.
-bool OpenFiles(const SiftCommand& command, SiftFiles& files) {
-  if (command.input_name.empty()) {
-    Say("You must specify an input file\n");
-    return false;
-  }
-  if (!OpenInput(command.input_name, files.input)) return false;
+Status OpenFiles(const SiftCommand& command, SiftFiles& files) {
+  if (command.input_name.empty()) return Status::Failure("You must specify an input file\n");
+  if (Status opened = OpenInput(command.input_name, files.input); !opened) return opened;
   if (!command.output_name.empty()) {
     files.output = OwnedFile(CreateForWriting(command.output_name));
     if (!files.output) {
-      SayNamed("Could not open file %s for writing\n", command.output_name);
-      return false;
+      return NamedFailure("Could not open file %s for writing\n", command.output_name);
     }
     // Writes leave in large blocks already.
     std::setvbuf(files.output.get(), nullptr, _IONBF, 0);
   }
   if (command.join) {
     if (command.second_name.empty()) {
-      Say("You must specify two input files\n");
-      return false;
+      return Status::Failure("You must specify two input files\n");
     }
-    if (!OpenInput(command.second_name, files.second)) return false;
+    return OpenInput(command.second_name, files.second);
   }
-  return true;
+  return Status();
 }
 
 ListingOutput OutputTo(std::FILE* file) {
@@ -184,6 +167,13 @@ ListingOutput OutputTo(std::FILE* file) {
   return output;
 }
 
+ListingInput InputFrom(const std::string& name, std::FILE* file) {
+  ListingInput input;
+  input.name = name;
+  input.file = file;
+  return input;
+}
+
 // A listing as the sort reads it: a view of the whole file where it can have
 // one, else the stream.
 struct SortInput {
@@ -192,107 +182,79 @@ struct SortInput {
 };
 
 void PrepareSortInput(const std::string& name, std::FILE* file, SortInput& input) {
-  const std::string shrank = "Could not read file " + MessageText(name) + "\n";
-  if (ViewWholeFile(file, shrank, input.view)) {
+  input.listing = InputFrom(name, nullptr);
+  // Should the file shrink while it is viewed, that is a failed read of it.
+  if (ViewWholeFile(file, ReadFailure(input.listing).message(), input.view)) {
     input.listing.memory = input.view.bytes();
   } else {
     input.listing.file = file;
   }
 }
 
-struct NamedInput {
-  const ListingInput* input;
-  const std::string* name;
-};
-
-// The end of a run: every file that could not be read or written completely
-// is named, every written file closed. False when anything failed. (The
-// screen has a message of its own at the very end.)
-bool Report(std::initializer_list<NamedInput> inputs, ListingOutput& output,
-            const std::string& output_name, ListingOutput* duplicates, SiftFiles& files) {
+// The end of a run: the written files are closed, and every one that did not
+// get all of its bytes is named after what the operation itself reported.
+// (The screen has a message of its own at the very end.)
+Status Finish(const Status& done, ListingOutput& output, const std::string& output_name,
+              ListingOutput* duplicates, SiftFiles& files) {
   Flush(output);
   if (duplicates != nullptr) Flush(*duplicates);
-  bool good = true;
-  for (const NamedInput& named : inputs) {
-    if (named.input->failed) {
-      SayNamed("Could not read file %s\n", *named.name);
-      good = false;
-    }
-  }
+  std::string message = done.message();
   if (!output_name.empty() && (!files.output.CloseWritten() || output.failed)) {
-    SayNamed("Could not write file %s\n", output_name);
-    good = false;
+    message += NamedMessage("Could not write file %s\n", output_name);
   }
   if (!files.duplicates_name.empty() &&
       (!files.duplicates.CloseWritten() || (duplicates != nullptr && duplicates->failed))) {
-    SayNamed("Could not write file %s\n", files.duplicates_name);
-    good = false;
+    message += NamedMessage("Could not write file %s\n", files.duplicates_name);
   }
-  return good;
+  return done.ok() && message.empty() ? Status() : Status::Failure(message);
 }
 
-bool Join(const SiftCommand& command, SiftFiles& files) {
-  ListingInput first;
-  first.file = files.input.get();
-  ListingInput second;
-  second.file = files.second.get();
+Status Join(const SiftCommand& command, SiftFiles& files) {
+  ListingInput first = InputFrom(command.input_name, files.input.get());
+  ListingInput second = InputFrom(command.second_name, files.second.get());
   ListingOutput output = OutputTo(files.output.get());
-  JoinListings(first, second, output, command.by_second_line);
-  return Report({{&first, &command.input_name}, {&second, &command.second_name}}, output,
-                command.output_name, nullptr, files);
+  const Status joined = JoinListings(first, second, output, command.by_second_line);
+  return Finish(joined, output, command.output_name, nullptr, files);
 }
 
-bool Sort(const SiftCommand& command, SiftFiles& files) {
+Status Sort(const SiftCommand& command, SiftFiles& files) {
   SortInput input;
   PrepareSortInput(command.input_name, files.input.get(), input);
   ListingOutput output = OutputTo(files.output.get());
   ListingOutput duplicates;
   duplicates.file = files.duplicates.get();
   ListingOutput* duplicates_output = files.duplicates ? &duplicates : nullptr;
-  switch (SortListing(input.listing, output, duplicates_output, command.by_second_line)) {
-    case SortResult::kDone:
-    case SortResult::kReadFailed: break;
-    case SortResult::kInvalidInput: Say("Invalid input file\n"); return false;
-    case SortResult::kOutOfMemoryFirst: Say("Out of memory\n"); return false;
-    case SortResult::kOutOfMemoryLater: Say("Out of Memory\n"); return false;
-    case SortResult::kCannotReadAgain:
-      SayNamed("Could not read file %s again: it must be a regular file\n", command.input_name);
-      return false;
-  }
-  return Report({{&input.listing, &command.input_name}}, output, command.output_name,
-                duplicates_output, files);
+  const Status sorted =
+      SortListing(input.listing, output, duplicates_output, command.by_second_line);
+  return Finish(sorted, output, command.output_name, duplicates_output, files);
 }
 
-int Run(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
-    Say(kSiftUsage);
-    return kFailed;  // the arguments were incomplete
-  }
+Status Run(const std::vector<std::string>& arguments) {
+  // Without arguments the command is incomplete: the usage says what it takes.
+  if (arguments.empty()) return Status::Failure(std::string(kSiftUsage));
   const SiftCommand command = ParseArguments(arguments);
-  if (!OutputsAreSafe(command)) return kFailed;
+  if (Status safe = CheckOutputNames(command); !safe) return safe;
   SiftFiles files;
-  if (!CreateDuplicatesFiles(command, files)) return kFailed;
+  if (Status created = CreateDuplicatesFiles(command, files); !created) return created;
   switch (command.screen) {
-    case SiftCommand::Screen::kUsage: Say(kSiftUsage); return kDone;
-    case SiftCommand::Screen::kVersion: Say(VersionLine("vornsift") + "\n"); return kDone;
+    case SiftCommand::Screen::kUsage: Say(kSiftUsage); return Status();
+    case SiftCommand::Screen::kVersion: Say(VersionLine("vornsift") + "\n"); return Status();
     case SiftCommand::Screen::kNone: break;
   }
-  if (!OpenFiles(command, files)) return kFailed;
-  const bool good = command.join ? Join(command, files) : Sort(command, files);
-  return good ? kDone : kFailed;
+  if (Status opened = OpenFiles(command, files); !opened) return opened;
+  return command.join ? Join(command, files) : Sort(command, files);
 }
 
 }  // namespace
 
-int RunSift(const std::vector<std::string>& arguments) {
-  int status;
+Status RunSift(const std::vector<std::string>& arguments) {
   try {
-    status = Run(arguments);
+    return Run(arguments);
   } catch (const std::bad_alloc&) {
-    Say("Out of memory\n");
-    status = kFailed;
+    // The buffers of the run could not be had (the sort reports its own
+    // list's shortage itself).
+    return Status::Failure("Out of memory\n");
   }
-  return EndWithStandardOutput(status);
 }
 
 }  // namespace vorn

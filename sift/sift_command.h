@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace vorn {
 
-// Runs the command with `arguments` (the program name not included). Every
-// message goes to standard output. Returns the exit status: 0 when the job
-// was done (the usage text asked for with -h included), 1 when a message
-// reported a failure or the arguments were missing.
-int RunSift(const std::vector<std::string>& arguments);
+// Runs the command with `arguments` (the program name not included); the
+// sorted or joined listing, and the usage text asked for with -h, go to
+// standard output when they have no file. Fails with the message of what went
+// wrong, and without arguments with the usage text, which its caller prints.
+Status RunSift(const std::vector<std::string>& arguments);
 
 }  // namespace vorn

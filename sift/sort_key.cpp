@@ -1,34 +1,38 @@
 #include "sift/sort_key.h"
 
+#include <algorithm>
 #include <array>
+
+#include "refdata/console_type.h"
+#include "refdata/listing_fields.h"
 
 namespace vorn {
 
 namespace {
+
+// A name that begins with this many spaces is no name.
+constexpr std::size_t kBlankNameLength = 25;
 
 struct TypeLetterEntry {
   std::string_view code;
   char letter;
 };
 
-// Alphabetical by code, so the letters keep that order; a blank code (no type
-// recorded) comes after "UNKN".
-constexpr std::array<TypeLetterEntry, 14> kTypeLetters = {{
-    {"AT26", 'A'},
-    {"AT52", 'B'},
-    {"COLC", 'C'},
-    {"GB  ", 'D'},
-    {"GG  ", 'E'},
-    {"LYNX", 'F'},
-    {"N64 ", 'G'},
-    {"NES ", 'H'},
-    {"PCE ", 'I'},
-    {"SGEN", 'J'},
-    {"SMS ", 'K'},
-    {"SNES", 'L'},
-    {"UNKN", 'M'},
-    {"    ", 'N'},
-}};
+// The type codes of the console type table (the twelve families and "UNKN")
+// sort in their byte order, and a blank code (no type recorded) after them.
+constexpr std::array<TypeLetterEntry, kConsoleTypes.size() + 2> MakeTypeLetters() {
+  std::array<TypeLetterEntry, kConsoleTypes.size() + 2> letters{};
+  std::size_t count = 0;
+  for (const ConsoleTypeInfo& info : kConsoleTypes) letters[count++].code = info.code;
+  letters[count++].code = kUnknownConsoleInfo.code;
+  std::sort(letters.begin(), letters.begin() + count,
+            [](const TypeLetterEntry& a, const TypeLetterEntry& b) { return a.code < b.code; });
+  letters[count++].code = "    ";
+  for (std::size_t i = 0; i < count; ++i) letters[i].letter = static_cast<char>('A' + i);
+  return letters;
+}
+
+constexpr std::array<TypeLetterEntry, kConsoleTypes.size() + 2> kTypeLetters = MakeTypeLetters();
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -55,13 +59,25 @@ unsigned LowBitsOfLeadingNumber(std::string_view text) {
 }  // namespace
 
 char TypeLetter(std::string_view type_field) {
-  std::string_view code = type_field.substr(0, 4);
+  std::string_view code = type_field.substr(0, kTypeCodeWidth);
   for (const TypeLetterEntry& entry : kTypeLetters) {
     if (code == entry.code) return entry.letter;
   }
   // The letter is one byte: codes past 255 wrap as a byte does.
   char letter = static_cast<char>((90 + LowBitsOfLeadingNumber(type_field)) & 0xFF);
   return letter == 'Z' ? 'O' : letter;
+}
+
+void BuildEntrySortKey(std::string& key, std::string_view file_name, std::string_view type_field,
+                       std::string_view name) {
+  if (name.starts_with(kChecksumWord)) {
+    // The digits lead: "Checksum=0x" goes.
+    name.remove_prefix(std::min(kChecksumWord.size() + kChecksumDigitsPrefix.size(), name.size()));
+  } else if (name.size() >= kBlankNameLength && name.find_first_not_of(' ') >= kBlankNameLength) {
+    name = file_name;
+  }
+  key.assign(1, TypeLetter(type_field));
+  key.append(name);
 }
 
 void SetSortKey(SortEntry& entry, std::string_view full_key) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -13,10 +14,18 @@ namespace vorn {
 inline constexpr std::size_t kStoredKeyLength = 14;
 
 // The letter of a type field (the text between the first "[" of an entry and
-// the next "/"): "A" for "AT26" up to "M" for "UNKN", "N" for four blanks.
-// Any other field gives the character 90 plus the low eight bits of the
-// decimal number it begins with, or "O" when that would be "Z".
+// the next "/"): the type codes of the console type table in their byte
+// order, "A" for "AT26" up to "M" for "UNKN", then "N" for four blanks. Any
+// other field gives the character 90 plus the low eight bits of the decimal
+// number it begins with, or "O" when that would be "Z".
 char TypeLetter(std::string_view type_field);
+
+// Sets `key` to the sort key of an entry from its fields: the type letter
+// followed by the name, where a checksum name loses its "Checksum=0x" so that
+// its digits lead and a name that begins with 25 spaces is replaced by the
+// file-name field.
+void BuildEntrySortKey(std::string& key, std::string_view file_name, std::string_view type_field,
+                       std::string_view name);
 
 // An entry as the sort holds it: where its bytes lie in the input and its
 // kept key packed for fast comparison. The key bytes are padded with zeros

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -38,7 +39,7 @@ std::string Sorted(const std::string& listing) {
   std::string sorted;
   vorn::ListingOutput output;
   output.memory = &sorted;
-  vorn::SortListing(input, output, nullptr, false);
+  if (!vorn::SortListing(input, output, nullptr, false)) std::abort();
   return sorted;
 }
 
@@ -51,7 +52,7 @@ void BM_SortListing(benchmark::State& state) {
     input.memory = listing;
     vorn::ListingOutput output;
     output.memory = &sorted;
-    vorn::SortListing(input, output, nullptr, false);
+    if (!vorn::SortListing(input, output, nullptr, false)) std::abort();
     benchmark::DoNotOptimize(sorted.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * listing.size()));
@@ -70,7 +71,7 @@ void BM_JoinListings(benchmark::State& state) {
     b.memory = second;
     vorn::ListingOutput output;
     output.memory = &joined;
-    vorn::JoinListings(a, b, output, false);
+    if (!vorn::JoinListings(a, b, output, false)) std::abort();
     benchmark::DoNotOptimize(joined.data());
   }
   state.SetBytesProcessed(

@@ -12,9 +12,10 @@
 
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
-#include "listing/listing_output.h"
+#include "listing/file_examination.h"
 #include "listing/listing_prefix.h"
-#include "listing/scan_context.h"
+#include "listing/scan_files.h"
+#include "listing/scan_output.h"
 #include "refdata/comparison_record.h"
 #include "scan/options.h"
 #include "tests/reliability/listing_checks.h"
@@ -102,22 +103,28 @@ TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing)
                      (handed_on ? " open file handed on" : " by name"));
         const std::string path = dir / ("work/" + name);
         WriteFile(path, bytes);
-        ScanContext context;
-        context.two_line = true;
-        context.want_checksum = true;
-        context.listing_file =
+        ScanSettings settings;
+        settings.two_line = true;
+        settings.want_checksum = true;
+        settings.listing_file = true;
+        settings.comparison_file = true;
+        ScanOutput output;
+        output.listing_file =
             OutputFile{OwnedFile(std::fopen((dir / "L.TXT").c_str(), "wb")), "L.TXT"};
-        context.comparison_file =
+        output.comparison_file =
             OutputFile{OwnedFile(std::fopen((dir / "L.CMP").c_str(), "wb")), "L.CMP"};
-        WriteOutput(context.comparison_file, ComparisonHead("L.TXT"));
-        context.current_path = path;
+        WriteOutput(output.comparison_file, ComparisonHead("L.TXT"));
+        FileExamination context(settings);
+        context.path = path;
         context.listing_prefix = PlainFilePrefix(name, bytes.size(), FileDate{5, 3, 97});
-        DetectedKind kind = handed_on ? DetectFormat(path, context.detected, context.current_image)
-                                      : DetectFormat(path, context.detected);
+        if (handed_on) context.image = OwnedFile(OpenRegularFile(path));
+        DetectedKind kind = handed_on
+                                ? DetectFormat(path, context.image.get(), bytes.size(),
+                                               context.detected, context.entry.messages)
+                                : DetectFormat(path, context.detected, context.entry.messages);
         if (kind == DetectedKind::kUnrecognised) {  // SPLIT.2
-          if (context.current_image != nullptr) std::fclose(context.current_image);
-          std::string ignored;
-          CloseScanFiles(context, ignored);
+          context.image.Reset();
+          (void)CloseScanFiles(output, settings);
           continue;
         }
 
@@ -131,13 +138,12 @@ TEST(ChangingImages, ShrunkOrVanishedAfterDetectionStillGivesAConsistentListing)
         }
         testing::internal::CaptureStdout();
         ASSERT_TRUE(DecodeDetected(context, bytes.size(), context.detected.kind));
-        AppendEntry(context);  // as the dispatch does after the decoder
+        AppendEntry(output, context.entry);  // as the writer does after the decoder
         std::fflush(stdout);
         const std::string screen = testing::internal::GetCapturedStdout();
-        if (context.current_image != nullptr) std::fclose(context.current_image);
-        context.current_image = nullptr;
-        std::string message;
-        ASSERT_TRUE(CloseScanFiles(context, message)) << message;
+        context.image.Reset();
+        Status closed = CloseScanFiles(output, settings);
+        ASSERT_TRUE(closed.ok()) << closed.message();
 
         const std::string listing = ReadFile(dir / "L.TXT");
         std::vector<std::string> lines = test::ListingLines(listing);

@@ -1,8 +1,7 @@
-// Large-block reading and writing over std C file streams. The conversion
-// looks at its listing one byte at a time, and every mode writes one record or
-// line at a time, but the stream is asked for whole blocks and handed whole
-// blocks, so no byte and no record costs a stream call or a system call of its
-// own. (Database records are read through refdata/database_record.h.)
+// Large-block writing over std C file streams. Every mode writes one record or
+// line at a time, but the stream is handed whole blocks, so no record costs a
+// stream call or a system call of its own. (Database records are read through
+// refdata/database_record.h, listings through refdata/listing_entry.h.)
 #pragma once
 
 #include <cstddef>
@@ -12,34 +11,6 @@
 #include <vector>
 
 namespace vorn {
-
-struct BlockReader {
-  explicit BlockReader(std::FILE* file, size_t block_size = size_t{1} << 20);
-
-  // The next byte, or -1 at the end of the file (also after a read error).
-  int Next() {
-    if (at == end && !Refill()) return -1;
-    return buffer[at++];
-  }
-
-  // Reads bytes up to and including `stop`. False when the file ends first
-  // (everything up to the end has then been read).
-  bool SkipPast(unsigned char stop);
-
-  // Number of bytes handed out so far: the file offset of the next byte.
-  uint64_t Position() const { return buffer_offset + at; }
-
-  // True when the stream reported a read error (the data then ended early).
-  bool Failed() const { return std::ferror(file) != 0; }
-
-  bool Refill();
-
-  std::FILE* file;
-  std::vector<unsigned char> buffer;
-  size_t at = 0;
-  size_t end = 0;
-  uint64_t buffer_offset = 0;  // file offset of buffer[0]
-};
 
 struct BlockWriter {
   explicit BlockWriter(std::FILE* file, size_t block_size = size_t{256} << 10);

@@ -1,8 +1,6 @@
-#include "sift/entry_reader.h"
-
+// The sort's view of a listing: its entries, each with its place and its key.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,79 +11,21 @@ namespace vorn {
 namespace {
 
 using test::FirstLine;
-using test::SecondLine;
 using test::TwoLineEntry;
 
-TEST(TypeLetter, KnownCodesBlankAndNumbers) {
-  struct Case {
-    std::string field;
-    char letter;
-  };
-  const Case cases[] = {
-      {"AT26", 'A'},
-      {"AT52", 'B'},
-      {"COLC", 'C'},
-      {"GB  ", 'D'},
-      {"GG  ", 'E'},
-      {"LYNX", 'F'},
-      {"N64 ", 'G'},
-      {"NES ", 'H'},
-      {"PCE ", 'I'},
-      {"SGEN", 'J'},
-      {"SMS ", 'K'},
-      {"SNES", 'L'},
-      {"UNKN", 'M'},
-      {"    ", 'N'},
-      {"SNES extra", 'L'},              // only the first four characters count
-      {"GB", 'O'},                      // too short for "GB  ", and no number
-      {"snes", 'O'},                    // case matters
-      {"0", 'O'},                       // 90 + 0 is "Z"
-      {"12", 'f'},                      // 90 + 12
-      {" +5x", '_'},                    // blanks and a sign before the digits
-      {"-3", 'W'},                      // 90 - 3
-      {"256", 'O'},                     // low eight bits 0
-      {"300", static_cast<char>(134)},  // 90 + 44
-      {"99999999999999999999", 'Y'},    // low eight bits 255: 90 + 255 wraps to 89
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TypeLetter(c.field), c.letter) << "field \"" << c.field << "\"";
-  }
-}
-
-TEST(EntrySortKey, ChecksumAndBlankNames) {
-  struct Case {
-    std::string name;
-    std::string key;
-  };
-  const std::string blanks30(30, ' ');
-  const Case cases[] = {
-      {"ZELDA 3" + std::string(23, ' '), "LZELDA 3" + std::string(23, ' ')},
-      {"Checksum=0x1234ABCD" + std::string(11, ' '), "L1234ABCD" + std::string(11, ' ')},
-      {"Checksum=", "L"},       // shorter than the 11 dropped characters
-      {blanks30, "LGAME.SMC"},  // a blank name gives way to the file name
-      {std::string(25, ' ') + "X", "LGAME.SMC"},
-      {std::string(24, ' ') + "X", "L" + std::string(24, ' ') + "X"},
-      {std::string(24, ' '), "L" + std::string(24, ' ')},  // too short to count as blank
-      {"", "L"},
-  };
-  for (const Case& c : cases) {
-    std::string key;
-    BuildEntrySortKey(key, "GAME.SMC", "SNES", c.name);
-    EXPECT_EQ(key, c.key) << "name \"" << c.name << "\"";
-  }
-}
-
+// What the reading gave: the failure's message (empty when it worked) and
+// the entries.
 struct Parsed {
-  SortResult result;
+  std::string message;
   std::vector<SortEntry> entries;
 };
 
 Parsed Parse(const std::string& listing, bool by_second_line) {
   ListingInput input;
   input.memory = listing;
-  Parsed parsed;
-  parsed.entries = ReadSortEntries(input, by_second_line, parsed.result);
-  return parsed;
+  Result<std::vector<SortEntry>> read = ReadSortEntries(input, by_second_line);
+  if (!read) return {read.status().message(), {}};
+  return {"", *read};
 }
 
 // The (offset, length, key) of each entry, as text, for readable failures.
@@ -106,7 +46,7 @@ std::string Expected(std::uint64_t offset, std::uint64_t length, const std::stri
   return Describe({e})[0];
 }
 
-TEST(EntryReader, SplitsListingIntoEntries) {
+TEST(ReadSortEntries, SplitsListingIntoEntries) {
   const std::string snes = TwoLineEntry("ZELDA.SMC", "SNES", "ZELDA 3", "Checksum=0x12345678");
   const std::string gen = TwoLineEntry("SONIC.BIN", "SGEN", "SONIC", "SONIC THE HEDGEHOG");
   const std::string one = FirstLine("MARIO.GB", "GB", "MARIO LAND");
@@ -177,73 +117,36 @@ TEST(EntryReader, SplitsListingIntoEntries) {
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.listing, c.by_second_line);
-    EXPECT_EQ(parsed.result, SortResult::kDone) << c.what;
+    EXPECT_EQ(parsed.message, "") << c.what;
     EXPECT_EQ(Describe(parsed.entries), c.expected) << c.what;
   }
 }
 
-TEST(EntryReader, RejectsOverlongFields) {
-  const std::string good = TwoLineEntry("GAME.SMC", "SNES", "GAME");
+TEST(ReadSortEntries, RejectsOverlongFields) {
+  const std::string invalid = "Invalid input file\n";
   struct Case {
     std::string what;
     std::string listing;
     bool by_second_line;
-    SortResult result;
+    std::string message;
   };
   const Case cases[] = {
-      {"type field of 39", "A [" + std::string(39, 'T') + "/] [X]\r\n", false, SortResult::kDone},
-      {"type field of 40", "A [" + std::string(40, 'T') + "/] [X]\r\n", false,
-       SortResult::kInvalidInput},
-      {"name of 39", "A [SNES/] [" + std::string(39, 'N') + "]\r\n", false, SortResult::kDone},
-      {"name of 40", "A [SNES/] [" + std::string(40, 'N') + "]\r\n", false,
-       SortResult::kInvalidInput},
+      {"type field of 39", "A [" + std::string(39, 'T') + "/] [X]\r\n", false, ""},
+      {"type field of 40", "A [" + std::string(40, 'T') + "/] [X]\r\n", false, invalid},
+      {"name of 39", "A [SNES/] [" + std::string(39, 'N') + "]\r\n", false, ""},
+      {"name of 40", "A [SNES/] [" + std::string(40, 'N') + "]\r\n", false, invalid},
       {"second-line name of 40, sorting by it",
-       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", true,
-       SortResult::kInvalidInput},
+       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", true, invalid},
       {"second-line name of 40, not sorting by it",
-       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", false, SortResult::kDone},
+       "A [SNES/] [X]\r\n[a] [b] [" + std::string(40, 'N') + "]\r\n", false, ""},
       {"an overlong field with no end before the input ends", "A [SNES/] [" + std::string(45, 'N'),
-       false, SortResult::kInvalidInput},
+       false, invalid},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.listing, c.by_second_line);
-    EXPECT_EQ(parsed.result, c.result) << c.what;
-    if (c.result != SortResult::kDone) {
+    EXPECT_EQ(parsed.message, c.message) << c.what;
+    if (!c.message.empty()) {
       EXPECT_TRUE(parsed.entries.empty()) << c.what;
-    }
-  }
-}
-
-TEST(EntryReader, SameEntriesWhateverTheBlockBoundaries) {
-  std::string listing;
-  std::mt19937 random(11);
-  const char* types[] = {"SNES", "GB", "UNKN", "SGEN", "N64", "12"};
-  for (int i = 0; i < 60; ++i) {
-    std::string title(random() % 31, static_cast<char>('A' + random() % 26));
-    std::string file_name = "F";
-    file_name += std::to_string(i);
-    const char* type = types[random() % 6];
-    listing += random() % 3 == 0 ? FirstLine(file_name, type, title)
-                                 : TwoLineEntry(file_name, type, title,
-                                                random() % 2 ? "Checksum=0x0000ABCD" : title);
-  }
-  listing += test::kSummaryBlock;
-  for (bool by_second_line : {false, true}) {
-    std::vector<std::string> whole = Describe(Parse(listing, by_second_line).entries);
-    ASSERT_EQ(whole.size(), 60u);
-    for (int round = 0; round < 50; ++round) {
-      std::vector<SortEntry> entries;
-      EntryReader reader;
-      reader.by_second_line = by_second_line;
-      reader.entries = &entries;
-      std::size_t at = 0;
-      while (at < listing.size()) {
-        std::size_t size = 1 + random() % (round < 10 ? 3 : 200);
-        if (!FeedEntryReader(reader, std::string_view(listing).substr(at, size))) break;
-        at += size;
-      }
-      FinishEntryReader(reader);
-      ASSERT_EQ(Describe(entries), whole) << "round " << round;
     }
   }
 }

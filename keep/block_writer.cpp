@@ -1,31 +1,9 @@
-#include "keep/block_io.h"
+#include "keep/block_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace vorn {
-
-BlockReader::BlockReader(std::FILE* stream, size_t block_size) : file(stream), buffer(block_size) {}
-
-bool BlockReader::Refill() {
-  buffer_offset += end;
-  at = 0;
-  end = std::fread(buffer.data(), 1, buffer.size(), file);
-  return end > 0;
-}
-
-bool BlockReader::SkipPast(unsigned char stop) {
-  for (;;) {
-    const unsigned char* from = buffer.data() + at;
-    const void* found = std::memchr(from, stop, end - at);
-    if (found != nullptr) {
-      at = static_cast<size_t>(static_cast<const unsigned char*>(found) - buffer.data()) + 1;
-      return true;
-    }
-    at = end;
-    if (!Refill()) return false;
-  }
-}
 
 BlockWriter::BlockWriter(std::FILE* stream, size_t block_size) : file(stream), buffer(block_size) {}
 

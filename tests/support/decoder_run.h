@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/listing_output.h"
-#include "listing/scan_context.h"
+#include "listing/file_examination.h"
+#include "listing/scan_output.h"
+#include "listing/scan_settings.h"
 #include "refdata/crc32.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
@@ -31,33 +32,41 @@ struct DecodedEntry {
 class DecoderRun {
  public:
   explicit DecoderRun(const TempDir& directory) {
-    context.listing_prefix = kPrefix;
-    context.two_line = true;
-    context.listing_file.stream = OwnedFile(std::fopen((directory / "LIST.TXT").c_str(), "wb+"));
-    context.comparison_file.stream = OwnedFile(std::fopen((directory / "LIST.CMP").c_str(), "wb+"));
+    settings.two_line = true;
+    settings.listing_file = true;
+    settings.comparison_file = true;
+    output.listing_file.stream = OwnedFile(std::fopen((directory / "LIST.TXT").c_str(), "wb+"));
+    output.comparison_file.stream = OwnedFile(std::fopen((directory / "LIST.CMP").c_str(), "wb+"));
   }
   DecoderRun(const DecoderRun&) = delete;
   DecoderRun& operator=(const DecoderRun&) = delete;
 
+  // Runs `decode` on a FileExamination of `path` as detected into `format`.
   template <typename Decode>
   DecodedEntry Run(const std::string& path, const DetectedFormat& format, Decode decode) {
-    context.current_path = path;
-    context.detected = format;
-    uint64_t listing_before = context.listing_file.position;
-    uint64_t comparison_before = context.comparison_file.position;
+    FileExamination file(settings);
+    file.path = path;
+    file.listing_prefix = prefix;
+    file.detected = format;
+    uint64_t listing_before = output.listing_file.position;
+    uint64_t comparison_before = output.comparison_file.position;
     std::fflush(stdout);
     testing::internal::CaptureStdout();
-    decode(context);
-    AppendEntry(context);  // as the dispatch does after the decoder
+    decode(file);
+    AppendEntry(output, file.entry);  // as the writer does after the decoder
     std::fflush(stdout);
+    last_checksum = file.last_checksum;
     DecodedEntry entry;
     entry.screen = testing::internal::GetCapturedStdout();
-    entry.listing = Tail(context.listing_file.stream.get(), listing_before);
-    entry.comparison = Tail(context.comparison_file.stream.get(), comparison_before);
+    entry.listing = Tail(output.listing_file.stream.get(), listing_before);
+    entry.comparison = Tail(output.comparison_file.stream.get(), comparison_before);
     return entry;
   }
 
-  ScanContext context;
+  ScanSettings settings;
+  ScanOutput output;
+  std::string prefix = kPrefix;         // the listing prefix of the images decoded
+  uint32_t last_checksum = 0xFFFFFFFF;  // of the latest image decoded
 
  private:
   static std::string Tail(std::FILE* stream, uint64_t from) {
@@ -81,13 +90,12 @@ inline void ExpectRecordedWhole(const DecodedEntry& entry, uint32_t checksum) {
 }
 
 // Writes a database file of `entries` to `path` and opens it for the
-// decoders' lookup; the caller closes the file handed back.
-inline std::FILE* OpenDatabase(ScanContext& context, const std::string& path,
-                               const std::vector<DatabaseEntry>& entries) {
+// decoders' lookup.
+inline void OpenDatabase(ScanSettings& settings, const std::string& path,
+                         const std::vector<DatabaseEntry>& entries) {
   WriteFile(path, DatabaseFile(entries));
-  context.database_file = std::fopen(path.c_str(), "rb");
-  context.database_size = static_cast<int64_t>(entries.size() * kDatabaseRecordSize);
-  return context.database_file;
+  settings.database_file = OwnedFile(std::fopen(path.c_str(), "rb"));
+  settings.database_size = static_cast<int64_t>(entries.size() * kDatabaseRecordSize);
 }
 
 // CRC-32/CKSUM register after `data` on top of `reg` (start with 0, finish

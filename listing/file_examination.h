@@ -1,0 +1,55 @@
+// One file under examination: its path and listing prefix as the walk gave
+// them, the image open for the detector, the decoder and the checksum, what
+// the detector found, and the listing entry rendered for it. Each file gets
+// its own, on whichever thread examines it; the run's settings are only read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "listing/detected_format.h"
+#include "listing/scan_settings.h"
+#include "platform/owned_file.h"
+#include "refdata/console_type.h"
+
+namespace vorn {
+
+// One file's listing entry as its decoder (or the unknown-file path) renders
+// it, apart from the run's files: its lines as the screen shows them and as
+// the listing file holds them, its comparison record with positions relative
+// to the entry's start, and the counts it adds. The one writer (AppendEntry in
+// listing/scan_output.h) appends it to the run's output in walk order and
+// fixes the record's positions. An entry without lines carries what the walk
+// itself reports in its place (a folder it cannot read, an archive's
+// messages and count).
+struct RenderedEntry {
+  std::string messages;       // what the file's examination reported, shown before its lines
+  std::string screen;         // lines ending in "\n"
+  std::string listing;        // the same lines ending in "\r\n" (with a listing file)
+  bool has_record = false;    // with a comparison file
+  uint64_t record_start = 0;  // positions in `listing`
+  uint64_t record_end = 0;
+  uint32_t record_checksum = 0;
+  FamilyCounts family_counts{};        // counted for this file
+  int64_t files_examined = 0;          // 1 for a listed plain file
+  int64_t archive_files_examined = 0;  // 1 for a listed file from an archive
+  int64_t archives_examined = 0;       // 1 for an archive the walk found
+};
+
+struct FileExamination {
+  explicit FileExamination(const ScanSettings& run_settings) : settings(run_settings) {}
+  FileExamination(const FileExamination&) = delete;
+  FileExamination& operator=(const FileExamination&) = delete;
+
+  const ScanSettings& settings;
+  std::string path;            // full path of the file
+  std::string listing_prefix;  // the common columns of the first listing line
+  // The file as the detector read it, for the decoder and the checksum to
+  // read on from; closed with the examination (empty when not open).
+  OwnedFile image;
+  DetectedFormat detected;              // the detector's result
+  uint32_t last_checksum = 0xFFFFFFFF;  // the checksum of the image
+  RenderedEntry entry;
+};
+
+}  // namespace vorn

@@ -1,0 +1,55 @@
+// Everything a run writes, through one writer: standard output, the listing
+// file (-out=) and the comparison file (-compfile=), and the counts that the
+// summary shows. Entries, the walk's own messages and the summary are
+// appended here in the order they are to appear, so nothing written to
+// standard output can overtake the listing; the scan's examination queue is
+// what appends them, in walk order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "listing/file_examination.h"
+#include "platform/owned_file.h"
+#include "refdata/console_type.h"
+
+namespace vorn {
+
+// An output file of the scan together with its write position (bytes written
+// since it was created), which the comparison records need for every entry.
+struct OutputFile {
+  OwnedFile stream;  // empty: no such file
+  std::string name;
+  // A write that did not complete leaves the stream's error set, which
+  // closing it (OwnedFile::CloseWritten) reports.
+  uint64_t position = 0;
+
+  bool open() const { return static_cast<bool>(stream); }
+};
+
+struct ScanOutput {
+  OutputFile listing_file;     // -out=, binary: lines end in "\r\n"
+  OutputFile comparison_file;  // -compfile=
+
+  int64_t files_examined = 0;
+  int64_t archive_files_examined = 0;
+  int64_t archives_examined = 0;
+  FamilyCounts family_counts{};
+};
+
+// Appends `entry` to the run: its messages, then its lines to standard
+// output, its lines to the listing file, its record to the comparison file
+// (positions counted from the listing file's start), its counts to the run's.
+// Leaves the entry empty, its buffers kept for the next one.
+void AppendEntry(ScanOutput& output, RenderedEntry& entry);
+
+// Appends text of the run's own that is no entry: `screen` to standard
+// output, then `listing` to the listing file when it is open.
+void AppendText(ScanOutput& output, std::string_view screen, std::string_view listing = {});
+
+// Writes `bytes` to `file` and advances its position; marks it failed when the
+// write does not complete. Does nothing when the file is not open.
+void WriteOutput(OutputFile& file, std::string_view bytes);
+
+}  // namespace vorn

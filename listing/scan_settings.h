@@ -1,0 +1,28 @@
+// What every examination of a run reads and none changes: the switches that
+// decide what is computed and printed, the database, and which of the run's
+// files an entry is rendered for. Set while the options are read, then shared
+// read-only by the worker threads.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/owned_file.h"
+
+namespace vorn {
+
+struct ScanSettings {
+  bool two_line = false;       // -l, or implied by -compfile=
+  bool want_checksum = false;  // -f, -db=, -compfile=
+
+  // -db=: read only by position (LookupChecksum), so that every worker can
+  // share it.
+  OwnedFile database_file;
+  int64_t database_size = 0;
+
+  // The run writes a listing file (its entries carry their lines with
+  // "\r\n") and a comparison file (its entries carry their records).
+  bool listing_file = false;
+  bool comparison_file = false;
+};
+
+}  // namespace vorn

@@ -1,0 +1,96 @@
+#include "scan/examine_file.h"
+
+#include <cstdint>
+#include <string>
+
+#include "ident/decoders.h"
+#include "ident/detect_format.h"
+#include "ident/rom_pieces.h"
+#include "listing/listing_output.h"
+#include "listing/listing_text.h"
+#include "platform/folder.h"
+#include "platform/platform.h"
+#include "refdata/database_lookup.h"
+
+namespace vorn {
+
+namespace {
+
+// A file that no decoder recognised: listed as "UNKN" unless the database
+// knows its checksum.
+void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, uint64_t file_size) {
+  std::string type_code = "UNKN";
+  std::string title;
+  std::string checksum_text;
+  uint32_t checksum = 0;  // also a file that could not be read gets its record
+  const ScanSettings& settings = context.settings;
+  if (settings.want_checksum) {
+    const Result<uint32_t> taken =
+        UnknownFileChecksum(RomFile{context.image.get(), context.path}, file_size);
+    if (taken) {
+      checksum = *taken;
+      context.last_checksum = checksum;
+    } else {
+      context.entry.messages += taken.status().message();
+    }
+    // A checksum of 0 or 1 is shown as none and not looked up.
+    if (checksum > 1) {
+      checksum_text = ChecksumText(checksum);
+      if (settings.database_file) {
+        LookupChecksum(settings.database_file.get(), settings.database_size, checksum, title,
+                       type_code, context.entry.family_counts);
+      }
+    }
+  }
+
+  if (options.ignore_unknown && type_code == "UNKN") {
+    // Under -i an unknown file is neither listed nor counted.
+    context.entry.files_examined = 0;
+    context.entry.archive_files_examined = 0;
+    return;
+  }
+
+  uint64_t entry_start = EntryPosition(context);
+  AddEntryLine(context, context.listing_prefix + "[" + PadField(type_code, 4) + "/  /   ] [" +
+                            PadField(title, 30) + "]");
+  if (settings.two_line) {
+    AddEntryLine(context, "[                    ] [   /   /   /   /   ]   [" +
+                              PadField(checksum_text, 30) + "]");
+  }
+  // Also a checksum of 0 or 1 goes into the record as it is.
+  AddComparisonRecord(context, entry_start, checksum);
+}
+
+}  // namespace
+
+void ExamineFile(FileExamination& examination, const ScanOptions& options, FileToExamine& file) {
+  examination.path = file.path;
+  examination.listing_prefix = file.listing_prefix;
+  examination.detected = DetectedFormat{};
+  examination.last_checksum = 0xFFFFFFFF;
+  (file.from_archive ? examination.entry.archive_files_examined
+                     : examination.entry.files_examined) = 1;
+  DetectedKind kind;
+  if (file.descriptor.is_open()) {
+    kind = DetectFormat(examination.path, file.descriptor.get(), file.size, examination.detected,
+                        examination.entry.messages);
+    // The decoders and the checksum read on through a stream; an unknown file
+    // without a checksum is done with.
+    if (kind != DetectedKind::kUnrecognised || examination.settings.want_checksum) {
+      examination.image = OwnedFile(StreamOfFile(file.descriptor.Release()));
+    } else {
+      file.descriptor.Reset();
+    }
+  } else {
+    // The detector's open file serves the decoder and the checksum as well.
+    examination.image = OwnedFile(OpenRegularFile(examination.path));
+    kind = DetectFormat(examination.path, examination.image.get(), file.size, examination.detected,
+                        examination.entry.messages);
+  }
+  if (!DecodeDetected(examination, file.size, kind)) {
+    ExamineUnknownFile(examination, options, file.size);
+  }
+  examination.image.Reset();
+}
+
+}  // namespace vorn
