@@ -20,6 +20,7 @@
 #include "ident/split_image.h"
 #include "listing/detected_format.h"
 #include "refdata/crc32.h"
+#include "tests/support/nintendo64_images.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -236,27 +237,23 @@ TEST(RomChecksumSnes, HiRomLeavesOutTheSameBytesOfShortImages) {
   }
 }
 
-// One Genesis cartridge stored three ways. The block arrangement holds the odd
-// bytes of each 16 KiB of ROM, then the even bytes; MGD holds the odd bytes of
-// the whole ROM, then the even bytes.
+// One Genesis cartridge stored three ways, each ROM byte where GenesisFileOffset
+// puts it (held to the sample builder's files in rom_pieces_test.cpp): SMD
+// behind a copier header, MGD and BIN.
 struct GenesisFiles {
   std::string smd, mgd, bin;
 };
 
 GenesisFiles GenesisFromRom(const std::string& rom) {
-  GenesisFiles files;
-  files.bin = rom;
-  files.smd = CopierHeader();
-  std::string odd, even;
-  for (size_t i = 0; i < rom.size(); i += 2) {
-    odd += rom[i + 1];
-    even += rom[i];
-  }
-  for (size_t block = 0; block < rom.size() / 16384; ++block) {
-    files.smd += odd.substr(block * 8192, 8192) + even.substr(block * 8192, 8192);
-  }
-  files.mgd = odd + even;
-  return files;
+  auto stored = [&rom](GenesisLayout layout) {
+    std::string file(rom.size(), '\0');
+    for (uint64_t address = 0; address < rom.size(); ++address) {
+      file[GenesisFileOffset(layout, 0, rom.size(), address)] = rom[address];
+    }
+    return file;
+  };
+  return GenesisFiles{CopierHeader() + stored(GenesisLayout::kSmd), stored(GenesisLayout::kMgd),
+                      rom};
 }
 
 TEST(RomChecksumGenesis, SmdMgdAndBinOfOneCartridgeAgree) {
@@ -316,14 +313,8 @@ struct Nintendo64Files {
 };
 
 Nintendo64Files Nintendo64FromRom(const std::string& rom) {
-  Nintendo64Files files{rom, rom, rom};
-  for (size_t i = 0; i + 1 < rom.size(); i += 2)
-    std::swap(files.byte_swapped[i], files.byte_swapped[i + 1]);
-  for (size_t i = 0; i + 3 < rom.size(); i += 4) {
-    std::swap(files.word_reversed[i], files.word_reversed[i + 3]);
-    std::swap(files.word_reversed[i + 1], files.word_reversed[i + 2]);
-  }
-  return files;
+  return Nintendo64Files{rom, test::Stored(rom, Nintendo64ByteOrder::kByteSwapped),
+                         test::Stored(rom, Nintendo64ByteOrder::kWordReversed)};
 }
 
 DetectedFormat Nintendo64Format(Nintendo64ByteOrder order) {
