@@ -9,11 +9,11 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
+#include "ident/game_boy_rom.h"
 #include "ident/game_boy_tables.h"
 #include "ident/maker_code.h"
 #include "ident/rom_reader.h"
 #include "listing/listing_text.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -74,7 +74,9 @@ void DecodeGameBoy(FileExamination& context, uint64_t file_size) {
   const RomBytes header =
       ReadRomBytes(entry->image, kHeaderStart, kHeaderSize,
                    [&](uint64_t address) { return copier_header_size + address; });
-  StartImageChecksum(context, ChecksumLayout::kGameBoy, file_size);
+  StartImageChecksum(context, [&](const RomFile& file) {
+    return GameBoyRomChecksum(file, file_size, copier_header_size);
+  });
 
   char banks[16];
   std::snprintf(banks, sizeof banks, "%2.2d", GameBoyBankCount(header.At(kRomSize)));

@@ -14,10 +14,10 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
+#include "ident/genesis_rom.h"
 #include "ident/genesis_tables.h"
 #include "ident/rom_reader.h"
 #include "listing/listing_text.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -31,18 +31,8 @@ std::string_view FormatName(GenesisLayout layout) {
   return "";
 }
 
-ChecksumLayout ChecksumLayoutOf(GenesisLayout layout) {
-  switch (layout) {
-    case GenesisLayout::kSmd: return ChecksumLayout::kGenesisSmd;
-    case GenesisLayout::kMgd: return ChecksumLayout::kGenesisMgd;
-    case GenesisLayout::kBin: return ChecksumLayout::kGenesisBin;
-  }
-  return ChecksumLayout::kUnknown;
-}
-
 // An MGD file holds whole 128 KiB units of ROM.
 constexpr uint64_t kMgdUnit = 131072;
-constexpr uint64_t kGenesisBlock = 16384;
 constexpr uint64_t kMegabit = 131072;
 
 // The cartridge header fields, by ROM address.
@@ -69,25 +59,6 @@ GenesisLayout SettleLayout(std::FILE* image, uint64_t file_size, GenesisLayout l
     return GenesisLayout::kMgd;
   }
   return GenesisLayout::kSmd;
-}
-
-// Where ROM address `address` lies in the file. SMD: in its 16 KiB block, the
-// odd byte in the first 8 KiB and the even byte in the second. MGD: the odd
-// byte in the first half of the file, the even one in the second; no copier
-// header is assumed. BIN: in order.
-uint64_t GenesisFileOffset(GenesisLayout layout, uint64_t copier_header_size, uint64_t file_size,
-                           uint64_t address) {
-  const bool odd = address % 2 == 1;
-  switch (layout) {
-    case GenesisLayout::kSmd: {
-      const uint64_t in_block = address % kGenesisBlock;
-      return copier_header_size + (address - in_block) + (odd ? 0 : kGenesisBlock / 2) +
-             in_block / 2;
-    }
-    case GenesisLayout::kMgd: return (odd ? 0 : file_size / 2) + address / 2;
-    case GenesisLayout::kBin: return copier_header_size + address;
-  }
-  return copier_header_size + address;
 }
 
 RomBytes ReadGenesisHeader(std::FILE* image, GenesisLayout layout, uint64_t file_size,
@@ -135,15 +106,11 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
   std::string country(UpToNul(header.Text(kCountry, 3)));
   std::string company = CompanyName(header.Text(kCompanyCode, 5));
 
-  StartImageChecksum(context, ChecksumLayoutOf(layout), file_size);
-
   // Further part files are only measured (and, for SMD, checksummed on).
   uint64_t total_size = file_size;
+  GenesisImage image{layout, file_size, copier_header_size, {}};
   auto take_part = [&](const std::string& name, uint64_t length) {
-    if (context.settings.want_checksum && layout == GenesisLayout::kSmd) {
-      RomChecksum(name, ChecksumLayout::kPartFile, length, context.detected, context.last_checksum,
-                  &context.entry.messages);
-    }
+    if (layout == GenesisLayout::kSmd) image.further_parts.push_back(SplitPart{name, length});
   };
   if (std::optional<size_t> position = NumberedSeriesPosition(context.path)) {
     total_size += ForEachFurtherPart(context.path, *position, take_part);
@@ -151,6 +118,7 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
   if (std::optional<size_t> position = LetteredSeriesPosition(context.path)) {
     total_size += ForEachFurtherPart(context.path, *position, take_part);
   }
+  StartImageChecksum(context, [&](const RomFile& file) { return GenesisRomChecksum(file, image); });
 
   if (IsBlank(us_title)) us_title = japanese_title;
   const uint64_t megabits =

@@ -9,10 +9,10 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
+#include "ident/nintendo64_rom.h"
 #include "ident/nintendo64_tables.h"
 #include "ident/rom_reader.h"
 #include "listing/listing_text.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -69,7 +69,9 @@ void DecodeNintendo64(FileExamination& context, uint64_t file_size) {
                                  : Nintendo64MemoryText(header.CharAt(kGameType));
   const std::string maker = std::string(Nintendo64MakerName(prefix)) + prefix;
 
-  StartImageChecksum(context, ChecksumLayout::kNintendo64, file_size);
+  StartImageChecksum(context, [&](const RomFile& file) {
+    return Nintendo64RomChecksum(file, file_size, context.detected.nintendo64_order);
+  });
 
   char size_field[24];
   std::snprintf(size_field, sizeof size_field, "%3.3llu",

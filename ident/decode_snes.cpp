@@ -12,9 +12,9 @@
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
 #include "ident/maker_code.h"
+#include "ident/snes_rom.h"
 #include "ident/snes_tables.h"
 #include "listing/listing_text.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -73,20 +73,16 @@ std::string_view CopierFormat(std::FILE* image, uint64_t file_size) {
   return "SMC";
 }
 
-// Adds the sizes of the further part files of a split image (NAME.2, NAME.3,
-// ... or NAMEB.EXT, NAMEC.EXT, ...) to `total`. A LoROM image's parts are
-// checksummed one by one, each behind the parts before it; a HiROM image's
-// checksum has taken its parts already.
-void GatherSplitParts(FileExamination& context, bool lorom, uint64_t& total) {
-  const std::string& path = context.path;
+// The further part files of a split image (NAME.2, NAME.3, ... or NAMEB.EXT,
+// NAMEC.EXT, ...), for the size and the checksum.
+std::vector<SplitPart> GatherSplitParts(const std::string& path) {
+  std::vector<SplitPart> parts;
   std::optional<size_t> position = SeriesPosition(path);
-  if (!position) return;
-  total += ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
-    if (context.settings.want_checksum && lorom) {
-      RomChecksum(part, ChecksumLayout::kPartFile, size, context.detected, context.last_checksum,
-                  &context.entry.messages);
-    }
+  if (!position) return parts;
+  ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
+    parts.push_back(SplitPart{part, size});
   });
+  return parts;
 }
 
 }  // namespace
@@ -100,11 +96,11 @@ void DecodeSnes(FileExamination& context, uint64_t file_size) {
   int licensee = header.licensee;
   if (licensee == 0x33) licensee = MakerCode(entry->image, block);
 
-  const bool lorom = block < kSnesHiRomThreshold;
-  StartImageChecksum(context, lorom ? ChecksumLayout::kSnesLoRom : ChecksumLayout::kSnesHiRom,
-                     file_size);
+  const SnesImage image{file_size, static_cast<uint64_t>(context.detected.copier_header_size),
+                        block, GatherSplitParts(context.path)};
+  StartImageChecksum(context, [&](const RomFile& file) { return SnesRomChecksum(file, image); });
   uint64_t total = file_size;
-  GatherSplitParts(context, lorom, total);
+  for (const SplitPart& part : image.further_parts) total += part.length;
 
   // Whole megabits of ROM data; a file shorter than its copier header has none.
   int64_t rom_bytes = static_cast<int64_t>(total) - context.detected.copier_header_size;

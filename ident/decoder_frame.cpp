@@ -6,7 +6,6 @@
 #include "listing/listing_text.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 
@@ -31,11 +30,15 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
   return bytes;
 }
 
-void StartImageChecksum(FileExamination& file, ChecksumLayout layout, uint64_t file_size) {
+void StartImageChecksum(FileExamination& file,
+                        const std::function<Result<uint32_t>(const RomFile& image)>& checksum) {
   file.last_checksum = 0xFFFFFFFF;
-  if (file.settings.want_checksum) {
-    RomChecksum(file.image.get(), file.path, layout, file_size, file.detected, file.last_checksum,
-                &file.entry.messages);
+  if (!file.settings.want_checksum) return;
+  const Result<uint32_t> taken = checksum(RomFile{file.image.get(), file.path});
+  if (taken) {
+    file.last_checksum = *taken;
+  } else {
+    file.entry.messages += taken.status().message();
   }
 }
 

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "ident/rom_pieces.h"
+#include "ident/split_image.h"
 #include "listing/file_examination.h"
-#include "refdata/rom_checksum.h"
-#include "refdata/split_image.h"
+#include "platform/status.h"
 
 namespace vorn {
 
@@ -34,9 +35,11 @@ std::optional<ImageEntry> BeginImageEntry(FileExamination& file, ConsoleType fam
 // read as 0.
 std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, size_t length);
 
-// Presets last_checksum to 0xFFFFFFFF and, when checksums are wanted, has
-// RomChecksum continue it over file.path with `layout`.
-void StartImageChecksum(FileExamination& file, ChecksumLayout layout, uint64_t file_size);
+// Presets last_checksum to 0xFFFFFFFF and, when checksums are wanted, sets it
+// to what `checksum` takes of the image (the detector's open file, else
+// file.path); a failure leaves it and adds its message to the entry's.
+void StartImageChecksum(FileExamination& file,
+                        const std::function<Result<uint32_t>(const RomFile& image)>& checksum);
 
 // The third field of the second line when checksums are wanted: the checksum
 // text of last_checksum, replaced by the database title when the database

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "listing/detected_format.h"
 #include "listing/scan_settings.h"
 #include "platform/owned_file.h"
 #include "refdata/console_type.h"
-#include "refdata/detected_format.h"
 
 namespace vorn {
 

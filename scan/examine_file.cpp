@@ -5,12 +5,12 @@
 
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
+#include "ident/rom_pieces.h"
 #include "listing/listing_output.h"
 #include "listing/listing_text.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 
@@ -22,12 +22,18 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
   std::string type_code = "UNKN";
   std::string title;
   std::string checksum_text;
-  uint32_t checksum = 0;
+  uint32_t checksum = 0;  // also a file that could not be read gets its record
   const ScanSettings& settings = context.settings;
   if (settings.want_checksum) {
-    checksum = RomChecksum(context.image.get(), context.path, ChecksumLayout::kUnknown, file_size,
-                           context.detected, context.last_checksum, &context.entry.messages);
-    // 0 and 1 are what the checksum gives for a file it could not read.
+    const Result<uint32_t> taken =
+        UnknownFileChecksum(RomFile{context.image.get(), context.path}, file_size);
+    if (taken) {
+      checksum = *taken;
+      context.last_checksum = checksum;
+    } else {
+      context.entry.messages += taken.status().message();
+    }
+    // A checksum of 0 or 1 is shown as none and not looked up.
     if (checksum > 1) {
       checksum_text = ChecksumText(checksum);
       if (settings.database_file) {
@@ -51,7 +57,7 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
     AddEntryLine(context, "[                    ] [   /   /   /   /   ]   [" +
                               PadField(checksum_text, 30) + "]");
   }
-  // Also a checksum of 0 or 1 goes into the record as it came.
+  // Also a checksum of 0 or 1 goes into the record as it is.
   AddComparisonRecord(context, entry_start, checksum);
 }
 

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "ident/genesis_rom.h"
+#include "ident/nintendo64_rom.h"
+#include "ident/snes_rom.h"
 #include "platform/platform.h"
 #include "refdata/crc32.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -76,23 +78,24 @@ void BM_Hardware512(benchmark::State& state) {
   BM_Kernel(state, Crc32Hardware512, kImageSize, HasHardware512Crc32(), kNoClmul512);
 }
 
+// The image's checksum by its family's reader: SNES LoROM (layout 1), Genesis
+// BIN (layout 4) or Nintendo 64 (layout 6) in `order`.
+uint32_t ImageChecksum(ChecksumLayout layout, Nintendo64ByteOrder order) {
+  const RomFile file{nullptr, ImagePath()};
+  switch (layout) {
+    case ChecksumLayout::kSnesLoRom:
+      return *SnesRomChecksum(file, SnesImage{kImageSize, 0, 0x7FC0, {}});
+    case ChecksumLayout::kGenesisBin:
+      return *GenesisRomChecksum(file, GenesisImage{GenesisLayout::kBin, kImageSize, 0, {}});
+    default: return *Nintendo64RomChecksum(file, kImageSize, order);
+  }
+}
+
 void BM_RomChecksum(benchmark::State& state, ChecksumLayout layout,
                     Nintendo64ByteOrder order = Nintendo64ByteOrder::kByteSwapped) {
-  const std::string& path = ImagePath();
-  DetectedFormat format;
-  format.kind =
-      layout == ChecksumLayout::kSnesLoRom ? DetectedKind::kSnes : DetectedKind::kGenesisPlain;
-  format.snes_header_offset = 0x7FC0;
-  if (layout == ChecksumLayout::kNintendo64) {
-    format.kind = DetectedKind::kNintendo64;
-    format.copier_header_size = 1536;
-    format.nintendo64_order = order;
-  }
-  uint32_t last = 0xFFFFFFFF;
-  benchmark::DoNotOptimize(RomChecksum(path, layout, kImageSize, format, last));  // warm
+  benchmark::DoNotOptimize(ImageChecksum(layout, order));  // warm
   for (auto _ : state) {
-    last = 0xFFFFFFFF;
-    benchmark::DoNotOptimize(RomChecksum(path, layout, kImageSize, format, last));
+    benchmark::DoNotOptimize(ImageChecksum(layout, order));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(kImageSize));

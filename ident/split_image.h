@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,5 +24,15 @@ std::optional<size_t> SeriesPosition(const std::string& path);
 // at `position` by one. False (and `name` unchanged) when the character is
 // 0xFF already: a series never wraps round to a zero byte.
 bool StepToNextPart(std::string& name, size_t position);
+
+// A further part of a split image, as found: its name and its length.
+struct SplitPart {
+  std::string name;
+  uint64_t length = 0;
+};
+
+// The copier header of a part file: 512 bytes when its length is no whole
+// number of KiB.
+constexpr uint64_t PartHeaderSize(uint64_t length) { return length % 1024 != 0 ? 512 : 0; }
 
 }  // namespace vorn
