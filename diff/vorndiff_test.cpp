@@ -221,14 +221,14 @@ TEST(VornDiffCollections, EntriesOfSixtyFourKibibytesAndMoreAreCopiedWhole) {
   EXPECT_TRUE(got == expected);
 }
 
-TEST(VornDiffCollections, EntriesCopiedExactlyAndNeverPastTheListing) {
+TEST(VornDiffCollections, EntriesCopiedExactlyAndATrailingPieceIsNoRecord) {
   TempDir dir;
-  // An entry far longer than two lines, and a record pointing past the end.
+  // An entry far longer than two lines. (Records past the end of the listing
+  // are in tests/reliability/odd_data_files_test.cpp.)
   std::string big(5000, 'x');
   big += "\r\n";
   WriteCollection(dir, "ONE.TXT", "ONE.DAT", "ONE.TXT", {{big, 4}});
   std::string comparison = ReadFile(dir / "ONE.DAT");
-  comparison += test::ComparisonRecordBytes(100000, 100050, 8);
   comparison += "xyz";  // a trailing piece is no record
   WriteFile(dir / "ONE.DAT", comparison);
   WriteCollection(dir, "TWO.TXT", "TWO.DAT", "TWO.TXT", {});
