@@ -4,10 +4,12 @@
 // screen, listing file and comparison file byte for byte.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -262,6 +264,55 @@ TEST(ThreadedScan, ALowDescriptorLimitGivesTheOneThreadOutput) {
   ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
   EXPECT_EQ(by_one.run.output.find("Could not"), std::string::npos) << by_one.run.output;
   ExpectSame(by_one, by_sixteen, "-threads=16 under 40 descriptors");
+}
+
+// A scan whose address space cannot hold the stacks of all its worker threads
+// (each as large as the stack limit): a few of them, or none, are made, and
+// the run lists what one thread lists, ends with 0 and removes its run
+// folder. Under the sanitizers the address space cannot be held small.
+TEST(ThreadedScan, WorkerThreadsTheSystemWillNotMakeAreDoneWithout) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need a large address space";
+#endif
+  TempDir dir;
+  BuildRandomTree(dir / "tree", 4, SampleImages(dir));
+  fs::create_directories(dir / "tmpx");
+  const std::vector<std::string> options = {"-f", "-r", "-zip", "-temp=tmpx", "-out=L.TXT", "tree"};
+  std::vector<std::string> one = options;
+  one.push_back("-threads=1");
+  const ScanOutput by_one = Scan(dir, one);
+  ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
+  struct Limits {
+    rlim_t stack, address_space;
+  } limits[] = {
+      {rlim_t{8} << 20, rlim_t{150000} << 10},  // room for some
+      {rlim_t{512} << 20, rlim_t{384} << 20},   // room for none
+  };
+  for (const Limits& limit : limits) {
+    SCOPED_TRACE("stacks of " + std::to_string(limit.stack >> 20) + " MiB");
+    fs::remove(dir / "L.TXT");
+    const std::string screen = dir / "SCREEN";
+    const int status = test::InChild([&] {
+      std::vector<std::string> all = {VORNSCAN_PROGRAM, "-threads=16"};
+      all.insert(all.end(), options.begin(), options.end());
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      if (!std::freopen(screen.c_str(), "w", stdout)) _exit(125);
+      const rlimit stack = {limit.stack, limit.stack};
+      const rlimit address_space = {limit.address_space, limit.address_space};
+      if (setrlimit(RLIMIT_STACK, &stack) != 0 || setrlimit(RLIMIT_AS, &address_space) != 0) {
+        _exit(124);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(screen), by_one.run.output);
+    EXPECT_EQ(ReadFile(dir / "L.TXT"), by_one.listing);
+    EXPECT_TRUE(fs::is_empty(dir / "tmpx/VORNINFO.XXX"));
+  }
 }
 
 TEST(ThreadedScan, ThreadCountOutsideOneToSixteenEndsTheRun) {
