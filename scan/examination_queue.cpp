@@ -145,7 +145,7 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
         // Its entry will not be appended: the file is only closed.
         file.Close();
       } else if (unopened && !OpenListedFile(queue.options, file)) {
-        // Passed over, as the walk passes it over: no entry.
+        // One of the run's outputs, passed over as the walk passes it over.
       } else {
         if (unopened && file.size > kBatchFileSize) {
           queue.large_unopened.store(true, std::memory_order_relaxed);

@@ -315,6 +315,63 @@ TEST(ThreadedScan, WorkerThreadsTheSystemWillNotMakeAreDoneWithout) {
   }
 }
 
+// Files removed or renamed after their folder was read are listed as files
+// that cannot be opened, on every thread count byte for byte alike: named in
+// "Could not open file", counted, and listed without a size or a date. A
+// stand-in ARJ lister removes and renames them: the walk runs it after it
+// read the folder and before it opens the folder's files. The small files are
+// opened by the workers, the large one by the walk.
+TEST(ThreadedScan, FilesGoneSinceTheirFolderWasReadAreListedAsUnopened) {
+  TempDir dir;
+  WriteFile(dir / "bin/lsar",
+            "#!/bin/sh\n"
+            "cd \"$ROMS\" && rm S0100.BIN T2.BIN && mv S0200.BIN A_NEW.BIN\n"
+            "echo '{\"lsarContents\": []}'\n");
+  fs::permissions(dir / "bin/lsar", fs::perms::owner_all);
+  fs::create_directories(dir / "tmp");
+  const std::vector<std::string> environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
+                                                "ROMS=" + (dir / "roms"), "TZ=UTC"};
+  auto scan = [&](const std::string& threads) {
+    fs::remove_all(dir / "roms");
+    std::mt19937 random(5);
+    for (int i = 0; i < 300; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "S%04d.BIN", i);
+      WriteFile(dir / ("roms/" + std::string(name)), RandomBytes(random, random() % 5000));
+    }
+    for (int i = 0; i < 4; ++i) {
+      WriteFile(dir / ("roms/T" + std::to_string(i) + ".BIN"), RandomBytes(random, 200000));
+    }
+    WriteFile(dir / "roms/X.ARJ", "read by the stand-in");
+    return Scan(
+        dir,
+        {"-arj", "-l", "-f", "-temp=tmp", "-dir=roms", "-out=L.TXT", "-compfile=L.CMP", threads},
+        environment);
+  };
+  const ScanOutput by_one = scan("-threads=1");
+  ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
+  const std::string unopened =
+      "  [UNKN/  /   ] [                              ]\n"
+      "[                    ] [   /   /   /   /   ]   [" +
+      std::string(30, ' ') + "]\n";
+  for (const char* name : {"S0100.BIN", "S0200.BIN", "T2.BIN"}) {
+    const std::string path = std::string("roms/") + name;
+    char prefix[40];
+    std::snprintf(prefix, sizeof prefix, "%-12s         0 00-00-00", name);
+    EXPECT_NE(by_one.run.output.find("Could not open file " + path + "\nCould not open " + path +
+                                     " for reading\n" + prefix + unopened),
+              std::string::npos)
+        << name << "\n"
+        << by_one.run.output;
+  }
+  EXPECT_EQ(by_one.run.output.find("A_NEW"), std::string::npos);
+  EXPECT_NE(by_one.run.output.find("\nExamined 304 files along with 0 files in 1 archives\n"),
+            std::string::npos);
+  for (const char* threads : {"-threads=2", "-threads=8", "-threads=16"}) {
+    ExpectSame(by_one, scan(threads), threads);
+  }
+}
+
 TEST(ThreadedScan, ThreadCountOutsideOneToSixteenEndsTheRun) {
   TempDir dir;
   const char* refused[] = {
