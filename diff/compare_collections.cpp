@@ -166,9 +166,12 @@ Status FillScratch(ScratchFile& scratch, const Collection& collection, const Lis
   return scratch.Fill(std::move(*records));
 }
 
+// A heading names the two listings as a listing shows names: a control byte
+// in a head must neither break the line nor reach a terminal that shows the
+// difference file.
 void WriteHeading(std::FILE* difference, const char* format, const std::string& first,
                   const std::string& second) {
-  std::fprintf(difference, format, first.c_str(), second.c_str());
+  std::fprintf(difference, format, Printable(first).c_str(), Printable(second).c_str());
 }
 
 // Both scratch files back at their first record.
