@@ -4,7 +4,6 @@
 // screen, listing file and comparison file byte for byte.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -283,32 +282,21 @@ TEST(ThreadedScan, WorkerThreadsTheSystemWillNotMakeAreDoneWithout) {
   const ScanOutput by_one = Scan(dir, one);
   ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
   struct Limits {
-    rlim_t stack, address_space;
+    uint64_t stack, address_space;
   } limits[] = {
-      {rlim_t{8} << 20, rlim_t{150000} << 10},  // room for some
-      {rlim_t{512} << 20, rlim_t{384} << 20},   // room for none
+      {uint64_t{8} << 20, uint64_t{150000} << 10},  // room for some
+      {uint64_t{512} << 20, uint64_t{384} << 20},   // room for none
   };
   for (const Limits& limit : limits) {
     SCOPED_TRACE("stacks of " + std::to_string(limit.stack >> 20) + " MiB");
     fs::remove(dir / "L.TXT");
     const std::string screen = dir / "SCREEN";
-    const int status = test::InChild([&] {
-      std::vector<std::string> all = {VORNSCAN_PROGRAM, "-threads=16"};
-      all.insert(all.end(), options.begin(), options.end());
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      if (!std::freopen(screen.c_str(), "w", stdout)) _exit(125);
-      const rlimit stack = {limit.stack, limit.stack};
-      const rlimit address_space = {limit.address_space, limit.address_space};
-      if (setrlimit(RLIMIT_STACK, &stack) != 0 || setrlimit(RLIMIT_AS, &address_space) != 0) {
-        _exit(124);
-      }
-      execv(argv[0], argv.data());
-      _exit(127);
-    });
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::vector<std::string> many = options;
+    many.push_back("-threads=16");
+    const RunResult r = test::RunProgramWithStandardOutput(
+        VORNSCAN_PROGRAM, many, dir.path(), screen,
+        {{RLIMIT_STACK, limit.stack}, {RLIMIT_AS, limit.address_space}});
+    EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(ReadFile(screen), by_one.run.output);
     EXPECT_EQ(ReadFile(dir / "L.TXT"), by_one.listing);
     EXPECT_TRUE(fs::is_empty(dir / "tmpx/VORNINFO.XXX"));
