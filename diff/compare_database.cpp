@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "diff/scratch_file.h"
 #include "refdata/comparison_record.h"
@@ -31,7 +33,9 @@ Status CompareWithDatabase(std::FILE* comparison_file, std::string_view comparis
   ScratchFile scratch(kDatabaseScratchName);
   if (Status created = scratch.Create(); !created) return created;
   ReadComparisonHead(comparison_file);
-  if (Status filled = scratch.Fill(comparison_file, comparison_name); !filled) return filled;
+  Result<std::vector<ComparisonRecord>> records = ReadRecords(comparison_file, comparison_name);
+  if (!records) return records.status();
+  if (Status filled = scratch.Fill(std::move(*records)); !filled) return filled;
   if (Status started = scratch.StartReading("Could not reopen temp file %s for reading\n");
       !started) {
     return started;

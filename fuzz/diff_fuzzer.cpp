@@ -7,11 +7,12 @@
 // 16-bit lengths, then the first comparison file's records, the second's (or
 // the database), and the two listings.
 //
-// Properties: the difference file is exactly both sections, each holding the
-// entries of its side whose checksum the other side lacks, by ascending
-// checksum (equal ones in reverse file order), each copied from its listing
-// as far as the listing holds it and never beyond; the scratch files are
-// gone afterwards. The database report holds one line per database record
+// Properties: when the records of both sides describe whole entries of their
+// listings, one after another, the difference file is exactly both sections,
+// each holding the entries of its side whose checksum the other side lacks,
+// by ascending checksum (equal ones in reverse file order), each copied from
+// its listing; otherwise the run fails and writes nothing. The scratch files
+// are gone afterwards. The database report holds one line per database record
 // whose checksum the collection lacks (exactly those, when the database is
 // sorted without duplicates), each line one line.
 #include <algorithm>
@@ -54,6 +55,19 @@ std::set<uint32_t> Checksums(const std::vector<Record>& records) {
   return checksums;
 }
 
+// True when each record's entry begins where the one before it ended and the
+// last ends within the listing (positions of 32 bits, the end counted from
+// the lengths).
+bool Fits(const std::vector<Record>& records, size_t listing_size) {
+  if (records.empty()) return true;
+  uint64_t end = records[0].start;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0 && records[i].start != records[i - 1].end) return false;
+    end += static_cast<uint32_t>(records[i].end - records[i].start);
+  }
+  return end <= listing_size;
+}
+
 // One section: the entries of `mine` whose checksum `theirs` lacks.
 std::string Section(std::vector<Record> mine, const std::vector<Record>& theirs,
                     std::string_view listing) {
@@ -64,9 +78,7 @@ std::string Section(std::vector<Record> mine, const std::vector<Record>& theirs,
   std::string section;
   for (const Record& r : mine) {
     if (lacking.count(r.checksum) != 0) continue;
-    uint32_t length = r.end - r.start;  // whole, however long
-    if (r.start >= listing.size()) continue;
-    section.append(listing.substr(r.start, length));
+    section.append(listing.substr(r.start, r.end - r.start));
   }
   return section;
 }
@@ -109,10 +121,14 @@ void FuzzCollections(int heads, std::string_view records1, std::string_view reco
     VORN_FUZZ_CHECK(!ok && written.empty());
     return;
   }
-  VORN_FUZZ_CHECK(ok);
   VORN_FUZZ_CHECK(NoScratchFilesLeft());
   std::vector<Record> r1 = Records(records1);
   std::vector<Record> r2 = Records(records2);
+  if (!Fits(r1, listing1.size()) || !Fits(r2, listing2.size())) {
+    VORN_FUZZ_CHECK(!ok && written.empty());
+    return;
+  }
+  VORN_FUZZ_CHECK(ok);
   std::string name1 = "L1.TXT";
   std::string name2 = heads == 2 ? "L1.TXT" : "L2.TXT";
   std::string expected = "Files in " + name1 + " that aren't in " + name2 + " :\r\n" +

@@ -98,8 +98,9 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
         continue;
       }
       // Opened relative to the folder, and measured on the open file. When it
-      // cannot be opened the dispatch tries its path and says so; a file that
-      // is gone, or no longer a file, is passed over.
+      // cannot be opened (unreadable, or gone since the folder was read) the
+      // dispatch tries its path and says so; the run's own outputs are passed
+      // over.
       FileToExamine file;
       if (!OpenFolderFile(options, folder, entry, ListedName(options, directory, entry.name),
                           file)) {
