@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/owned_file.h"
@@ -32,6 +33,9 @@ namespace vorn {
 class ReplacedOutput {
  public:
   ReplacedOutput() = default;
+  // An output already open as a stream (an anonymous file, a file the caller
+  // made itself): written as it stands, as a stream target is.
+  ReplacedOutput(OwnedFile stream) : stream_(std::move(stream)) {}  // NOLINT: a stream converts
   ReplacedOutput(const ReplacedOutput&) = delete;
   ReplacedOutput& operator=(const ReplacedOutput&) = delete;
   ReplacedOutput(ReplacedOutput&& other) noexcept;
@@ -63,7 +67,8 @@ class ReplacedOutput {
   bool Identity(uint64_t& device, uint64_t& inode) const;
 
  private:
-  friend std::vector<std::string> CommitOutputs(const std::vector<ReplacedOutput*>& outputs);
+  friend std::vector<const ReplacedOutput*> CommitOutputs(
+      const std::vector<ReplacedOutput*>& outputs);
   bool Finish();   // all bytes into the new file, which is closed
   bool Replace();  // the new file renamed over the target
 
@@ -82,9 +87,9 @@ class ReplacedOutput {
 // flushed into its new file first, and only when every one got all its bytes
 // are they renamed over their targets, the stop signals held off meanwhile,
 // so that a signal finds every target replaced or none. Otherwise none is
-// replaced and every one is abandoned. Returns the targets of the outputs
-// that did not get all their bytes (or could not be renamed), in the order
-// given; empty when all were committed.
-std::vector<std::string> CommitOutputs(const std::vector<ReplacedOutput*>& outputs);
+// replaced and every one is abandoned. Returns the outputs that did not get
+// all their bytes (or could not be renamed), in the order given; empty when
+// all were committed.
+std::vector<const ReplacedOutput*> CommitOutputs(const std::vector<ReplacedOutput*>& outputs);
 
 }  // namespace vorn

@@ -241,15 +241,15 @@ bool ReplacedOutput::Identity(uint64_t& device, uint64_t& inode) const {
   return true;
 }
 
-std::vector<std::string> CommitOutputs(const std::vector<ReplacedOutput*>& outputs) {
-  std::vector<std::string> failed;
+std::vector<const ReplacedOutput*> CommitOutputs(const std::vector<ReplacedOutput*>& outputs) {
+  std::vector<const ReplacedOutput*> failed;
   for (ReplacedOutput* output : outputs) {
-    if (output->stream_ && !output->Finish()) failed.push_back(output->target_);
+    if (output->stream_ && !output->Finish()) failed.push_back(output);
   }
   if (failed.empty()) {
     SignalsHeld held;
     for (ReplacedOutput* output : outputs) {
-      if (output->finished_ && !output->Replace()) failed.push_back(output->target_);
+      if (output->finished_ && !output->Replace()) failed.push_back(output);
     }
   }
   for (ReplacedOutput* output : outputs) output->Abandon();

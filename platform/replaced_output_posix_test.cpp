@@ -180,7 +180,7 @@ TEST(CommitOutputs, AllOrNone) {
   Write(a, "new a");
   Write(full, "x");
   Write(b, "new b");
-  EXPECT_EQ(CommitOutputs({&a, &full, &b}), std::vector<std::string>{"/dev/full"});
+  EXPECT_EQ(CommitOutputs({&a, &full, &b}), std::vector<const ReplacedOutput*>{&full});
   EXPECT_EQ(Entries(dir.path()), (std::map<std::string, std::string>{{"a.txt", "old a"}}));
 
   ReplacedOutput unopened, c;
