@@ -59,9 +59,12 @@ void WriteComparisonHead(ScanOutput& output, const std::string& listing_name) {
 
 Status CloseScanFiles(ScanOutput& output, ScanSettings& settings, bool keep) {
   settings.database_file.Reset();
-  std::vector<ReplacedOutput*> outputs = {&output.listing_file.stream,
-                                          &output.comparison_file.stream};
+  // The replaced comparison files first: a later -compfile= may name the
+  // same file again, and its records come after the emptying.
+  std::vector<ReplacedOutput*> outputs;
   for (ReplacedOutput& replaced : output.replaced_comparison_files) outputs.push_back(&replaced);
+  outputs.push_back(&output.listing_file.stream);
+  outputs.push_back(&output.comparison_file.stream);
   std::string message;
   if (keep) {
     // Every target whose file did not get all its bytes (a full disk) is named.
