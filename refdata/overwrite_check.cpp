@@ -41,6 +41,18 @@ const char* NameOf(OutputKind kind) {
   return "";
 }
 
+// The first kOverwriteWindow bytes of the regular file `path` and its size;
+// false when it is no regular file or cannot be read.
+bool ReadFirstBytes(const std::string& path, std::string& first_bytes, uint64_t& size) {
+  OwnedFile file(path.empty() ? nullptr : OpenRegularFile(path));
+  if (!file) return false;
+  first_bytes.assign(kOverwriteWindow, '\0');
+  first_bytes.resize(std::fread(first_bytes.data(), 1, first_bytes.size(), file.get()));
+  if (std::ferror(file.get())) return false;
+  size = StreamLength(file.get());
+  return true;
+}
+
 }  // namespace
 
 bool HoldsDatabaseRecords(std::string_view first_bytes, uint64_t size) {
@@ -69,14 +81,18 @@ bool MayOverwrite(OutputKind kind, std::string_view first_bytes, uint64_t size) 
   return true;
 }
 
+bool MayHoldDatabaseRecords(const std::string& path) {
+  std::string first_bytes;
+  uint64_t size = 0;
+  return !ReadFirstBytes(path, first_bytes, size) || size % kDatabaseRecordSize == 0;
+}
+
 Status CheckOverwrite(const std::string& path, OutputKind kind) {
-  OwnedFile file(path.empty() ? nullptr : OpenRegularFile(path));
-  if (!file) return Status();
-  std::string first_bytes(kOverwriteWindow, '\0');
-  first_bytes.resize(std::fread(first_bytes.data(), 1, first_bytes.size(), file.get()));
-  if (std::ferror(file.get())) return Status();
-  const uint64_t size = StreamLength(file.get());
-  if (MayOverwrite(kind, first_bytes, size)) return Status();
+  std::string first_bytes;
+  uint64_t size = 0;
+  if (!ReadFirstBytes(path, first_bytes, size) || MayOverwrite(kind, first_bytes, size)) {
+    return Status();
+  }
   return NamedFailure(std::string("Will not overwrite %s: it is not a ") + NameOf(kind) + " file\n",
                       path);
 }

@@ -41,6 +41,11 @@ bool MayOverwrite(OutputKind kind, std::string_view first_bytes, uint64_t size);
 // Whether the file holds database records, as MayOverwrite(kDatabase) tells.
 bool HoldsDatabaseRecords(std::string_view first_bytes, uint64_t size);
 
+// False when `path` is a regular file (links followed) that is not a whole
+// number of database records; true otherwise, for a pipe and a file that
+// cannot be read too.
+bool MayHoldDatabaseRecords(const std::string& path);
+
 // Fails with "Will not overwrite %s: it is not a NAME file\n" (NAME: listing,
 // database, comparison, difference, duplicates) when `path` is a regular file
 // (links followed) that MayOverwrite refuses. Ok when it does not exist, is
