@@ -228,6 +228,9 @@ TEST(ReplacedOutput, ASignalRemovesTheNewFile) {
 // A run that stops at file boundaries still ends at once when the stop
 // signal comes while it waits for a FIFO's reader.
 TEST(ReplacedOutput, AStopSignalEndsAWaitForAFifosReader) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer holds a signal back until a waiting system call returns";
+#endif
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   WriteFile(dir / "other.txt", "old");

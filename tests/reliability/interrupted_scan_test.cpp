@@ -181,6 +181,9 @@ std::vector<std::string> HiddenNames(const std::string& folder) {
 // A second signal ends the scan at once: the new files go, and the targets
 // stay as they were.
 TEST(InterruptedScan, ASecondSignalLeavesTheTargetsAsTheyWere) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer holds a signal back until a waiting system call returns";
+#endif
   TempDir dir;
   MakeTree(dir);
   WriteFile(dir / "bin/unar", kDeafExtractor);
@@ -209,6 +212,9 @@ TEST(InterruptedScan, ASecondSignalLeavesTheTargetsAsTheyWere) {
 // A scan waiting to open a FIFO named as an output (for its reader) ends at
 // the first stop signal, its other new file removed.
 TEST(InterruptedScan, AStopSignalEndsAWaitForAnOutputFifo) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer holds a signal back until a waiting system call returns";
+#endif
   TempDir dir;
   MakeTree(dir);
   ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
