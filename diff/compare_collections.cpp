@@ -104,12 +104,12 @@ void MergeSection(ScratchFile& x_file, Listing& listing, ScratchFile& y_file,
 // The listing that a head names, opened only if it is a regular file: a FIFO
 // of that name must not hang the run, nor a folder end it without a word.
 Status OpenListing(const Collection& collection, Listing& listing) {
-  if (!collection.listing_name.empty()) {
-    listing.file = OwnedFile(OpenRegularFile(collection.listing_name));
+  if (!collection.listing_path.empty()) {
+    listing.file = OwnedFile(OpenRegularFile(collection.listing_path));
   }
   if (!listing.file) {
     return Status::Failure(NamedMessage("Could not open file %s specified in %s for reading\n",
-                                        collection.listing_name, collection.name));
+                                        collection.listing_path, collection.name));
   }
   return Status();
 }

@@ -108,10 +108,11 @@ void FuzzCollections(int heads, std::string_view records1, std::string_view reco
   std::FILE* first = vorn::fuzz::FileWith(std::string(head1) + '\0' + std::string(records1));
   std::FILE* second = vorn::fuzz::FileWith(std::string(head2) + '\0' + std::string(records2));
   std::FILE* difference = vorn::fuzz::AnonymousFile();
-  const vorn::Collection one{first, "C1.CMP",
-                             vorn::ListingBaseName(vorn::ReadComparisonHead(first))};
-  const vorn::Collection two{second, "C2.CMP",
-                             vorn::ListingBaseName(vorn::ReadComparisonHead(second))};
+  // The comparison files lie in the current folder, where the listings are.
+  const std::string base1 = vorn::ListingBaseName(vorn::ReadComparisonHead(first));
+  const std::string base2 = vorn::ListingBaseName(vorn::ReadComparisonHead(second));
+  const vorn::Collection one{first, "C1.CMP", base1, base1};
+  const vorn::Collection two{second, "C2.CMP", base2, base2};
   const bool ok = vorn::CompareComparisonFiles(difference, one, two).ok();
   std::string written = vorn::fuzz::ContentsOf(difference);
   std::fclose(first);
@@ -142,7 +143,8 @@ void FuzzDatabase(std::string_view records, std::string_view database) {
       vorn::fuzz::FileWith("L1.TXT" + std::string(1, '\0') + std::string(records));
   std::FILE* db = vorn::fuzz::FileWith(database);
   std::FILE* output = vorn::fuzz::AnonymousFile();
-  const bool ok = vorn::CompareWithDatabase(comparison, "L1.CMP", db, output, "\r\n").ok();
+  vorn::ReadComparisonHead(comparison);
+  const bool ok = vorn::CompareWithDatabase(comparison, "L1.CMP", db, "L1.DB", output, "\r\n").ok();
   std::string report = vorn::fuzz::ContentsOf(output);
   std::fclose(comparison);
   std::fclose(db);

@@ -13,6 +13,7 @@
 #include "listing/scan_settings.h"
 #include "scan/archive_expansion.h"
 #include "scan/listed_file.h"
+#include "scan/name_matches.h"
 #include "scan/scan_options.h"
 #include "scan/walk.h"
 #include "tests/support/test_support.h"
@@ -87,11 +88,12 @@ std::string WalkRun(const test::TempDir& dir, int threads, StartThread start_thr
   options.scan_directory = dir.path() + "/";
   options.recursive = true;
   const ScratchFolders scratch;
+  NameMatches matches;
   std::fflush(stdout);
   testing::internal::CaptureStdout();
   {
     ExaminationQueue queue(settings, options, output, threads, start_thread);
-    EXPECT_TRUE(WalkScanDirectory(queue, options, scratch).ok());
+    EXPECT_TRUE(WalkScanDirectory(queue, options, scratch, matches).ok());
     queue.AppendQueued();
   }
   std::fflush(stdout);

@@ -37,7 +37,7 @@ using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
 }  // namespace
 
 Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
-                         const ScratchFolders& scratch) {
+                         const ScratchFolders& scratch, NameMatches& matches) {
   // Breadth first: subdirectories join the back of the directory queue. Each directory
   // is walked once, however many links lead to it, so the walk cannot loop.
   std::deque<std::string> directories{options.scan_directory};
@@ -73,7 +73,7 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
     for (int kind = 0; kind < kArchiveKindCount; ++kind) {
       if (!options.archive_kinds[kind]) continue;
       Status expanded = ExpandArchives(queue, options, scratch, directory, entries,
-                                       static_cast<ArchiveKind>(kind));
+                                       static_cast<ArchiveKind>(kind), matches);
       if (!expanded) return expanded;
       if (StopRequested()) return Status();
     }
@@ -88,6 +88,7 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
         continue;
       }
       if (!MatchesAny(entry.name, options.include_patterns)) continue;
+      matches.Note(entry.name);
       if (MatchesAny(entry.name, options.exclude_patterns)) continue;
       if (IsExpandedArchive(options, entry.name)) continue;
 

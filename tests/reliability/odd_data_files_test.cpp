@@ -1,4 +1,5 @@
-// Database files of odd lengths read by every program that reads them, and
+// Database files of odd lengths read by every program that reads them (the
+// scan and the comparer take their whole records; vornkeep refuses them), and
 // comparison data files whose records do not fit their listing.
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using test::WriteFile;
 // The checksum vornscan gives the sample Game Boy image.
 constexpr uint32_t kGameBoyChecksum = 0x97BA851E;
 
-TEST(OddDatabaseSizes, EveryReaderTakesTheWholeRecordsAndIgnoresTheRest) {
+TEST(OddDatabaseSizes, ReadersTakeTheWholeRecordsOrRefuseTheFile) {
   TempDir dir;
   fs::create_directories(dir / "roms");
   sample::WriteGameBoySamples(dir / "roms");
@@ -63,13 +64,20 @@ TEST(OddDatabaseSizes, EveryReaderTakesTheWholeRecordsAndIgnoresTheRest) {
     EXPECT_EQ(scan.output.find("Checksum=0x97BA851E") != std::string::npos, c.whole_records < 2)
         << scan.output;
 
+    // vornkeep's join and show take a file with a trailing piece for none.
+    const bool whole = c.bytes.size() % 35 == 0;
+    fs::remove(dir / "SHOWN.TXT");
+    fs::remove(dir / "J.DB");
     RunResult show = RunProgram(VORNKEEP_PROGRAM, {"-show=0", "X.DB", "SHOWN.TXT"}, dir.path());
-    EXPECT_EQ(show.status, 0) << show.output;
-    EXPECT_EQ(ReadFile(dir / "SHOWN.TXT").size(), 45 * c.whole_records);
+    EXPECT_EQ(show.status, whole ? 0 : 1) << show.output;
+    EXPECT_EQ(show.output, whole ? "" : "X.DB is not a database file\n");
+    EXPECT_EQ(test::FileExists(dir / "SHOWN.TXT"), whole);
+    EXPECT_EQ(ReadFile(dir / "SHOWN.TXT").size(), whole ? 45 * c.whole_records : 0);
 
     RunResult join = RunProgram(VORNKEEP_PROGRAM, {"-join", "X.DB", "X.DB", "J.DB"}, dir.path());
-    EXPECT_EQ(join.status, 0) << join.output;
-    EXPECT_EQ(ReadFile(dir / "J.DB"), three.substr(0, 35 * c.whole_records));
+    EXPECT_EQ(join.status, whole ? 0 : 1) << join.output;
+    EXPECT_EQ(join.output, whole ? "" : "X.DB is not a database file\n");
+    EXPECT_EQ(ReadFile(dir / "J.DB"), whole ? three.substr(0, 35 * c.whole_records) : "");
 
     // The collection holds only the first record's checksum.
     RunResult diff = RunProgram(VORNDIFF_PROGRAM, {"-dbfile=X.DB", "C.CMP", "R.TXT"}, dir.path());
