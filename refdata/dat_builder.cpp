@@ -1,0 +1,178 @@
+#include "refdata/dat_builder.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "refdata/text_clean.h"
+
+namespace vorn {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+template <size_t N>
+bool ParseDigest(std::string_view text, std::array<uint8_t, N>& digest) {
+  if (text.size() != 2 * N) return false;
+  for (size_t i = 0; i < N; ++i) {
+    const int high = HexValue(text[2 * i]);
+    const int low = HexValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    digest[i] = static_cast<uint8_t>(high << 4 | low);
+  }
+  return true;
+}
+
+// Some tools drop a CRC's leading zeros: one to eight hex digits.
+bool ParseCrc(std::string_view text, uint32_t& crc) {
+  if (text.empty() || text.size() > 8) return false;
+  crc = 0;
+  for (char c : text) {
+    const int digit = HexValue(c);
+    if (digit < 0) return false;
+    crc = crc << 4 | static_cast<uint32_t>(digit);
+  }
+  return true;
+}
+
+bool ParseSize(std::string_view text, uint64_t& size) {
+  if (text.empty()) return false;
+  size = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (size > (std::numeric_limits<uint64_t>::max() - digit) / 10) return false;
+    size = size * 10 + digit;
+  }
+  return true;
+}
+
+std::string Quoted(std::string_view text) {
+  constexpr size_t kShown = 80;
+  std::string shown(text.substr(0, CharacterBoundary(text, kShown)));
+  if (shown.size() < text.size()) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+std::string_view TrimmedSpace(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+}  // namespace
+
+Status DatReadFailure(std::string_view source, std::string_view detail) {
+  return Status::Failure("Could not read DAT file " + MessageText(source) + ": " +
+                         MessageText(detail) + "\n");
+}
+
+std::string OnLine(uint64_t line) { return " on line " + std::to_string(line); }
+
+DatBuilder::DatBuilder(const DatOrigin& origin) : file_name_(origin.file_name) {
+  dat_.source = std::string(origin.source);
+}
+
+void DatBuilder::SetHeaderName(std::string_view name) {
+  if (header_name_.empty()) header_name_ = std::string(TrimmedSpace(name));
+}
+
+void DatBuilder::StartGame() {
+  DatGame game;
+  game.first_rom = static_cast<uint32_t>(dat_.roms.size());
+  dat_.games.push_back(game);
+  game_has_name_ = false;
+  game_has_description_ = false;
+}
+
+void DatBuilder::SetGameName(std::string_view name) {
+  if (game_has_name_ || name.empty()) return;
+  dat_.games.back().name = dat_.text.Keep(name);
+  game_has_name_ = true;
+}
+
+void DatBuilder::SetGameDescription(std::string_view description) {
+  if (game_has_description_) return;
+  dat_.games.back().description = dat_.text.Keep(TrimmedSpace(description));
+  game_has_description_ = true;
+}
+
+std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
+  if (dat_.roms.size() >= std::numeric_limits<uint32_t>::max()) return "too many roms";
+  DatRom rom;
+  rom.game = static_cast<uint32_t>(dat_.games.size() - 1);
+  encoded_.clear();
+  size_t name_at = std::string::npos;
+  size_t name_size = 0;
+  for (const DatAttribute& attribute : attributes) {
+    const std::string_view key = attribute.key;
+    const std::string_view value = attribute.value;
+    encoded_.append(key).push_back('\0');
+    const size_t value_at = encoded_.size();
+    encoded_.append(value).push_back('\0');
+    // Of a key given twice the first counts, as it is the one written back.
+    auto first = [&](auto& field) { return !field.has_value() && !value.empty(); };
+    auto wrong = [&](const char* what) {
+      return "the " + std::string(what) + " " + Quoted(value) + " of a rom is not " +
+             (EqualsIgnoringCase(key, "size") ? "a number" : "a digest in hexadecimal");
+    };
+    if (EqualsIgnoringCase(key, "name")) {
+      if (name_at == std::string::npos) {
+        name_at = value_at;
+        name_size = value.size();
+      }
+    } else if (EqualsIgnoringCase(key, "size")) {
+      uint64_t size = 0;
+      if (!first(rom.size)) continue;
+      if (!ParseSize(value, size)) return wrong("size");
+      rom.size = size;
+    } else if (EqualsIgnoringCase(key, "crc")) {
+      uint32_t crc = 0;
+      if (!first(rom.crc32)) continue;
+      if (!ParseCrc(value, crc)) return wrong("CRC-32");
+      rom.crc32 = crc;
+    } else if (EqualsIgnoringCase(key, "md5")) {
+      Md5Digest digest;
+      if (!first(rom.md5)) continue;
+      if (!ParseDigest(value, digest)) return wrong("MD5");
+      rom.md5 = digest;
+    } else if (EqualsIgnoringCase(key, "sha1")) {
+      Sha1Digest digest;
+      if (!first(rom.sha1)) continue;
+      if (!ParseDigest(value, digest)) return wrong("SHA-1");
+      rom.sha1 = digest;
+    } else if (EqualsIgnoringCase(key, "sha256")) {
+      Sha256Digest digest;
+      if (!first(rom.sha256)) continue;
+      if (!ParseDigest(value, digest)) return wrong("SHA-256");
+      rom.sha256 = digest;
+    } else if (EqualsIgnoringCase(key, "status") || EqualsIgnoringCase(key, "flags")) {
+      // status="nodump" (Logiqx), flags nodump (clrmamepro)
+      if (EqualsIgnoringCase(value, "nodump")) rom.nodump = true;
+    } else if (EqualsIgnoringCase(key, "nodump") && value.empty()) {
+      rom.nodump = true;  // a bare flag of clrmamepro text
+    }
+  }
+  rom.attributes = dat_.text.Keep(encoded_);
+  if (name_at != std::string::npos) rom.name = rom.attributes.substr(name_at, name_size);
+  dat_.roms.push_back(rom);
+  ++dat_.games.back().rom_count;
+  return {};
+}
+
+std::string DatBuilder::FinishGame() {
+  if (!game_has_name_) return "a game has no name";
+  return {};
+}
+
+DatFile DatBuilder::Finish() && {
+  dat_.name = header_name_.empty() ? file_name_ : header_name_;
+  return std::move(dat_);
+}
+
+}  // namespace vorn

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "refdata/dat_load.h"
+#include "tests/support/archive_builders.h"
+#include "tests/support/test_support.h"
+
+namespace vorn {
+namespace {
+
+const std::string kRealDats = VORN_REALDATA_DIR "/dats/";
+const std::string kNoIntro = "Nintendo - Super Nintendo Entertainment System (20240317-134803).dat";
+
+bool HaveRealData() { return test::FileExists(kRealDats + "two.dat"); }
+
+#define SKIP_WITHOUT_REAL_DATA()                                      \
+  if (!HaveRealData())                                                \
+  GTEST_SKIP() << "the real DAT files are missing from " << kRealDats \
+               << " (shared/realdata beside the project)"
+
+DatFile ReadOk(const std::string& bytes, const std::string& file_name = "test.dat") {
+  Result<DatFile> dat = ReadDat(bytes, DatOrigin{file_name, file_name});
+  EXPECT_TRUE(dat.ok()) << dat.status().message();
+  return dat.ok() ? std::move(*dat) : DatFile();
+}
+
+std::string Hex(const auto& digest) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : digest) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+TEST(DatReaders, ReadEveryRealDatWithItsGamesRomsAndName) {
+  SKIP_WITHOUT_REAL_DATA();
+  struct Case {
+    std::string file;
+    size_t games;
+    size_t roms;
+    std::string name;
+  };
+  const Case cases[] = {
+      {kNoIntro, 3952, 3953, "Nintendo - Super Nintendo Entertainment System"},
+      {"Nintendo - Super Nintendo Entertainment System (Parent-Clone) (20240317-134803).dat", 4110,
+       4111, "Nintendo - Super Nintendo Entertainment System (Parent-Clone)"},
+      {"libretro-database-snes.dat", 3851, 3851, "Nintendo - Super Nintendo Entertainment System"},
+      {"one.dat", 14, 24, "One"},
+      {"two.dat", 0, 0, "Two"},
+      {"headered.dat", 6, 6, "Headered"},
+      {"headerless.dat", 6, 6, "Headerless"},
+  };
+  for (const Case& c : cases) {
+    Result<std::vector<DatFile>> dats = LoadDatFile(kRealDats + c.file);
+    ASSERT_TRUE(dats.ok()) << dats.status().message();
+    ASSERT_EQ(dats->size(), 1u) << c.file;
+    const DatFile& dat = dats->front();
+    EXPECT_EQ(dat.games.size(), c.games) << c.file;
+    EXPECT_EQ(dat.roms.size(), c.roms) << c.file;
+    EXPECT_EQ(dat.name, c.name) << c.file;
+  }
+}
+
+TEST(DatReaders, KeepWhatEachRealDatListsOfItsRoms) {
+  SKIP_WITHOUT_REAL_DATA();
+  Result<std::vector<DatFile>> no_intro = LoadDatFile(kRealDats + kNoIntro);
+  ASSERT_TRUE(no_intro.ok());
+  const DatFile& snes = no_intro->front();
+  EXPECT_EQ(std::count_if(snes.games.begin(), snes.games.end(),
+                          [](const DatGame& g) { return g.name.find('&') != g.name.npos; }),
+            74);
+  EXPECT_EQ(std::count_if(snes.games.begin(), snes.games.end(),
+                          [](const DatGame& g) { return g.name.find("&amp;") != g.name.npos; }),
+            0);
+  const DatRom& first = snes.roms.front();
+  EXPECT_EQ(first.name, "'96 Zenkoku Koukou Soccer Senshuken (Japan).sfc");
+  EXPECT_EQ(first.size, 1572864u);
+  EXPECT_EQ(first.crc32, 0x05fbb855u);
+  EXPECT_EQ(Hex(*first.md5), "3369347f7663b133ce445c15200a5afa");
+  EXPECT_EQ(Hex(*first.sha1), "005ccd8362dc41491f89f31fc9326a6688300e0c");
+  EXPECT_EQ(Hex(*first.sha256), "b2229302c1561f8a7081534f3f27de0f130864cc7c585730ada4be9ced36df4d");
+  std::vector<DatAttribute> attributes = RomAttributes(first);
+  ASSERT_EQ(attributes.size(), 7u);
+  EXPECT_EQ(attributes[6].key, "serial");
+  EXPECT_EQ(attributes[6].value, "AY2J");
+  EXPECT_EQ(snes.games.front().description, "'96 Zenkoku Koukou Soccer Senshuken (Japan)");
+
+  Result<std::vector<DatFile>> libretro = LoadDatFile(kRealDats + "libretro-database-snes.dat");
+  ASSERT_TRUE(libretro.ok());
+  const DatFile& text = libretro->front();
+  EXPECT_EQ(text.games.front().name, "'96 Zenkoku Koukou Soccer Senshuken (Japan)");
+  EXPECT_TRUE(std::all_of(text.roms.begin(), text.roms.end(), [](const DatRom& rom) {
+    return rom.crc32 && !rom.size && rom.name.empty();
+  }));
+
+  Result<std::vector<DatFile>> headered = LoadDatFile(kRealDats + "headered.dat");
+  ASSERT_TRUE(headered.ok());
+  const DatRom& allpads = headered->front().roms.front();
+  EXPECT_FALSE(allpads.crc32);
+  EXPECT_EQ(allpads.size, 32784u);
+  EXPECT_EQ(Hex(*allpads.md5), "dd0b01b99083da35b096da7818223802");
+  Result<std::vector<DatFile>> headerless = LoadDatFile(kRealDats + "headerless.dat");
+  ASSERT_TRUE(headerless.ok());
+  EXPECT_EQ(Hex(*headerless->front().roms.back().sha1), "2f2f061ee81bafb4c48b83993a56969012162d68");
+}
+
+TEST(DatReaders, XmlDecodesEntitiesAndKeepsNodumpAndPartialRoms) {
+  const DatFile dat = ReadOk(R"dat(<?xml version="1.0"?>
+<!DOCTYPE datafile [ <!ENTITY maker "Big &amp; Small"> ]>
+<datafile>
+  <header><name>  Tiles &lt;&#x41;&gt;  </name></header>
+  <machine name="&maker; Game">
+    <description>A &quot;quoted&quot; game</description>
+    <rom name="a.bin" size="16" crc="ABCDEF01" status="nodump" region="x"/>
+    <rom name="b.bin" crc="ABCDEF02"/>
+    <rom name="c.bin" sha1="FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF" md5="" />
+    <disk name="d" sha1="ffffffffffffffffffffffffffffffffffffffff"/>
+  </machine>
+  <game name="plain"/>
+</datafile>
+)dat");
+  EXPECT_EQ(dat.name, "Tiles <A>");
+  ASSERT_EQ(dat.games.size(), 2u);
+  EXPECT_EQ(dat.games[0].name, "Big & Small Game");
+  EXPECT_EQ(dat.games[0].description, "A \"quoted\" game");
+  EXPECT_EQ(dat.games[1].rom_count, 0u);
+  ASSERT_EQ(dat.roms.size(), 3u);
+  EXPECT_TRUE(dat.roms[0].nodump);
+  EXPECT_EQ(dat.roms[0].size, 16u);
+  EXPECT_EQ(dat.roms[0].crc32, 0xABCDEF01u);
+  EXPECT_EQ(RomAttributes(dat.roms[0]).back().value, "x");
+  EXPECT_FALSE(dat.roms[1].nodump);
+  EXPECT_FALSE(dat.roms[1].size);
+  EXPECT_FALSE(dat.roms[2].crc32);
+  EXPECT_FALSE(dat.roms[2].md5);  // listed empty: lists nothing
+  EXPECT_EQ(Hex(*dat.roms[2].sha1), std::string(40, 'f'));
+}
+
+TEST(DatReaders, TextReadsBareAndQuotedTokensAndSkipsWhatItDoesNotKnow) {
+  const DatFile dat = ReadOk(R"dat(clrmamepro (
+	name "Text \"DAT\""
+	version 1 author me
+	extra ( nested ( deep ) )
+)
+emulator ( name ignored )
+game (
+	comment "Only a comment"
+	genre Action
+	rom ( crc 5fbb855 )
+)
+game ( name bare description "Its (description)" sample x.wav
+	rom ( name a.bin size 4 crc DEADBEEF md5 0123456789ABCDEF0123456789abcdef flags nodump )
+	disk ( name d sha1 0000000000000000000000000000000000000000 )
+	rom ( name "b c.bin" size 5 crc 00000001 region ( a b ) baddump ) )
+resource ( name bios rom ( name bios.rom size 1 crc 1 nodump ) )
+)dat");
+  EXPECT_EQ(dat.name, "Text \"DAT\"");
+  ASSERT_EQ(dat.games.size(), 3u);
+  EXPECT_EQ(dat.games[0].name, "Only a comment");
+  EXPECT_EQ(dat.roms[0].crc32, 0x05fbb855u);
+  EXPECT_FALSE(dat.roms[0].size);
+  EXPECT_EQ(dat.games[1].name, "bare");
+  EXPECT_EQ(dat.games[1].description, "Its (description)");
+  ASSERT_EQ(dat.games[1].rom_count, 2u);
+  EXPECT_TRUE(dat.roms[1].nodump);
+  EXPECT_EQ(Hex(*dat.roms[1].md5), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(dat.roms[2].name, "b c.bin");
+  EXPECT_FALSE(dat.roms[2].nodump);
+  EXPECT_EQ(RomAttributes(dat.roms[2]).back().key, "baddump");
+  EXPECT_EQ(dat.games[2].name, "bios");
+  EXPECT_TRUE(dat.roms[3].nodump);
+}
+
+TEST(DatReaders, TheFileNameNamesADatWhoseHeaderHasNone) {
+  EXPECT_EQ(ReadOk("<datafile><game name='g'/></datafile>", "mine.dat").name, "mine.dat");
+  EXPECT_EQ(ReadOk("<datafile><header><name> </name></header></datafile>", "x.xml").name, "x.xml");
+  EXPECT_EQ(ReadOk("game ( name g rom ( crc 1 ) )", "plain.dat").name, "plain.dat");
+}
+
+TEST(DatReaders, RefuseWhatIsNoDatWithWhatIsWrongAndTheLine) {
+  const std::string billion_laughs = R"dat(<?xml version="1.0"?>
+<!DOCTYPE datafile [
+ <!ENTITY lol "lol">
+ <!ENTITY lol1 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">
+ <!ENTITY lol2 "&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;">
+ <!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">
+ <!ENTITY lol4 "&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;">
+ <!ENTITY lol5 "&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;">
+ <!ENTITY lol6 "&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;">
+ <!ENTITY lol7 "&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;">
+ <!ENTITY lol8 "&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;">
+ <!ENTITY lol9 "&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;">
+]>
+<datafile><game name="&lol9;"/></datafile>
+)dat";
+  struct Case {
+    std::string bytes;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"", "the file is empty"},
+      {" \r\n\t", "the file holds only white space"},
+      {"just some words",
+       "\"just\" on line 1 is not followed by \"(\" as a block such as game ( ... ) begins"},
+      {"<html><body>not a DAT</body></html>",
+       "the document is a <html>, not a <datafile> on line 1"},
+      {"<datafile>\n<game name='a'>\n</datafile>", "mismatched tag on line 3"},
+      {"<datafile>\n<game name='a'>\n<rom name='r' crc='1'/>", "no element found on line 3"},
+      {"<datafile><game name='a'><rom size='12k'/></game></datafile>",
+       "the size \"12k\" of a rom is not a number on line 1"},
+      {"<datafile><game name='a'><rom crc='123456789'/></game></datafile>",
+       "the CRC-32 \"123456789\" of a rom is not a digest in hexadecimal on line 1"},
+      {"<datafile>\n<game><rom crc='1'/></game></datafile>", "a game has no name on line 2"},
+      {billion_laughs, "the entity lol3 expands to more than 4096 bytes on line 13"},
+      {"<!DOCTYPE datafile SYSTEM \"http://example.org/datafile.dtd\">\n"
+       "<datafile><game name='a'><description>&undeclared;</description></game></datafile>",
+       "the entity &undeclared; is not declared in the file, and nothing outside it is ever read "
+       "on line 2"},
+      {"clrmamepro ( name x )\ngame (\n\tname \"cut\"\n\trom ( name a size 1 crc 1 )\n",
+       "the file ends inside the game block begun on line 2"},
+      {"game (\n\tname \"cut", "the file ends inside the quoted text begun on line 2"},
+      {"game ( name \"two\nlines\" )", "the quoted text begun on line 1 is not closed on its line"},
+      {"game ( name a ) )", "a \")\" on line 1 closes no block"},
+      {std::string("game ( name a\0 )", 16),
+       "the file holds a NUL byte on line 1, so it is no text"},
+      {"game ( rom ( crc 1 ) )", "a game has no name (the game block begun on line 1)"},
+  };
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    Result<DatFile> dat = ReadDat(c.bytes, DatOrigin{"bad.dat", "bad.dat"});
+    ASSERT_FALSE(dat.ok()) << c.detail;
+    EXPECT_EQ(dat.status().message(), "Could not read DAT file bad.dat: " + c.detail + "\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.detail;
+  }
+}
+
+TEST(DatReaders, NeverReadAFileThatAnEntityNames) {
+  test::TempDir dir;
+  const std::string secret = dir / "secret.txt";
+  test::WriteFile(secret, "SECRET");
+  for (const std::string& kind : {std::string("SYSTEM"), std::string("PUBLIC \"-//x//y//EN\"")}) {
+    for (const std::string& target : {secret, "file://" + secret, dir / "absent.txt"}) {
+      const std::string bytes = "<!DOCTYPE datafile [ <!ENTITY e " + kind + " \"" + target +
+                                "\"> ]>\n<datafile><game name='&e;'/></datafile>";
+      Result<DatFile> dat = ReadDat(bytes, DatOrigin{"x.dat", "x.dat"});
+      ASSERT_FALSE(dat.ok());
+      EXPECT_EQ(dat.status().message(),
+                "Could not read DAT file x.dat: the document declares "
+                "the external entity e (SYSTEM \"" +
+                    target +
+                    "\"), and nothing outside the file is ever read on "
+                    "line 1\n");
+    }
+  }
+  // A parameter entity that would bring in declarations from a local file.
+  test::WriteFile(dir / "decls.dtd", "<!ENTITY e \"SECRET\">");
+  Result<DatFile> dat =
+      ReadDat("<!DOCTYPE datafile [ <!ENTITY % p SYSTEM \"" + (dir / "decls.dtd") +
+                  "\"> %p; ]>\n<datafile><game name='&e;'/></datafile>",
+              DatOrigin{"x.dat", "x.dat"});
+  ASSERT_FALSE(dat.ok());
+  EXPECT_NE(dat.status().message().find("the external entity p"), std::string::npos);
+}
+
+TEST(DatReaders, ReadEveryDatMemberOfAZipAndTellFilesThatCannotBeOpened) {
+  test::TempDir dir;
+  const std::string pack = dir / "pack.zip";
+  test::WriteFile(pack, test::StoredZip({
+                            {"readme.txt", "not a DAT"},
+                            {"sets/First.DAT", "<datafile><game name='one'/></datafile>"},
+                            {"second.xml", "game ( name two rom ( crc 2 ) )"},
+                        }));
+  Result<std::vector<DatFile>> dats = LoadDatFile(pack);
+  ASSERT_TRUE(dats.ok()) << dats.status().message();
+  ASSERT_EQ(dats->size(), 2u);
+  EXPECT_EQ((*dats)[0].name, "First.DAT");
+  EXPECT_EQ((*dats)[0].games.front().name, "one");
+  EXPECT_EQ((*dats)[1].name, "second.xml");
+  EXPECT_EQ((*dats)[1].source, pack + " (second.xml)");
+
+  test::WriteFile(dir / "bad.zip", test::StoredZip({{"a.dat", "<datafile>"}}));
+  Result<std::vector<DatFile>> bad = LoadDatFile(dir / "bad.zip");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.status().message(), "Could not read DAT file " + (dir / "bad.zip") +
+                                        " (a.dat): no element found on line 1\n");
+  test::WriteFile(dir / "none.zip", test::StoredZip({{"a.txt", "x"}}));
+  Result<std::vector<DatFile>> none = LoadDatFile(dir / "none.zip");
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.status().message(),
+            "Could not read DAT file " + (dir / "none.zip") +
+                ": the archive holds no DAT file (no member named *.dat or *.xml)\n");
+
+  for (const std::string& path : {dir / "absent.dat", dir.path()}) {
+    Result<std::vector<DatFile>> unopened = LoadDatFile(path);
+    ASSERT_FALSE(unopened.ok());
+    EXPECT_EQ(unopened.status().message(), "Could not open DAT file " + path + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,287 @@
+#include "refdata/dat_text_reader.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "refdata/text_clean.h"
+
+namespace vorn {
+namespace {
+
+enum class Token { kEnd, kOpen, kClose, kText, kFailed };
+
+// The tokens of the text, one by one: "(", ")", or a bare or quoted text.
+class Tokens {
+ public:
+  explicit Tokens(DatSource& source) : source_(source) {}
+
+  // The next token; its text (for kText) in `text`, and the line it began on.
+  Token Next(std::string& text) {
+    int c = SkipSpace();
+    token_line_ = line_;
+    if (c < 0) return failure_.empty() ? Token::kEnd : Token::kFailed;
+    if (c == '(' || c == ')') {
+      Take();
+      return c == '(' ? Token::kOpen : Token::kClose;
+    }
+    text.clear();
+    if (c == '"') return Quoted(text);
+    while ((c = Peek()) >= 0 && !IsSpace(c) && c != '(' && c != ')' && c != '"') {
+      text += static_cast<char>(c);
+      Take();
+    }
+    return failure_.empty() ? Token::kText : Token::kFailed;
+  }
+
+  uint64_t token_line() const { return token_line_; }
+  const std::string& failure() const { return failure_; }
+  bool failed() const { return !failure_.empty(); }
+
+  // Records what is wrong (the first failure counts).
+  void Fail(std::string detail) {
+    if (failure_.empty()) failure_ = std::move(detail);
+  }
+
+ private:
+  static bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+  }
+
+  // The next byte, or -1 at the end (or after a failure).
+  int Peek() {
+    while (at_ == piece_.size()) {
+      if (ended_ || !failure_.empty()) return -1;
+      piece_ = source_.Next();
+      at_ = 0;
+      if (piece_.empty()) {
+        ended_ = true;
+        if (source_.failed()) Fail("the file could not be read");
+        return -1;
+      }
+      if (first_piece_) {
+        first_piece_ = false;
+        if (piece_.starts_with("\xEF\xBB\xBF")) at_ = 3;  // a UTF-8 byte order mark
+      }
+    }
+    const char c = piece_[at_];
+    if (c == '\0') {
+      Fail("the file holds a NUL byte" + OnLine(line_) + ", so it is no text");
+      return -1;
+    }
+    return static_cast<unsigned char>(c);
+  }
+
+  void Take() {
+    if (piece_[at_] == '\n') ++line_;
+    ++at_;
+  }
+
+  int SkipSpace() {
+    int c;
+    while ((c = Peek()) >= 0 && IsSpace(c)) Take();
+    return c;
+  }
+
+  Token Quoted(std::string& text) {
+    Take();  // the opening quote
+    for (;;) {
+      int c = Peek();
+      if (c < 0) {
+        Fail("the file ends inside the quoted text begun" + OnLine(token_line_));
+        return Token::kFailed;
+      }
+      if (c == '\n') {
+        Fail("the quoted text begun" + OnLine(token_line_) + " is not closed on its line");
+        return Token::kFailed;
+      }
+      Take();
+      if (c == '"') return Token::kText;
+      if (c == '\\') {
+        const int next = Peek();
+        if (next == '"' || next == '\\') {
+          c = next;
+          Take();
+        }
+      }
+      text += static_cast<char>(c);
+    }
+  }
+
+  DatSource& source_;
+  std::string_view piece_;
+  size_t at_ = 0;
+  bool first_piece_ = true;
+  bool ended_ = false;
+  uint64_t line_ = 1;
+  uint64_t token_line_ = 1;
+  std::string failure_;
+};
+
+// Reads the items of a block whose "(" has been read, up to its ")": pairs
+// of a key and its value go to `pair` (a key that stands alone just before
+// the ")" with an empty value), and a key followed by "(" to `block`, which
+// reads that block to its end. False on a
+// failure, recorded in `tokens`.
+template <typename Pair, typename Block>
+bool ReadItems(Tokens& tokens, const std::string& block_name, uint64_t block_line, Pair pair,
+               Block block) {
+  std::string key, value;
+  auto ended_inside = [&] {
+    tokens.Fail("the file ends inside the " + block_name + " block begun" + OnLine(block_line));
+    return false;
+  };
+  for (;;) {
+    switch (tokens.Next(key)) {
+      case Token::kFailed: return false;
+      case Token::kEnd: return ended_inside();
+      case Token::kClose: return true;
+      case Token::kOpen:
+        tokens.Fail("a \"(\" stands where a key should" + OnLine(tokens.token_line()));
+        return false;
+      case Token::kText: break;
+    }
+    const uint64_t key_line = tokens.token_line();
+    switch (tokens.Next(value)) {
+      case Token::kFailed: return false;
+      case Token::kEnd: return ended_inside();
+      case Token::kOpen:
+        if (!block(key, key_line)) return false;
+        break;
+      case Token::kClose: pair(key, std::string_view()); return true;
+      case Token::kText: pair(key, std::string_view(value)); break;
+    }
+  }
+}
+
+// Reads a block whose "(" has been read, up to its ")", and drops it. Blocks
+// nest to any depth: they are counted, not followed by calls.
+bool SkipBlock(Tokens& tokens, const std::string& name, uint64_t line) {
+  std::string text;
+  for (uint64_t depth = 1; depth > 0;) {
+    switch (tokens.Next(text)) {
+      case Token::kFailed: return false;
+      case Token::kEnd:
+        tokens.Fail("the file ends inside the " + name + " block begun" + OnLine(line));
+        return false;
+      case Token::kOpen: ++depth; break;
+      case Token::kClose: --depth; break;
+      case Token::kText: break;
+    }
+  }
+  return true;
+}
+
+bool ReadHeader(Tokens& tokens, DatBuilder& builder, const std::string& name, uint64_t line) {
+  return ReadItems(
+      tokens, name, line,
+      [&](std::string_view key, std::string_view value) {
+        if (EqualsIgnoringCase(key, "name")) builder.SetHeaderName(value);
+      },
+      [&](const std::string& key, uint64_t key_line) { return SkipBlock(tokens, key, key_line); });
+}
+
+bool ReadRom(Tokens& tokens, DatBuilder& builder, const std::string& name, uint64_t line) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (!ReadItems(
+          tokens, name, line,
+          [&](std::string_view key, std::string_view value) { pairs.emplace_back(key, value); },
+          [&](const std::string& key, uint64_t key_line) {
+            return SkipBlock(tokens, key, key_line);
+          })) {
+    return false;
+  }
+  std::vector<DatAttribute> attributes;
+  attributes.reserve(pairs.size());
+  for (const auto& [key, value] : pairs) attributes.push_back({key, value});
+  std::string wrong = builder.AddRom(attributes);
+  if (wrong.empty()) return true;
+  tokens.Fail(wrong + OnLine(line));
+  return false;
+}
+
+bool ReadGame(Tokens& tokens, DatBuilder& builder, const std::string& name, uint64_t line) {
+  builder.StartGame();
+  std::string comment;
+  bool has_comment = false;
+  if (!ReadItems(
+          tokens, name, line,
+          [&](std::string_view key, std::string_view value) {
+            if (EqualsIgnoringCase(key, "name")) {
+              builder.SetGameName(value);
+            } else if (EqualsIgnoringCase(key, "description")) {
+              builder.SetGameDescription(value);
+            } else if (EqualsIgnoringCase(key, "comment") && !has_comment) {
+              comment = value;
+              has_comment = true;
+            }
+          },
+          [&](const std::string& key, uint64_t key_line) {
+            if (EqualsIgnoringCase(key, "rom")) return ReadRom(tokens, builder, key, key_line);
+            return SkipBlock(tokens, key, key_line);
+          })) {
+    return false;
+  }
+  if (!builder.GameHasName()) builder.SetGameName(comment);
+  std::string wrong = builder.FinishGame();
+  if (wrong.empty()) return true;
+  tokens.Fail(wrong + " (the " + name + " block begun" + OnLine(line) + ")");
+  return false;
+}
+
+bool IsGameBlock(std::string_view name) {
+  return EqualsIgnoringCase(name, "game") || EqualsIgnoringCase(name, "machine") ||
+         EqualsIgnoringCase(name, "resource");
+}
+
+bool IsHeaderBlock(std::string_view name) {
+  return EqualsIgnoringCase(name, "clrmamepro") || EqualsIgnoringCase(name, "emulator");
+}
+
+}  // namespace
+
+Result<DatFile> ReadTextDat(DatSource& source, const DatOrigin& origin) {
+  Tokens tokens(source);
+  DatBuilder builder(origin);
+  std::string name, after;
+  bool any_block = false;
+  for (bool reading = true; reading;) {
+    switch (tokens.Next(name)) {
+      case Token::kFailed: reading = false; continue;
+      case Token::kEnd: reading = false; continue;
+      case Token::kOpen:
+        tokens.Fail("a \"(\" stands where a block's name should" + OnLine(tokens.token_line()));
+        reading = false;
+        continue;
+      case Token::kClose:
+        tokens.Fail("a \")\"" + OnLine(tokens.token_line()) + " closes no block");
+        reading = false;
+        continue;
+      case Token::kText: break;
+    }
+    const uint64_t line = tokens.token_line();
+    const Token next = tokens.Next(after);
+    if (next != Token::kOpen) {
+      if (next != Token::kFailed) {
+        tokens.Fail("\"" + name + "\"" + OnLine(line) +
+                    " is not followed by \"(\" as a block such as game ( ... ) begins");
+      }
+      break;
+    }
+    any_block = true;
+    if (IsHeaderBlock(name)) {
+      reading = ReadHeader(tokens, builder, name, line);
+    } else if (IsGameBlock(name)) {
+      reading = ReadGame(tokens, builder, name, line);
+    } else {
+      reading = SkipBlock(tokens, name, line);
+    }
+  }
+  if (tokens.failed()) return DatReadFailure(origin.source, tokens.failure());
+  if (!any_block)
+    return DatReadFailure(origin.source, "the file holds no block such as game ( ... )");
+  return std::move(builder).Finish();
+}
+
+}  // namespace vorn
