@@ -8,11 +8,26 @@
 namespace vorn {
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// The value of each hex digit, either case; -1 for every other byte. A table:
+// a DAT of 100,000 roms holds more than ten million digits.
+struct HexDigits {
+  int8_t values[256];
+  constexpr HexDigits() : values() {
+    for (int c = 0; c < 256; ++c) {
+      values[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                  : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                  : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                         : int8_t{-1};
+    }
+  }
+};
+constexpr HexDigits kHexDigits;
+
+inline int HexValue(char c) { return kHexDigits.values[static_cast<unsigned char>(c)]; }
+
+// A key compared with a known lower-case key, case ignored.
+inline bool KeyIs(std::string_view key, std::string_view known) {
+  return key.size() == known.size() && EqualsIgnoringCase(key, known);
 }
 
 template <size_t N>
@@ -98,7 +113,10 @@ void DatBuilder::SetGameName(std::string_view name) {
 
 void DatBuilder::SetGameDescription(std::string_view description) {
   if (game_has_description_) return;
-  dat_.games.back().description = dat_.text.Keep(TrimmedSpace(description));
+  DatGame& game = dat_.games.back();
+  description = TrimmedSpace(description);
+  // Most descriptions repeat the game's name: kept once.
+  game.description = description == game.name ? game.name : dat_.text.Keep(description);
   game_has_description_ = true;
 }
 
@@ -109,52 +127,57 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
   encoded_.clear();
   size_t name_at = std::string::npos;
   size_t name_size = 0;
-  for (const DatAttribute& attribute : attributes) {
-    const std::string_view key = attribute.key;
-    const std::string_view value = attribute.value;
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    const std::string_view key = attributes[i].key;
+    const std::string_view value = attributes[i].value;
     encoded_.append(key).push_back('\0');
     const size_t value_at = encoded_.size();
     encoded_.append(value).push_back('\0');
-    // Of a key given twice the first counts, as it is the one written back.
+    // A key given again says nothing more: the first is the one a fixdat
+    // writes back. Of a field given under keys that differ in case, the first
+    // that lists something counts.
+    bool repeated = false;
+    for (size_t j = 0; j < i && !repeated; ++j) repeated = attributes[j].key == key;
+    if (repeated) continue;
     auto first = [&](auto& field) { return !field.has_value() && !value.empty(); };
     auto wrong = [&](const char* what) {
       return "the " + std::string(what) + " " + Quoted(value) + " of a rom is not " +
-             (EqualsIgnoringCase(key, "size") ? "a number" : "a digest in hexadecimal");
+             (KeyIs(key, "size") ? "a number" : "a digest in hexadecimal");
     };
-    if (EqualsIgnoringCase(key, "name")) {
+    if (KeyIs(key, "name")) {
       if (name_at == std::string::npos) {
         name_at = value_at;
         name_size = value.size();
       }
-    } else if (EqualsIgnoringCase(key, "size")) {
+    } else if (KeyIs(key, "size")) {
       uint64_t size = 0;
       if (!first(rom.size)) continue;
       if (!ParseSize(value, size)) return wrong("size");
       rom.size = size;
-    } else if (EqualsIgnoringCase(key, "crc")) {
+    } else if (KeyIs(key, "crc")) {
       uint32_t crc = 0;
       if (!first(rom.crc32)) continue;
       if (!ParseCrc(value, crc)) return wrong("CRC-32");
       rom.crc32 = crc;
-    } else if (EqualsIgnoringCase(key, "md5")) {
+    } else if (KeyIs(key, "md5")) {
       Md5Digest digest;
       if (!first(rom.md5)) continue;
       if (!ParseDigest(value, digest)) return wrong("MD5");
       rom.md5 = digest;
-    } else if (EqualsIgnoringCase(key, "sha1")) {
+    } else if (KeyIs(key, "sha1")) {
       Sha1Digest digest;
       if (!first(rom.sha1)) continue;
       if (!ParseDigest(value, digest)) return wrong("SHA-1");
       rom.sha1 = digest;
-    } else if (EqualsIgnoringCase(key, "sha256")) {
+    } else if (KeyIs(key, "sha256")) {
       Sha256Digest digest;
       if (!first(rom.sha256)) continue;
       if (!ParseDigest(value, digest)) return wrong("SHA-256");
       rom.sha256 = digest;
-    } else if (EqualsIgnoringCase(key, "status") || EqualsIgnoringCase(key, "flags")) {
+    } else if (KeyIs(key, "status") || KeyIs(key, "flags")) {
       // status="nodump" (Logiqx), flags nodump (clrmamepro)
       if (EqualsIgnoringCase(value, "nodump")) rom.nodump = true;
-    } else if (EqualsIgnoringCase(key, "nodump") && value.empty()) {
+    } else if (KeyIs(key, "nodump") && value.empty()) {
       rom.nodump = true;  // a bare flag of clrmamepro text
     }
   }

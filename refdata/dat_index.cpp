@@ -1,7 +1,7 @@
 #include "refdata/dat_index.h"
 
 #include <algorithm>
-#include <functional>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -61,6 +61,21 @@ bool RomMatches(const DatRom& rom, const RomDigests& digests, bool strict) {
   return rom.crc32.has_value();
 }
 
+namespace {
+
+// The entries, sorted by `key_of`, whose key is `key`.
+template <typename Entry, typename Key, typename KeyOf>
+std::span<const Entry> EntriesWith(const std::vector<Entry>& entries, const Key& key,
+                                   KeyOf key_of) {
+  auto first = std::partition_point(entries.begin(), entries.end(),
+                                    [&](const Entry& entry) { return key_of(entry) < key; });
+  auto last = std::partition_point(first, entries.end(),
+                                   [&](const Entry& entry) { return !(key < key_of(entry)); });
+  return {first, last};
+}
+
+}  // namespace
+
 void FindMatchingRoms(const DatCatalog& catalog, const RomDigests& digests, bool strict,
                       std::vector<DatRomRef>& matches) {
   matches.clear();
@@ -69,18 +84,18 @@ void FindMatchingRoms(const DatCatalog& catalog, const RomDigests& digests, bool
       if (RomMatches(RomOf(catalog, entry.rom), digests, strict)) matches.push_back(entry.rom);
     }
   };
-  check(std::ranges::equal_range(
-      catalog.by_crc_and_size, std::pair(digests.crc32, digests.size), std::less{},
+  check(EntriesWith(
+      catalog.by_crc_and_size, std::pair(digests.crc32, digests.size),
       [](const DatCatalog::SizedEntry& entry) { return std::pair(entry.crc32, entry.size); }));
-  check(std::ranges::equal_range(catalog.by_crc, digests.crc32, std::less{},
-                                 &DatCatalog::CrcEntry::crc32));
+  check(EntriesWith(catalog.by_crc, digests.crc32,
+                    [](const DatCatalog::CrcEntry& entry) { return entry.crc32; }));
   if (strict && digests.sha1) {
-    check(std::ranges::equal_range(catalog.by_sha1, *digests.sha1, std::less{},
-                                   &DatCatalog::Sha1Entry::sha1));
+    check(EntriesWith(catalog.by_sha1, *digests.sha1,
+                      [](const DatCatalog::Sha1Entry& entry) { return entry.sha1; }));
   }
   if (strict && digests.md5) {
-    check(std::ranges::equal_range(catalog.by_md5, *digests.md5, std::less{},
-                                   &DatCatalog::Md5Entry::md5));
+    check(EntriesWith(catalog.by_md5, *digests.md5,
+                      [](const DatCatalog::Md5Entry& entry) { return entry.md5; }));
   }
   std::sort(matches.begin(), matches.end());
 }

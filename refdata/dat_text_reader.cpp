@@ -19,19 +19,16 @@ class Tokens {
 
   // The next token; its text (for kText) in `text`, and the line it began on.
   Token Next(std::string& text) {
-    int c = SkipSpace();
+    int c = Run(nullptr, IsSpace);
     token_line_ = line_;
     if (c < 0) return failure_.empty() ? Token::kEnd : Token::kFailed;
     if (c == '(' || c == ')') {
-      Take();
+      ++at_;
       return c == '(' ? Token::kOpen : Token::kClose;
     }
     text.clear();
     if (c == '"') return Quoted(text);
-    while ((c = Peek()) >= 0 && !IsSpace(c) && c != '(' && c != ')' && c != '"') {
-      text += static_cast<char>(c);
-      Take();
-    }
+    Run(&text, [](char b) { return !IsSpace(b) && b != '(' && b != ')' && b != '"' && b != '\0'; });
     return failure_.empty() ? Token::kText : Token::kFailed;
   }
 
@@ -45,65 +42,86 @@ class Tokens {
   }
 
  private:
-  static bool IsSpace(int c) {
+  static bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
   }
 
-  // The next byte, or -1 at the end (or after a failure).
-  int Peek() {
+  // Moves on to the next piece when the current one is used up. False at the
+  // end of the bytes (or after a failure).
+  bool Refill() {
     while (at_ == piece_.size()) {
-      if (ended_ || !failure_.empty()) return -1;
+      if (ended_ || !failure_.empty()) return false;
       piece_ = source_.Next();
       at_ = 0;
       if (piece_.empty()) {
         ended_ = true;
         if (source_.failed()) Fail("the file could not be read");
+        return false;
+      }
+      if (first_piece_) SkipByteOrderMark();
+    }
+    return true;
+  }
+
+  // A UTF-8 byte order mark before the first token is dropped, even when the
+  // first piece holds only part of it.
+  void SkipByteOrderMark() {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    first_piece_ = false;
+    if (piece_.size() < kMark.size()) {
+      start_.assign(piece_);
+      for (std::string_view more;
+           start_.size() < kMark.size() && !(more = source_.Next()).empty();) {
+        start_.append(more);
+      }
+      piece_ = start_;
+    }
+    if (piece_.starts_with(kMark)) at_ = kMark.size();
+  }
+
+  // Passes over the bytes for which `keep` holds (appending them to `text`
+  // when there is one), piece after piece, counting lines. The byte that
+  // ends the run, left in place; -1 at the end of the bytes or on a failure
+  // (a NUL byte fails: `keep` must not hold for it).
+  template <typename Keep>
+  int Run(std::string* text, Keep keep) {
+    for (;;) {
+      if (!Refill()) return -1;
+      const char* bytes = piece_.data();
+      const size_t start = at_;
+      while (at_ < piece_.size() && keep(bytes[at_])) {
+        if (bytes[at_] == '\n') ++line_;
+        ++at_;
+      }
+      if (text != nullptr) text->append(bytes + start, at_ - start);
+      if (at_ == piece_.size()) continue;
+      if (bytes[at_] == '\0') {
+        Fail("the file holds a NUL byte" + OnLine(line_) + ", so it is no text");
         return -1;
       }
-      if (first_piece_) {
-        first_piece_ = false;
-        if (piece_.starts_with("\xEF\xBB\xBF")) at_ = 3;  // a UTF-8 byte order mark
-      }
+      return static_cast<unsigned char>(bytes[at_]);
     }
-    const char c = piece_[at_];
-    if (c == '\0') {
-      Fail("the file holds a NUL byte" + OnLine(line_) + ", so it is no text");
-      return -1;
-    }
-    return static_cast<unsigned char>(c);
-  }
-
-  void Take() {
-    if (piece_[at_] == '\n') ++line_;
-    ++at_;
-  }
-
-  int SkipSpace() {
-    int c;
-    while ((c = Peek()) >= 0 && IsSpace(c)) Take();
-    return c;
   }
 
   Token Quoted(std::string& text) {
-    Take();  // the opening quote
+    ++at_;  // the opening quote
     for (;;) {
-      int c = Peek();
+      int c = Run(&text, [](char b) { return b != '"' && b != '\\' && b != '\n' && b != '\0'; });
       if (c < 0) {
-        Fail("the file ends inside the quoted text begun" + OnLine(token_line_));
+        if (failure_.empty())
+          Fail("the file ends inside the quoted text begun" + OnLine(token_line_));
         return Token::kFailed;
       }
       if (c == '\n') {
         Fail("the quoted text begun" + OnLine(token_line_) + " is not closed on its line");
         return Token::kFailed;
       }
-      Take();
+      ++at_;
       if (c == '"') return Token::kText;
-      if (c == '\\') {
-        const int next = Peek();
-        if (next == '"' || next == '\\') {
-          c = next;
-          Take();
-        }
+      // A backslash: before a quote or a backslash it stands for that.
+      if (Refill() && (piece_[at_] == '"' || piece_[at_] == '\\')) {
+        c = piece_[at_];
+        ++at_;
       }
       text += static_cast<char>(c);
     }
@@ -111,6 +129,7 @@ class Tokens {
 
   DatSource& source_;
   std::string_view piece_;
+  std::string start_;  // the first pieces, joined when the first is too short for a mark
   size_t at_ = 0;
   bool first_piece_ = true;
   bool ended_ = false;

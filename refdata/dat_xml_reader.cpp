@@ -38,6 +38,7 @@ struct XmlReading {
   bool in_game = false;
   Collecting collecting = Collecting::kNothing;
   std::string text;
+  std::vector<DatAttribute> rom_attributes;
   std::string failure;  // what is wrong, once the parser has been stopped for it
   std::map<std::string, std::string, std::less<>> entities;  // internal general ones
 
