@@ -130,7 +130,7 @@ void CheckDatReader(DatReader reader, const uint8_t* data, size_t size) {
     const std::string& message = whole.status().message();
     VORN_FUZZ_CHECK(message.starts_with("Could not read DAT file fuzz.dat: ") &&
                     message.ends_with("\n"));
-    // expat names the place of some faults by where its reads stopped.
+    // libxml2 names the place of some faults by where its reads stopped.
     if (reader != &ReadXmlDat) VORN_FUZZ_CHECK(message == pieces.status().message());
     return;
   }

@@ -26,7 +26,7 @@ bool IsSpace(char c) {
 DatKind KindOf(std::string_view head) {
   if (head.empty()) return DatKind::kEmpty;
   if (head.starts_with("PK\x03\x04") || head.starts_with("PK\x05\x06")) return DatKind::kZip;
-  // XML in UTF-16 begins with its byte order mark; expat reads it.
+  // XML in UTF-16 begins with its byte order mark; libxml2 reads it.
   if (head.starts_with("\xFE\xFF") || head.starts_with("\xFF\xFE")) return DatKind::kXml;
   if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
   for (char c : head) {

@@ -217,7 +217,7 @@ TEST(DatReaders, RefuseWhatIsNoDatWithWhatIsWrongAndTheLine) {
       {"<datafile><game name='a'><rom crc='123456789'/></game></datafile>",
        "the CRC-32 \"123456789\" of a rom is not a digest in hexadecimal on line 1"},
       {"<datafile>\n<game><rom crc='1'/></game></datafile>", "a game has no name on line 2"},
-      {billion_laughs, "the entity lol3 expands to more than 4096 bytes on line 13"},
+      {billion_laughs, "the entity lol3 expands to more than 4096 bytes on line 6"},
       {"<!DOCTYPE datafile SYSTEM \"http://example.org/datafile.dtd\">\n"
        "<datafile><game name='a'><description>&undeclared;</description></game></datafile>",
        "the entity &undeclared; is not declared in the file, and nothing outside it is ever read "

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times the loading of DAT files and the making of their index, side by side
-# in one run with its peer: for an XML DAT, expat parsing the same file and
-# handing nothing on (the least that reading it can take); for a text DAT,
-# cat of the file. And measures the peak memory of each load:
+# in one run with its peer: for an XML DAT, libxml2's SAX2 parser parsing the
+# same file and handing nothing on (the least that reading it can take); for
+# a text DAT, cat of the file. And measures the peak memory of each load:
 #   a generated Logiqx XML DAT of COUNT roms (No-Intro's attributes), limits
 #   0.2 s and 64 MiB at 100,000 roms;
 #   the same games as a clrmamepro text DAT;
@@ -33,23 +33,23 @@ expect_roms "$("$tool" load "$work/generated.dat")" "$count"
 expect_roms "$("$tool" load "$work/generated.txt")" "$count"
 
 load_xml() { "$tool" load "$work/generated.dat"; }
-expat_xml() { "$tool" expat "$work/generated.dat"; }
+libxml2_xml() { "$tool" libxml2 "$work/generated.dat"; }
 load_text() { "$tool" load "$work/generated.txt"; }
 cat_text() { cat "$work/generated.txt"; }
 load_no_intro() { "$tool" load "$no_intro"; }
-expat_no_intro() { "$tool" expat "$no_intro"; }
+libxml2_no_intro() { "$tool" libxml2 "$no_intro"; }
 
-echo "-- XML DAT of $count roms ($(stat -c %s "$work/generated.dat") bytes): load and index vs expat alone"
-bench_compare "$runs" "load XML DAT" load_xml "expat alone" expat_xml
+echo "-- XML DAT of $count roms ($(stat -c %s "$work/generated.dat") bytes): load and index vs libxml2 alone"
+bench_compare "$runs" "load XML DAT" load_xml "libxml2 alone" libxml2_xml
 bench_peak_kib "peak memory, load XML DAT" "$tool" load "$work/generated.dat"
 echo "(limits: 200 ms, 65536 KiB)"
 echo "-- text DAT of $count roms ($(stat -c %s "$work/generated.txt") bytes): load and index vs cat"
 bench_compare "$runs" "load text DAT" load_text "cat text DAT" cat_text
 bench_peak_kib "peak memory, load text DAT" "$tool" load "$work/generated.txt"
 if [ -f "$no_intro" ]; then
-  echo "-- the No-Intro SNES DAT ($(stat -c %s "$no_intro") bytes): load and index vs expat alone"
+  echo "-- the No-Intro SNES DAT ($(stat -c %s "$no_intro") bytes): load and index vs libxml2 alone"
   expect_roms "$("$tool" load "$no_intro")" 3953
-  bench_compare "$runs" "load No-Intro DAT" load_no_intro "expat alone, No-Intro" expat_no_intro
+  bench_compare "$runs" "load No-Intro DAT" load_no_intro "libxml2 alone, No-Intro" libxml2_no_intro
   bench_peak_kib "peak memory, load No-Intro DAT" "$tool" load "$no_intro"
   echo "(limit: 30 ms)"
 else

@@ -5,9 +5,11 @@
 //   dat_tool make-text FILE COUNT   the same games as a clrmamepro text DAT
 //   dat_tool load FILE...           loads the DATs, makes their index, looks every
 //                                   rom up once and prints the counts
-//   dat_tool expat FILE             only parses FILE with expat, handing nothing on:
-//                                   the least that reading an XML DAT can take
-#include <expat.h>
+//   dat_tool libxml2 FILE           only parses FILE with libxml2's SAX2 parser,
+//                                   handing nothing on: the least that reading an
+//                                   XML DAT can take
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,17 +93,31 @@ int Load(int count, char** paths) {
   return 0;
 }
 
-int ExpatAlone(const char* path) {
+void Ignore(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+            const xmlChar**) {}
+void IgnoreEnd(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+void IgnoreText(void*, const xmlChar*, int) {}
+
+int Libxml2Alone(const char* path) {
   std::FILE* in = std::fopen(path, "rb");
   if (in == nullptr) return 1;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  std::vector<char> buffer(size_t{128} << 10);
+  xmlSAXHandler handler;
+  xmlSAXVersion(&handler, 2);
+  handler.startElementNs = Ignore;
+  handler.endElementNs = IgnoreEnd;
+  handler.characters = IgnoreText;
+  handler.ignorableWhitespace = IgnoreText;
+  handler.externalSubset = nullptr;
+  xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr);
+  xmlCtxtUseOptions(parser, XML_PARSE_NOENT | XML_PARSE_NONET);
+  std::vector<char> buffer(size_t{64} << 10);
   bool parsed = true;
   for (size_t got; parsed && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
-    parsed = XML_Parse(parser, buffer.data(), static_cast<int>(got), XML_FALSE) == XML_STATUS_OK;
+    parsed = xmlParseChunk(parser, buffer.data(), static_cast<int>(got), 0) == 0;
   }
-  parsed = parsed && XML_Parse(parser, nullptr, 0, XML_TRUE) == XML_STATUS_OK;
-  XML_ParserFree(parser);
+  parsed = parsed && xmlParseChunk(parser, nullptr, 0, 1) == 0 && parser->wellFormed;
+  if (parser->myDoc != nullptr) xmlFreeDoc(parser->myDoc);
+  xmlFreeParserCtxt(parser);
   std::fclose(in);
   return parsed ? 0 : 1;
 }
@@ -114,7 +130,8 @@ int main(int argc, char** argv) {
     return Make(argv[2], std::atol(argv[3]), std::strcmp(argv[1], "make-xml") == 0);
   }
   if (argc >= 3 && std::strcmp(argv[1], "load") == 0) return Load(argc - 2, argv + 2);
-  if (argc == 3 && std::strcmp(argv[1], "expat") == 0) return ExpatAlone(argv[2]);
-  std::fputs("usage: dat_tool make-xml|make-text FILE COUNT | load FILE... | expat FILE\n", stderr);
+  if (argc == 3 && std::strcmp(argv[1], "libxml2") == 0) return Libxml2Alone(argv[2]);
+  std::fputs("usage: dat_tool make-xml|make-text FILE COUNT | load FILE... | libxml2 FILE\n",
+             stderr);
   return 2;
 }
