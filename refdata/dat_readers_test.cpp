@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include "refdata/dat_load.h"
+#include "refdata/dat_xml_reader.h"
 #include "tests/support/archive_builders.h"
 #include "tests/support/test_support.h"
 
@@ -56,6 +61,7 @@ TEST(DatReaders, ReadEveryRealDatWithItsGamesRomsAndName) {
       {"headered.dat", 6, 6, "Headered"},
       {"headerless.dat", 6, 6, "Headerless"},
   };
+  const uint64_t loads_before = RefusedXmlLoads();
   for (const Case& c : cases) {
     Result<std::vector<DatFile>> dats = LoadDatFile(kRealDats + c.file);
     ASSERT_TRUE(dats.ok()) << dats.status().message();
@@ -65,6 +71,9 @@ TEST(DatReaders, ReadEveryRealDatWithItsGamesRomsAndName) {
     EXPECT_EQ(dat.roms.size(), c.roms) << c.file;
     EXPECT_EQ(dat.name, c.name) << c.file;
   }
+  // The Parent-Clone DAT names its DTD on the web: the parser never even asked
+  // for it.
+  EXPECT_EQ(RefusedXmlLoads(), loads_before);
 }
 
 TEST(DatReaders, KeepWhatEachRealDatListsOfItsRoms) {
@@ -240,32 +249,189 @@ TEST(DatReaders, RefuseWhatIsNoDatWithWhatIsWrongAndTheLine) {
   }
 }
 
+// Everything that a DAT read, or its failure, shows: where the bytes of a file
+// would be if they had been read.
+std::string EverythingShown(const Result<DatFile>& dat) {
+  if (!dat.ok()) return dat.status().message();
+  std::string shown = dat->name;
+  for (const DatGame& game : dat->games) shown.append(game.name).append(game.description);
+  for (const DatRom& rom : dat->roms) shown.append(rom.attributes);
+  return shown;
+}
+
 TEST(DatReaders, NeverReadAFileThatAnEntityNames) {
   test::TempDir dir;
+  // Large enough that reading it would show among the bytes this process read.
+  std::string secret_text;
+  while (secret_text.size() < 65536) secret_text += "SECRET-5f3a9c ";
   const std::string secret = dir / "secret.txt";
-  test::WriteFile(secret, "SECRET");
+  const std::string declarations = dir / "decls.dtd";
+  test::WriteFile(secret, secret_text);
+  test::WriteFile(declarations, "<!ENTITY e \"SECRET-5f3a9c\">");
+  ASSERT_TRUE(ReadDat("<datafile/>", DatOrigin{"x.dat", "x.dat"}).ok());  // the parser set up
+  const long long read_before = test::BytesReadSoFar();
+  const uint64_t loads_before = RefusedXmlLoads();
+  auto read = [&](const std::string& bytes) {
+    Result<DatFile> dat = ReadDat(bytes, DatOrigin{"x.dat", "x.dat"});
+    EXPECT_EQ(EverythingShown(dat).find("SECRET"), std::string::npos) << bytes;
+    return dat;
+  };
+
+  const std::string uses[] = {
+      "<game name='&e;'/>",
+      "<game name='g'><description>&e;</description></game>",
+      "<header><name>&e;</name></header>",
+      "<game name='g'><rom name='r' crc='1' serial='&e;'/></game>",
+  };
   for (const std::string& kind : {std::string("SYSTEM"), std::string("PUBLIC \"-//x//y//EN\"")}) {
     for (const std::string& target : {secret, "file://" + secret, dir / "absent.txt"}) {
-      const std::string bytes = "<!DOCTYPE datafile [ <!ENTITY e " + kind + " \"" + target +
-                                "\"> ]>\n<datafile><game name='&e;'/></datafile>";
-      Result<DatFile> dat = ReadDat(bytes, DatOrigin{"x.dat", "x.dat"});
-      ASSERT_FALSE(dat.ok());
-      EXPECT_EQ(dat.status().message(),
-                "Could not read DAT file x.dat: the document declares "
-                "the external entity e (SYSTEM \"" +
-                    target +
-                    "\"), and nothing outside the file is ever read on "
-                    "line 1\n");
+      for (const std::string& use : uses) {
+        Result<DatFile> dat = read("<!DOCTYPE datafile [ <!ENTITY e " + kind + " \"" + target +
+                                   "\"> ]>\n<datafile>" + use + "</datafile>");
+        ASSERT_FALSE(dat.ok());
+        EXPECT_EQ(dat.status().message(),
+                  "Could not read DAT file x.dat: the document declares the external entity e "
+                  "(SYSTEM \"" +
+                      target + "\"), and nothing outside the file is ever read on line 1\n");
+      }
     }
   }
-  // A parameter entity that would bring in declarations from a local file.
-  test::WriteFile(dir / "decls.dtd", "<!ENTITY e \"SECRET\">");
-  Result<DatFile> dat =
-      ReadDat("<!DOCTYPE datafile [ <!ENTITY % p SYSTEM \"" + (dir / "decls.dtd") +
-                  "\"> %p; ]>\n<datafile><game name='&e;'/></datafile>",
-              DatOrigin{"x.dat", "x.dat"});
-  ASSERT_FALSE(dat.ok());
-  EXPECT_NE(dat.status().message().find("the external entity p"), std::string::npos);
+  struct Case {
+    std::string bytes;
+    std::string detail;  // empty: the DAT reads
+  };
+  const Case cases[] = {
+      // A parameter entity that would bring in declarations from a local file.
+      {"<!DOCTYPE datafile [ <!ENTITY % p SYSTEM \"" + declarations +
+           "\"> %p; ]>\n<datafile><game name='&e;'/></datafile>",
+       "the document declares the external entity p (SYSTEM \"" + declarations +
+           "\"), and nothing outside the file is ever read on line 1"},
+      {"<!DOCTYPE datafile [ <!NOTATION n SYSTEM \"x\"> <!ENTITY e SYSTEM \"" + secret +
+           "\" NDATA n> ]>\n<datafile/>",
+       "the document declares the external entity e (SYSTEM \"" + secret +
+           "\"), and nothing outside the file is ever read on line 1"},
+      // A DTD on disk that declares the entity is never read.
+      {"<!DOCTYPE datafile SYSTEM \"" + declarations +
+           "\">\n<datafile><game name='&e;'/></datafile>",
+       "the entity &e; is not declared in the file, and nothing outside it is ever read on "
+       "line 2"},
+      // An XInclude is an element like any other that the reader skips.
+      {"<datafile xmlns:xi='http://www.w3.org/2001/XInclude'><game name='g'>"
+       "<description><xi:include href='" +
+           secret + "' parse='text'/></description></game></datafile>",
+       ""},
+  };
+  for (const Case& c : cases) {
+    Result<DatFile> dat = read(c.bytes);
+    if (c.detail.empty()) {
+      EXPECT_TRUE(dat.ok()) << dat.status().message();
+    } else {
+      ASSERT_FALSE(dat.ok()) << c.detail;
+      EXPECT_EQ(dat.status().message(), "Could not read DAT file x.dat: " + c.detail + "\n");
+    }
+  }
+  // Nothing was even asked of the parser's loader, and no file was read.
+  EXPECT_EQ(RefusedXmlLoads(), loads_before);
+  if (read_before >= 0) {
+    EXPECT_LT(test::BytesReadSoFar() - read_before, 4096);
+  }
+}
+
+// The loader behind every file the XML parser would open refuses them all
+// once a DAT has been read: even a parse that asks for its DTD and for
+// external entities (which the reader never does) gets nothing.
+TEST(DatReaders, TheXmlParserOpensNothingOnceADatWasRead) {
+  test::TempDir dir;
+  test::WriteFile(dir / "secret.txt", "SECRET-5f3a9c");
+  test::WriteFile(dir / "decls.dtd", "<!ENTITY f \"SECRET-5f3a9c\">");
+  ASSERT_TRUE(ReadDat("<datafile/>", DatOrigin{"x.dat", "x.dat"}).ok());
+  const uint64_t loads_before = RefusedXmlLoads();
+  const std::string document = "<!DOCTYPE d SYSTEM \"" + (dir / "decls.dtd") +
+                               "\" [ <!ENTITY e SYSTEM \"" + (dir / "secret.txt") +
+                               "\"> ]>\n<d>&e;</d>";
+  xmlDocPtr doc =
+      xmlReadMemory(document.data(), static_cast<int>(document.size()), "x.xml", nullptr,
+                    XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  std::string text;
+  if (doc != nullptr) {
+    xmlChar* content = xmlNodeGetContent(xmlDocGetRootElement(doc));
+    if (content != nullptr) text = reinterpret_cast<const char*>(content);
+    xmlFree(content);
+    xmlFreeDoc(doc);
+  }
+  EXPECT_EQ(text.find("SECRET"), std::string::npos);
+  EXPECT_GE(RefusedXmlLoads(), loads_before + 2);  // the DTD and the entity
+}
+
+// The peak resident memory of this process so far, in KiB; -1 where the
+// system does not say.
+long long PeakMemoryKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoll(line.substr(6));
+  }
+  return -1;
+}
+
+TEST(DatReaders, RefuseEntityBombsQuicklyInLittleMemory) {
+  // Ten entities, each ten times the one before (lol0 is "lol"), declared in
+  // that order or the other way round.
+  auto laughs = [](bool backwards) {
+    std::vector<std::string> declarations{"<!ENTITY lol0 \"lol\">\n"};
+    for (int i = 1; i <= 9; ++i) {
+      std::string value;
+      for (int j = 0; j < 10; ++j) value += "&lol" + std::to_string(i - 1) + ";";
+      declarations.push_back("<!ENTITY lol" + std::to_string(i) + " \"" + value + "\">\n");
+    }
+    if (backwards) std::reverse(declarations.begin(), declarations.end());
+    std::string doctype = "<!DOCTYPE datafile [\n";
+    for (const std::string& declaration : declarations) doctype += declaration;
+    return doctype;
+  };
+  auto times = [](const std::string& text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) repeated += text;
+    return repeated;
+  };
+  const std::string big_entity =
+      "<!DOCTYPE datafile [ <!ENTITY e \"" + std::string(4000, 'x') + "\"> ]>\n";
+  struct Case {
+    std::string bytes;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {laughs(false) + "]>\n<datafile><game name='g'><description>&lol9;</description></game>"
+                       "</datafile>",
+       "the entity lol3 expands to more than 4096 bytes on line 5"},
+      // Counted once every entity is declared, before any is expanded.
+      {laughs(true) + "]>\n<datafile><game name='&lol9;'/></datafile>",
+       "the entity lol9 expands to more than 4096 bytes on line 2"},
+      // Entities of a few KiB, used many times over.
+      {big_entity + "<datafile><game name='g'><description>" + times("&e;", 20000) +
+           "</description></game></datafile>",
+       "the document's entities expand to more than 8 times its own size on line 2"},
+      {big_entity + "<datafile><game name='" + times("&e;", 2000) + "'/></datafile>",
+       "the document's entities expand to more than 8 times its own size on line 2"},
+      {big_entity + "<datafile><game name='" + times("&e;", 20000) + "'/></datafile>",
+       "an attribute's value is longer than the parser allows on line 2"},
+      // Expanded by the parser while it reads the DTD, within its own limits.
+      {laughs(true) + "<!ATTLIST game x CDATA \"&lol9;\">\n]>\n<datafile/>",
+       "an entity refers to itself, or the document's entities expand too far on line 12"},
+  };
+  [[maybe_unused]] const long long peak_before = PeakMemoryKib();
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    Result<DatFile> dat = ReadDat(c.bytes, DatOrigin{"bomb.dat", "bomb.dat"});
+    ASSERT_FALSE(dat.ok()) << c.detail;
+    EXPECT_EQ(dat.status().message(), "Could not read DAT file bomb.dat: " + c.detail + "\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.detail;
+  }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // (The sanitizers hold on to the memory that is freed, and show nothing.)
+  if (peak_before >= 0) {
+    EXPECT_LT(PeakMemoryKib() - peak_before, 64 << 10);
+  }
+#endif
 }
 
 TEST(DatReaders, ReadEveryDatMemberOfAZipAndTellFilesThatCannotBeOpened) {

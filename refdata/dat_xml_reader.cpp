@@ -373,6 +373,11 @@ std::string ErrorText(const XmlReading& reading, const xmlError& error) {
                "\"&amp;\")";
       }
       break;
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+      if (message.starts_with("AttValue length too long")) {
+        return "an attribute's value is longer than the parser allows";
+      }
+      break;
     case XML_ERR_INVALID_CHAR:
       if (message.starts_with("Input is not proper UTF-8")) {
         return "the text is not UTF-8, and the XML declaration names no other encoding";
