@@ -1,6 +1,8 @@
 #include "refdata/dat_builder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "refdata/text_clean.h"
@@ -25,9 +27,53 @@ constexpr HexDigits kHexDigits;
 
 inline int HexValue(char c) { return kHexDigits.values[static_cast<unsigned char>(c)]; }
 
-// A key compared with a known lower-case key, case ignored.
-inline bool KeyIs(std::string_view key, std::string_view known) {
-  return key.size() == known.size() && EqualsIgnoringCase(key, known);
+// A key compared with a known lower-case key of its length, case ignored.
+inline bool SameKey(std::string_view key, std::string_view known) {
+  for (size_t i = 0; i < known.size(); ++i) {
+    if (LowerAscii(key[i]) != known[i]) return false;
+  }
+  return true;
+}
+
+// The keys of a rom's attributes that say something of it.
+enum class RomKey { kOther, kName, kSize, kCrc, kMd5, kSha1, kSha256, kFlags, kNodump };
+
+RomKey RomKeyOf(std::string_view key) {
+  switch (key.size()) {
+    case 3:
+      if (SameKey(key, "crc")) return RomKey::kCrc;
+      if (SameKey(key, "md5")) return RomKey::kMd5;
+      break;
+    case 4:
+      if (SameKey(key, "name")) return RomKey::kName;
+      if (SameKey(key, "size")) return RomKey::kSize;
+      if (SameKey(key, "sha1")) return RomKey::kSha1;
+      break;
+    case 5:
+      if (SameKey(key, "flags")) return RomKey::kFlags;
+      break;
+    case 6:
+      if (SameKey(key, "sha256")) return RomKey::kSha256;
+      if (SameKey(key, "status")) return RomKey::kFlags;
+      if (SameKey(key, "nodump")) return RomKey::kNodump;
+      break;
+    default: break;
+  }
+  return RomKey::kOther;
+}
+
+// The mark that keeps `hex`, the whole value of the field whose mark is
+// `mark` (in lower case): `mark` for hex digits in lower case, in upper case
+// for digits in upper case; 0 for digits of both cases, kept as they are.
+char MarkOf(std::string_view hex, char mark) {
+  bool lower = false;
+  bool upper = false;
+  for (char c : hex) {
+    lower |= c >= 'a' && c <= 'f';
+    upper |= c >= 'A' && c <= 'F';
+  }
+  if (lower && upper) return 0;
+  return upper ? static_cast<char>(mark - 'a' + 'A') : mark;
 }
 
 template <size_t N>
@@ -93,6 +139,16 @@ DatBuilder::DatBuilder(const DatOrigin& origin) : file_name_(origin.file_name) {
   dat_.source = std::string(origin.source);
 }
 
+void DatBuilder::Expect(uint64_t size) {
+  // No-Intro's DATs give about 400 bytes to a game of one rom, MAME's far
+  // more; a DAT that gives less grows as it must.
+  constexpr uint64_t kBytesPerRom = 256;
+  constexpr uint64_t kMostExpected = uint64_t{1} << 24;
+  const size_t roms = static_cast<size_t>(std::min(size / kBytesPerRom, kMostExpected));
+  dat_.roms.reserve(roms);
+  dat_.games.reserve(roms);
+}
+
 void DatBuilder::SetHeaderName(std::string_view name) {
   if (header_name_.empty()) header_name_ = std::string(TrimmedSpace(name));
 }
@@ -124,15 +180,13 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
   if (dat_.roms.size() >= std::numeric_limits<uint32_t>::max()) return "too many roms";
   DatRom rom;
   rom.game = static_cast<uint32_t>(dat_.games.size() - 1);
-  encoded_.clear();
-  size_t name_at = std::string::npos;
-  size_t name_size = 0;
+  marks_.assign(attributes.size(), 0);
+  size_t name_index = attributes.size();
   for (size_t i = 0; i < attributes.size(); ++i) {
     const std::string_view key = attributes[i].key;
     const std::string_view value = attributes[i].value;
-    encoded_.append(key).push_back('\0');
-    const size_t value_at = encoded_.size();
-    encoded_.append(value).push_back('\0');
+    const RomKey known = RomKeyOf(key);
+    if (known == RomKey::kOther) continue;
     // A key given again says nothing more: the first is the one a fixdat
     // writes back. Of a field given under keys that differ in case, the first
     // that lists something counts.
@@ -142,47 +196,88 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
     auto first = [&](auto& field) { return !field.has_value() && !value.empty(); };
     auto wrong = [&](const char* what) {
       return "the " + std::string(what) + " " + Quoted(value) + " of a rom is not " +
-             (KeyIs(key, "size") ? "a number" : "a digest in hexadecimal");
+             (known == RomKey::kSize ? "a number" : "a digest in hexadecimal");
     };
-    if (KeyIs(key, "name")) {
-      if (name_at == std::string::npos) {
-        name_at = value_at;
-        name_size = value.size();
+    switch (known) {
+      case RomKey::kName:
+        if (name_index == attributes.size()) name_index = i;
+        break;
+      case RomKey::kSize: {
+        uint64_t size = 0;
+        if (!first(rom.size)) break;
+        if (!ParseSize(value, size)) return wrong("size");
+        rom.size = size;
+        break;
       }
-    } else if (KeyIs(key, "size")) {
-      uint64_t size = 0;
-      if (!first(rom.size)) continue;
-      if (!ParseSize(value, size)) return wrong("size");
-      rom.size = size;
-    } else if (KeyIs(key, "crc")) {
-      uint32_t crc = 0;
-      if (!first(rom.crc32)) continue;
-      if (!ParseCrc(value, crc)) return wrong("CRC-32");
-      rom.crc32 = crc;
-    } else if (KeyIs(key, "md5")) {
-      Md5Digest digest;
-      if (!first(rom.md5)) continue;
-      if (!ParseDigest(value, digest)) return wrong("MD5");
-      rom.md5 = digest;
-    } else if (KeyIs(key, "sha1")) {
-      Sha1Digest digest;
-      if (!first(rom.sha1)) continue;
-      if (!ParseDigest(value, digest)) return wrong("SHA-1");
-      rom.sha1 = digest;
-    } else if (KeyIs(key, "sha256")) {
-      Sha256Digest digest;
-      if (!first(rom.sha256)) continue;
-      if (!ParseDigest(value, digest)) return wrong("SHA-256");
-      rom.sha256 = digest;
-    } else if (KeyIs(key, "status") || KeyIs(key, "flags")) {
-      // status="nodump" (Logiqx), flags nodump (clrmamepro)
-      if (EqualsIgnoringCase(value, "nodump")) rom.nodump = true;
-    } else if (KeyIs(key, "nodump") && value.empty()) {
-      rom.nodump = true;  // a bare flag of clrmamepro text
+      case RomKey::kCrc: {
+        uint32_t crc = 0;
+        if (!first(rom.crc32)) break;
+        if (!ParseCrc(value, crc)) return wrong("CRC-32");
+        rom.crc32 = crc;
+        if (value.size() == 8) marks_[i] = MarkOf(value, 'c');
+        break;
+      }
+      case RomKey::kMd5: {
+        Md5Digest digest;
+        if (!first(rom.md5)) break;
+        if (!ParseDigest(value, digest)) return wrong("MD5");
+        rom.md5 = digest;
+        marks_[i] = MarkOf(value, 'm');
+        break;
+      }
+      case RomKey::kSha1: {
+        Sha1Digest digest;
+        if (!first(rom.sha1)) break;
+        if (!ParseDigest(value, digest)) return wrong("SHA-1");
+        rom.sha1 = digest;
+        marks_[i] = MarkOf(value, 's');
+        break;
+      }
+      case RomKey::kSha256: {
+        Sha256Digest digest;
+        if (!first(rom.sha256)) break;
+        if (!ParseDigest(value, digest)) return wrong("SHA-256");
+        rom.sha256 = digest;
+        marks_[i] = MarkOf(value, 'h');
+        break;
+      }
+      case RomKey::kFlags:
+        // status="nodump" (Logiqx), flags nodump (clrmamepro)
+        if (EqualsIgnoringCase(value, "nodump")) rom.nodump = true;
+        break;
+      case RomKey::kNodump:
+        if (value.empty()) rom.nodump = true;  // a bare flag of clrmamepro text
+        break;
+      case RomKey::kOther: break;
     }
   }
-  rom.attributes = dat_.text.Keep(encoded_);
-  if (name_at != std::string::npos) rom.name = rom.attributes.substr(name_at, name_size);
+  // The attributes, encoded as DatRom says, straight into the DAT's text.
+  size_t size = 0;
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    const std::string_view value = attributes[i].value;
+    size += attributes[i].key.size() + 2 +
+            (marks_[i] != 0 ? 2 : value.size() + (value.starts_with('\x01') ? 1 : 0));
+  }
+  char* at = size == 0 ? nullptr : dat_.text.Room(size);
+  rom.attributes = {at, size};
+  auto put = [&](std::string_view text) {
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    const std::string_view value = attributes[i].value;
+    put(attributes[i].key);
+    *at++ = '\0';
+    if (marks_[i] != 0) {
+      *at++ = '\x01';
+      *at++ = marks_[i];
+    } else {
+      if (value.starts_with('\x01')) *at++ = '\x01';
+      if (i == name_index) rom.name = {at, value.size()};
+      put(value);
+    }
+    *at++ = '\0';
+  }
   dat_.roms.push_back(rom);
   ++dat_.games.back().rom_count;
   return {};

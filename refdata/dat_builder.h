@@ -30,6 +30,11 @@ class DatBuilder {
  public:
   explicit DatBuilder(const DatOrigin& origin);
 
+  // Makes room for the games and roms of a DAT of `size` bytes, so that a
+  // large one is not copied over and over as it grows. A guess: room that
+  // is never filled takes address space, not memory.
+  void Expect(uint64_t size);
+
   void SetHeaderName(std::string_view name);
 
   // A game begins; its name and description may come at any point before
@@ -58,7 +63,7 @@ class DatBuilder {
   std::string header_name_;
   bool game_has_name_ = false;
   bool game_has_description_ = false;
-  std::string encoded_;  // a rom's attributes while they are encoded
+  std::vector<char> marks_;  // the mark of each attribute of a rom being added, or 0
 };
 
 }  // namespace vorn

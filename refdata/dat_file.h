@@ -20,10 +20,17 @@ using Md5Digest = std::array<uint8_t, 16>;
 using Sha1Digest = std::array<uint8_t, 20>;
 using Sha256Digest = std::array<uint8_t, 32>;
 
-// One attribute of a rom: its key and its value, entities decoded.
+// One attribute of a rom as a reader meets it: its key and its value,
+// entities decoded.
 struct DatAttribute {
   std::string_view key;
   std::string_view value;
+};
+
+// One attribute of a rom as the source gave it (RomAttributes).
+struct RomAttribute {
+  std::string_view key;
+  std::string value;
 };
 
 struct DatRom {
@@ -36,7 +43,11 @@ struct DatRom {
   bool nodump = false;  // known not to have been dumped: nobody can have it
   uint32_t game = 0;    // its game, an index into DatFile::games
   // The attributes in the source's order, encoded as "key\0value\0..."
-  // (neither format can hold a NUL byte): read them with RomAttributes.
+  // (neither format can hold a NUL byte): read them with RomAttributes. The
+  // value of the CRC-32 or digest above, when the source wrote it in full in
+  // hex digits of one case, is kept as a mark: 0x01 and a letter that says
+  // which it is and in which case; a value that begins with 0x01 is kept
+  // with one more in front.
   std::string_view attributes;
 };
 
@@ -53,6 +64,8 @@ class DatText {
  public:
   // A copy of `text` that lives as long as this object (and its moves).
   std::string_view Keep(std::string_view text);
+  // Room for `size` bytes (at least 1) that live as long as this object.
+  char* Room(size_t size);
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
@@ -78,6 +91,6 @@ struct DatFile {
 std::span<const DatRom> RomsOf(const DatFile& dat, const DatGame& game);
 
 // The attributes of `rom`, in the source's order.
-std::vector<DatAttribute> RomAttributes(const DatRom& rom);
+std::vector<RomAttribute> RomAttributes(const DatRom& rom);
 
 }  // namespace vorn

@@ -95,8 +95,8 @@ TEST(DatFindings, AFixdatReadBackGivesTheMissingGamesWithTheirRomsAsTheSourceHad
     EXPECT_EQ(got.description, want.description);
     ASSERT_EQ(got.rom_count, want.rom_count);
     for (uint32_t r = 0; r < want.rom_count; ++r) {
-      const std::vector<DatAttribute> a = RomAttributes(RomsOf(source, want)[r]);
-      const std::vector<DatAttribute> b = RomAttributes(RomsOf(*back, got)[r]);
+      const std::vector<RomAttribute> a = RomAttributes(RomsOf(source, want)[r]);
+      const std::vector<RomAttribute> b = RomAttributes(RomsOf(*back, got)[r]);
       ASSERT_EQ(a.size(), b.size());
       for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].key, b[i].key);

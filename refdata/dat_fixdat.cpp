@@ -92,7 +92,7 @@ bool IsPlainXmlName(std::string_view key) {
 void AppendRom(std::string& out, const DatRom& rom) {
   out += "\t\t<rom";
   std::vector<std::string_view> written;
-  for (const DatAttribute& attribute : RomAttributes(rom)) {
+  for (const RomAttribute& attribute : RomAttributes(rom)) {
     if (!IsPlainXmlName(attribute.key)) continue;
     bool repeated = false;
     for (std::string_view key : written) repeated |= key == attribute.key;

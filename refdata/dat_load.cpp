@@ -1,5 +1,6 @@
 #include "refdata/dat_load.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -34,6 +35,16 @@ DatKind KindOf(std::string_view head) {
     return c == '<' ? DatKind::kXml : DatKind::kText;
   }
   return DatKind::kBlank;
+}
+
+// The size of the file that `stream` reads, its position kept; 0 when it
+// cannot be known (a pipe).
+uint64_t SizeOf(std::FILE* stream) {
+  const long at = std::ftell(stream);
+  if (at < 0 || std::fseek(stream, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(stream);
+  if (std::fseek(stream, at, SEEK_SET) != 0) return 0;
+  return static_cast<uint64_t>(std::max(end, at));
 }
 
 std::string_view BaseName(std::string_view path) {
@@ -96,7 +107,7 @@ Result<std::vector<DatFile>> LoadDatFile(const std::string& path) {
   if (head.empty() && std::ferror(file.get())) return unopened;
   const DatKind kind = KindOf(head);
   if (kind == DatKind::kZip) return LoadZip(file.get(), path);
-  DatSource source(head, file.get());
+  DatSource source(head, file.get(), SizeOf(file.get()));
   Result<DatFile> dat = ReadKind(kind, source, DatOrigin{path, BaseName(path)});
   if (!dat.ok()) return dat.status();
   std::vector<DatFile> dats;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <libxml/parser.h>
@@ -94,7 +95,7 @@ TEST(DatReaders, KeepWhatEachRealDatListsOfItsRoms) {
   EXPECT_EQ(Hex(*first.md5), "3369347f7663b133ce445c15200a5afa");
   EXPECT_EQ(Hex(*first.sha1), "005ccd8362dc41491f89f31fc9326a6688300e0c");
   EXPECT_EQ(Hex(*first.sha256), "b2229302c1561f8a7081534f3f27de0f130864cc7c585730ada4be9ced36df4d");
-  std::vector<DatAttribute> attributes = RomAttributes(first);
+  std::vector<RomAttribute> attributes = RomAttributes(first);
   ASSERT_EQ(attributes.size(), 7u);
   EXPECT_EQ(attributes[6].key, "serial");
   EXPECT_EQ(attributes[6].value, "AY2J");
@@ -149,6 +150,42 @@ TEST(DatReaders, XmlDecodesEntitiesAndKeepsNodumpAndPartialRoms) {
   EXPECT_FALSE(dat.roms[2].crc32);
   EXPECT_FALSE(dat.roms[2].md5);  // listed empty: lists nothing
   EXPECT_EQ(Hex(*dat.roms[2].sha1), std::string(40, 'f'));
+}
+
+TEST(DatReaders, GiveBackEveryAttributeOfARomAsTheSourceWroteIt) {
+  using Attributes = std::vector<std::pair<std::string, std::string>>;
+  auto attributes_of = [](const DatRom& rom) {
+    Attributes attributes;
+    for (const RomAttribute& attribute : RomAttributes(rom)) {
+      attributes.emplace_back(attribute.key, attribute.value);
+    }
+    return attributes;
+  };
+  const std::string md5 = "0123456789abcdef0123456789abcdef";
+  const std::string sha1 = "FFFFFFFFFFffffffffff0000000000AAAAAAAAAA";
+  const std::string sha256 = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+  const DatFile xml = ReadOk("<datafile><game name='g'><rom name='a' crc='ABCDEF01' md5='" + md5 +
+                             "' sha1='" + sha1 + "' sha256='" + sha256 +
+                             "' size='007'/><rom name='b' crc='5fbb855' CRC='0000000a' md5='' "
+                             "MD5='" +
+                             md5 + "'/></game></datafile>");
+  ASSERT_EQ(xml.roms.size(), 2u);
+  EXPECT_EQ(attributes_of(xml.roms[0]), (Attributes{{"name", "a"},
+                                                    {"crc", "ABCDEF01"},
+                                                    {"md5", md5},
+                                                    {"sha1", sha1},
+                                                    {"sha256", sha256},
+                                                    {"size", "007"}}));
+  EXPECT_EQ(
+      attributes_of(xml.roms[1]),
+      (Attributes{
+          {"name", "b"}, {"crc", "5fbb855"}, {"CRC", "0000000a"}, {"md5", ""}, {"MD5", md5}}));
+  const DatFile text =
+      ReadOk("game ( name g rom ( name \"\x01n\" crc 0000000A serial \x01\x01x ) )");
+  ASSERT_EQ(text.roms.size(), 1u);
+  EXPECT_EQ(text.roms[0].name, "\x01n");
+  EXPECT_EQ(attributes_of(text.roms[0]),
+            (Attributes{{"name", "\x01n"}, {"crc", "0000000A"}, {"serial", "\x01\x01x"}}));
 }
 
 TEST(DatReaders, TextReadsBareAndQuotedTokensAndSkipsWhatItDoesNotKnow) {

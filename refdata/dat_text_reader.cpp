@@ -263,6 +263,7 @@ bool IsHeaderBlock(std::string_view name) {
 Result<DatFile> ReadTextDat(DatSource& source, const DatOrigin& origin) {
   Tokens tokens(source);
   DatBuilder builder(origin);
+  builder.Expect(source.size());
   std::string name, after;
   bool any_block = false;
   for (bool reading = true; reading;) {

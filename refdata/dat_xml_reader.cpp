@@ -464,6 +464,7 @@ Result<DatFile> ReadXmlDat(DatSource& source, const DatOrigin& origin) {
       xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr));
   if (!parser) return DatReadFailure(origin.source, "out of memory");
   XmlReading reading(origin);
+  reading.builder.Expect(source.size());
   reading.parser = parser.get();
   parser->_private = &reading;
   // Entities are expanded; the network is never used; no DTD is loaded, no
