@@ -10,22 +10,26 @@
 namespace vorn {
 namespace {
 
-// The value of each hex digit, either case; -1 for every other byte. A table:
-// a DAT of 100,000 roms holds more than ten million digits.
+// What each byte is as a hex digit: its value, with kLowerLetter or
+// kUpperLetter for the letters a-f and A-F; kNoDigit for every other byte. A
+// table: a DAT of 100,000 roms holds more than ten million digits.
+constexpr uint8_t kLowerLetter = 0x10;
+constexpr uint8_t kUpperLetter = 0x20;
+constexpr uint8_t kNoDigit = 0x80;
 struct HexDigits {
-  int8_t values[256];
+  uint8_t values[256];
   constexpr HexDigits() : values() {
     for (int c = 0; c < 256; ++c) {
-      values[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
-                  : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
-                  : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
-                                         : int8_t{-1};
+      values[c] = c >= '0' && c <= '9'   ? static_cast<uint8_t>(c - '0')
+                  : c >= 'a' && c <= 'f' ? static_cast<uint8_t>(c - 'a' + 10 + kLowerLetter)
+                  : c >= 'A' && c <= 'F' ? static_cast<uint8_t>(c - 'A' + 10 + kUpperLetter)
+                                         : kNoDigit;
     }
   }
 };
 constexpr HexDigits kHexDigits;
 
-inline int HexValue(char c) { return kHexDigits.values[static_cast<unsigned char>(c)]; }
+inline uint8_t HexDigit(char c) { return kHexDigits.values[static_cast<unsigned char>(c)]; }
 
 // A key compared with a known lower-case key of its length, case ignored.
 inline bool SameKey(std::string_view key, std::string_view known) {
@@ -62,42 +66,42 @@ RomKey RomKeyOf(std::string_view key) {
   return RomKey::kOther;
 }
 
-// The mark that keeps `hex`, the whole value of the field whose mark is
-// `mark` (in lower case): `mark` for hex digits in lower case, in upper case
-// for digits in upper case; 0 for digits of both cases, kept as they are.
-char MarkOf(std::string_view hex, char mark) {
-  bool lower = false;
-  bool upper = false;
-  for (char c : hex) {
-    lower |= c >= 'a' && c <= 'f';
-    upper |= c >= 'A' && c <= 'F';
-  }
-  if (lower && upper) return 0;
-  return upper ? static_cast<char>(mark - 'a' + 'A') : mark;
+// The mark that keeps a whole hex value of the field whose mark is `mark`
+// (in lower case), the letters of the value being of the cases `letters`
+// (kLowerLetter, kUpperLetter): `mark` for letters in lower case, in upper
+// case for letters in upper case; 0 for both cases, kept as they are.
+char MarkOf(uint8_t letters, char mark) {
+  if (letters == (kLowerLetter | kUpperLetter)) return 0;
+  return letters == kUpperLetter ? static_cast<char>(mark - 'a' + 'A') : mark;
 }
 
+// A digest in hex digits; `letters` gets the cases of its letters.
 template <size_t N>
-bool ParseDigest(std::string_view text, std::array<uint8_t, N>& digest) {
+bool ParseDigest(std::string_view text, std::array<uint8_t, N>& digest, uint8_t& letters) {
   if (text.size() != 2 * N) return false;
+  uint8_t seen = 0;
   for (size_t i = 0; i < N; ++i) {
-    const int high = HexValue(text[2 * i]);
-    const int low = HexValue(text[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    digest[i] = static_cast<uint8_t>(high << 4 | low);
+    const uint8_t high = HexDigit(text[2 * i]);
+    const uint8_t low = HexDigit(text[2 * i + 1]);
+    seen |= high | low;
+    digest[i] = static_cast<uint8_t>((high & 15) << 4 | (low & 15));
   }
-  return true;
+  letters = seen & (kLowerLetter | kUpperLetter);
+  return (seen & kNoDigit) == 0;
 }
 
 // Some tools drop a CRC's leading zeros: one to eight hex digits.
-bool ParseCrc(std::string_view text, uint32_t& crc) {
+bool ParseCrc(std::string_view text, uint32_t& crc, uint8_t& letters) {
   if (text.empty() || text.size() > 8) return false;
+  uint8_t seen = 0;
   crc = 0;
   for (char c : text) {
-    const int digit = HexValue(c);
-    if (digit < 0) return false;
-    crc = crc << 4 | static_cast<uint32_t>(digit);
+    const uint8_t digit = HexDigit(c);
+    seen |= digit;
+    crc = crc << 4 | (digit & 15u);
   }
-  return true;
+  letters = seen & (kLowerLetter | kUpperLetter);
+  return (seen & kNoDigit) == 0;
 }
 
 bool ParseSize(std::string_view text, uint64_t& size) {
@@ -106,7 +110,8 @@ bool ParseSize(std::string_view text, uint64_t& size) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (size > (std::numeric_limits<uint64_t>::max() - digit) / 10) return false;
+    constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
+    if (size > kMost / 10 || (size == kMost / 10 && digit > kMost % 10)) return false;
     size = size * 10 + digit;
   }
   return true;
@@ -182,6 +187,7 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
   rom.game = static_cast<uint32_t>(dat_.games.size() - 1);
   marks_.assign(attributes.size(), 0);
   size_t name_index = attributes.size();
+  unsigned keys_met = 0;  // bit k: a key of RomKey k was met
   for (size_t i = 0; i < attributes.size(); ++i) {
     const std::string_view key = attributes[i].key;
     const std::string_view value = attributes[i].value;
@@ -190,9 +196,14 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
     // A key given again says nothing more: the first is the one a fixdat
     // writes back. Of a field given under keys that differ in case, the first
     // that lists something counts.
+    const unsigned bit = 1u << static_cast<unsigned>(known);
     bool repeated = false;
-    for (size_t j = 0; j < i && !repeated; ++j) repeated = attributes[j].key == key;
+    if ((keys_met & bit) != 0) {
+      for (size_t j = 0; j < i && !repeated; ++j) repeated = attributes[j].key == key;
+    }
+    keys_met |= bit;
     if (repeated) continue;
+    uint8_t letters = 0;
     auto first = [&](auto& field) { return !field.has_value() && !value.empty(); };
     auto wrong = [&](const char* what) {
       return "the " + std::string(what) + " " + Quoted(value) + " of a rom is not " +
@@ -212,33 +223,33 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
       case RomKey::kCrc: {
         uint32_t crc = 0;
         if (!first(rom.crc32)) break;
-        if (!ParseCrc(value, crc)) return wrong("CRC-32");
+        if (!ParseCrc(value, crc, letters)) return wrong("CRC-32");
         rom.crc32 = crc;
-        if (value.size() == 8) marks_[i] = MarkOf(value, 'c');
+        if (value.size() == 8) marks_[i] = MarkOf(letters, 'c');
         break;
       }
       case RomKey::kMd5: {
         Md5Digest digest;
         if (!first(rom.md5)) break;
-        if (!ParseDigest(value, digest)) return wrong("MD5");
+        if (!ParseDigest(value, digest, letters)) return wrong("MD5");
         rom.md5 = digest;
-        marks_[i] = MarkOf(value, 'm');
+        marks_[i] = MarkOf(letters, 'm');
         break;
       }
       case RomKey::kSha1: {
         Sha1Digest digest;
         if (!first(rom.sha1)) break;
-        if (!ParseDigest(value, digest)) return wrong("SHA-1");
+        if (!ParseDigest(value, digest, letters)) return wrong("SHA-1");
         rom.sha1 = digest;
-        marks_[i] = MarkOf(value, 's');
+        marks_[i] = MarkOf(letters, 's');
         break;
       }
       case RomKey::kSha256: {
         Sha256Digest digest;
         if (!first(rom.sha256)) break;
-        if (!ParseDigest(value, digest)) return wrong("SHA-256");
+        if (!ParseDigest(value, digest, letters)) return wrong("SHA-256");
         rom.sha256 = digest;
-        marks_[i] = MarkOf(value, 'h');
+        marks_[i] = MarkOf(letters, 'h');
         break;
       }
       case RomKey::kFlags:

@@ -14,6 +14,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "refdata/dat_file.h"
@@ -43,6 +44,14 @@ struct StrongDigests {
   bool md5 = false;
 };
 
+// Where the entries of a list sorted by CRC-32 lie by the top bits of their
+// CRC: those whose CRC's top bits are b in [starts[b], starts[b + 1]). A
+// lookup then searches a few entries, not the whole list.
+struct CrcBuckets {
+  unsigned shift = 31;  // a CRC's top bits are crc32 >> shift
+  std::vector<uint32_t> starts;
+};
+
 struct DatCatalog {
   std::vector<DatFile> dats;  // in the order they were given
 
@@ -67,6 +76,8 @@ struct DatCatalog {
   };
   std::vector<SizedEntry> by_crc_and_size;
   std::vector<CrcEntry> by_crc;
+  CrcBuckets crc_and_size_buckets;
+  CrcBuckets crc_buckets;
   std::vector<Sha1Entry> by_sha1;
   std::vector<Md5Entry> by_md5;
   StrongDigests strong_digests;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +105,51 @@ TEST(DatIndex, MatchesByCrcAndSizeAndInStrictModeByTheDigestARomNeeds) {
   const DatCatalog sha1_only = MakeDatCatalog(std::move(crc_only));
   EXPECT_TRUE(NeededStrongDigests(sha1_only).sha1);
   EXPECT_FALSE(NeededStrongDigests(sha1_only).md5);  // its SHA-1 is what it needs
+}
+
+// Thousands of roms whose CRC-32s share their top bits and one another, with
+// sizes and without, some with SHA-1s, some nodump, in two DATs: every lookup
+// finds just what a look at every rom finds.
+TEST(DatIndex, FindsWhatALookAtEveryRomFinds) {
+  std::mt19937 random(7);
+  std::vector<uint32_t> crcs;
+  for (uint32_t i = 0; i < 12; ++i) {
+    crcs.push_back(0xABCD0000u + i);         // all in one bucket
+    crcs.push_back(i << 28 | 0x00FFFFFFu);   // each at a bucket's end
+    crcs.push_back(0xFFFFFFFFu - i * 4096);  // near the last bucket
+  }
+  auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+  std::vector<DatFile> dats;
+  for (const char* name : {"first", "second"}) {
+    std::string text = std::string("clrmamepro ( name ") + name + " )\n";
+    for (int g = 0; g < 1500; ++g) {
+      char crc[9];
+      std::snprintf(crc, sizeof crc, "%08x", crcs[pick(crcs.size())]);
+      text += "game ( name g" + std::to_string(g) + " rom ( crc " + crc;
+      if (pick(4) != 0) text += " size " + std::to_string(1 + pick(3));
+      if (pick(3) == 0) text += " sha1 " + std::string(40, "0123"[pick(4)]);
+      if (pick(20) == 0) text += " flags nodump";
+      text += " ) )\n";
+    }
+    dats.push_back(Read(text, name));
+  }
+  const DatCatalog catalog = MakeDatCatalog(std::move(dats));
+  std::vector<DatRomRef> found;
+  std::vector<DatRomRef> expected;
+  for (int probe = 0; probe < 3000; ++probe) {
+    RomDigests digests{1 + pick(4), crcs[pick(crcs.size())], {}, {}};
+    if (pick(2) == 0) digests.sha1 = Filled<20>(static_cast<uint8_t>(0x11 * pick(4)));
+    const bool strict = pick(2) == 0;
+    expected.clear();
+    for (uint32_t d = 0; d < catalog.dats.size(); ++d) {
+      for (uint32_t r = 0; r < catalog.dats[d].roms.size(); ++r) {
+        if (RomMatches(catalog.dats[d].roms[r], digests, strict)) expected.push_back({d, r});
+      }
+    }
+    FindMatchingRoms(catalog, digests, strict, found);
+    ASSERT_EQ(found, expected) << "crc " << digests.crc32 << " size " << digests.size << " strict "
+                               << strict;
+  }
 }
 
 TEST(DatIndex, FindsEveryRomOfARealDatByItsOwnDigestsFromSeveralThreads) {

@@ -143,6 +143,10 @@ TEST(DatReaders, XmlDecodesEntitiesAndKeepsNodumpAndPartialRoms) {
   ASSERT_EQ(dat.roms.size(), 3u);
   EXPECT_TRUE(dat.roms[0].nodump);
   EXPECT_EQ(dat.roms[0].size, 16u);
+  EXPECT_EQ(ReadOk("<datafile><game name='a'><rom size='18446744073709551615'/></game></datafile>")
+                .roms[0]
+                .size,
+            18446744073709551615u);
   EXPECT_EQ(dat.roms[0].crc32, 0xABCDEF01u);
   EXPECT_EQ(RomAttributes(dat.roms[0]).back().value, "x");
   EXPECT_FALSE(dat.roms[1].nodump);
@@ -260,6 +264,8 @@ TEST(DatReaders, RefuseWhatIsNoDatWithWhatIsWrongAndTheLine) {
       {"<datafile>\n<game name='a'>\n<rom name='r' crc='1'/>", "no element found on line 3"},
       {"<datafile><game name='a'><rom size='12k'/></game></datafile>",
        "the size \"12k\" of a rom is not a number on line 1"},
+      {"<datafile><game name='a'><rom size='18446744073709551616'/></game></datafile>",
+       "the size \"18446744073709551616\" of a rom is not a number on line 1"},
       {"<datafile><game name='a'><rom crc='123456789'/></game></datafile>",
        "the CRC-32 \"123456789\" of a rom is not a digest in hexadecimal on line 1"},
       {"<datafile>\n<game><rom crc='1'/></game></datafile>", "a game has no name on line 2"},
