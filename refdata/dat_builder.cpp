@@ -164,20 +164,18 @@ void DatBuilder::StartGame() {
   dat_.games.push_back(game);
   game_has_name_ = false;
   game_has_description_ = false;
+  game_name_kept_ = false;
 }
 
 void DatBuilder::SetGameName(std::string_view name) {
   if (game_has_name_ || name.empty()) return;
-  dat_.games.back().name = dat_.text.Keep(name);
+  game_name_.assign(name);
   game_has_name_ = true;
 }
 
 void DatBuilder::SetGameDescription(std::string_view description) {
   if (game_has_description_) return;
-  DatGame& game = dat_.games.back();
-  description = TrimmedSpace(description);
-  // Most descriptions repeat the game's name: kept once.
-  game.description = description == game.name ? game.name : dat_.text.Keep(description);
+  game_description_.assign(TrimmedSpace(description));
   game_has_description_ = true;
 }
 
@@ -289,6 +287,12 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
     }
     *at++ = '\0';
   }
+  // Most roms are named as their game is, and an extension: the game's name
+  // is kept as the start of the rom's.
+  if (game_has_name_ && !game_name_kept_ && rom.name.starts_with(game_name_)) {
+    dat_.games.back().name = rom.name.substr(0, game_name_.size());
+    game_name_kept_ = true;
+  }
   dat_.roms.push_back(rom);
   ++dat_.games.back().rom_count;
   return {};
@@ -296,6 +300,13 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
 
 std::string DatBuilder::FinishGame() {
   if (!game_has_name_) return "a game has no name";
+  DatGame& game = dat_.games.back();
+  if (!game_name_kept_) game.name = dat_.text.Keep(game_name_);
+  // Most descriptions repeat the game's name: kept once.
+  if (game_has_description_) {
+    game.description =
+        game_description_ == game.name ? game.name : dat_.text.Keep(game_description_);
+  }
   return {};
 }
 

@@ -61,8 +61,14 @@ class DatBuilder {
   DatFile dat_;
   std::string file_name_;
   std::string header_name_;
+  // The current game's name and description, kept in the DAT's text when
+  // the game is finished (unless its name is already kept as the start of a
+  // rom's name).
+  std::string game_name_;
+  std::string game_description_;
   bool game_has_name_ = false;
   bool game_has_description_ = false;
+  bool game_name_kept_ = false;
   std::vector<char> marks_;  // the mark of each attribute of a rom being added, or 0
 };
 

@@ -133,14 +133,23 @@ TEST(DatReaders, XmlDecodesEntitiesAndKeepsNodumpAndPartialRoms) {
     <disk name="d" sha1="ffffffffffffffffffffffffffffffffffffffff"/>
   </machine>
   <game name="plain"/>
+  <game name="Plain">
+    <rom name="Plain (Alt).sfc" crc="1"/>
+    <rom name="Plain.sfc" crc="2"/>
+    <description>Plain</description>
+  </game>
 </datafile>
 )dat");
   EXPECT_EQ(dat.name, "Tiles <A>");
-  ASSERT_EQ(dat.games.size(), 2u);
+  ASSERT_EQ(dat.games.size(), 3u);
   EXPECT_EQ(dat.games[0].name, "Big & Small Game");
   EXPECT_EQ(dat.games[0].description, "A \"quoted\" game");
   EXPECT_EQ(dat.games[1].rom_count, 0u);
-  ASSERT_EQ(dat.roms.size(), 3u);
+  EXPECT_EQ(dat.games[2].name, "Plain");
+  EXPECT_EQ(dat.games[2].description, "Plain");
+  ASSERT_EQ(dat.roms.size(), 5u);
+  EXPECT_EQ(dat.roms[3].name, "Plain (Alt).sfc");
+  EXPECT_EQ(dat.roms[4].name, "Plain.sfc");
   EXPECT_TRUE(dat.roms[0].nodump);
   EXPECT_EQ(dat.roms[0].size, 16u);
   EXPECT_EQ(ReadOk("<datafile><game name='a'><rom size='18446744073709551615'/></game></datafile>")
@@ -209,9 +218,10 @@ game ( name bare description "Its (description)" sample x.wav
 	disk ( name d sha1 0000000000000000000000000000000000000000 )
 	rom ( name "b c.bin" size 5 crc 00000001 region ( a b ) baddump ) )
 resource ( name bios rom ( name bios.rom size 1 crc 1 nodump ) )
+game ( rom ( name late.bin crc 1 ) name late description late )
 )dat");
   EXPECT_EQ(dat.name, "Text \"DAT\"");
-  ASSERT_EQ(dat.games.size(), 3u);
+  ASSERT_EQ(dat.games.size(), 4u);
   EXPECT_EQ(dat.games[0].name, "Only a comment");
   EXPECT_EQ(dat.roms[0].crc32, 0x05fbb855u);
   EXPECT_FALSE(dat.roms[0].size);
@@ -225,6 +235,8 @@ resource ( name bios rom ( name bios.rom size 1 crc 1 nodump ) )
   EXPECT_EQ(RomAttributes(dat.roms[2]).back().key, "baddump");
   EXPECT_EQ(dat.games[2].name, "bios");
   EXPECT_TRUE(dat.roms[3].nodump);
+  EXPECT_EQ(dat.games[3].name, "late");  // named after its rom
+  EXPECT_EQ(dat.games[3].description, "late");
 }
 
 TEST(DatReaders, TheFileNameNamesADatWhoseHeaderHasNone) {
