@@ -121,7 +121,7 @@ void CheckDatReader(DatReader reader, const uint8_t* data, size_t size) {
   DatSource whole_source(bytes);
   Result<DatFile> whole = reader(whole_source, kOrigin);
   std::FILE* rest = FileWith(bytes.substr(cut));
-  DatSource cut_source(bytes.substr(0, cut), rest);
+  DatSource cut_source(bytes.substr(0, cut), rest, bytes.size());
   Result<DatFile> pieces = reader(cut_source, kOrigin);
   std::fclose(rest);
 

@@ -148,7 +148,7 @@ void DatBuilder::Expect(uint64_t size) {
   // No-Intro's DATs give about 400 bytes to a game of one rom, MAME's far
   // more; a DAT that gives less grows as it must.
   constexpr uint64_t kBytesPerRom = 256;
-  constexpr uint64_t kMostExpected = uint64_t{1} << 24;
+  constexpr uint64_t kMostExpected = uint64_t{1} << 20;
   const size_t roms = static_cast<size_t>(std::min(size / kBytesPerRom, kMostExpected));
   dat_.roms.reserve(roms);
   dat_.games.reserve(roms);

@@ -32,10 +32,11 @@ CrcBuckets SortIntoBuckets(std::vector<Entry>& entries, Less less) {
   return buckets;
 }
 
-// The entries of `bucket` whose CRC-32 begins with the bits of `crc32`.
+// The entries whose CRC-32 has the top bits of `crc32`.
 template <typename Entry>
 std::span<const Entry> BucketOf(const std::vector<Entry>& entries, const CrcBuckets& buckets,
                                 uint32_t crc32) {
+  if (buckets.starts.empty()) return {};  // a catalog not made by MakeDatCatalog
   const size_t b = crc32 >> buckets.shift;
   return std::span<const Entry>(entries).subspan(buckets.starts[b],
                                                  buckets.starts[b + 1] - buckets.starts[b]);
