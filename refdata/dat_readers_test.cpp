@@ -484,7 +484,7 @@ TEST(DatReaders, RefuseEntityBombsQuicklyInLittleMemory) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // (The sanitizers hold on to the memory that is freed, and show nothing.)
   if (peak_before >= 0) {
-    EXPECT_LT(PeakMemoryKib() - peak_before, 64 << 10);
+    EXPECT_LT(PeakMemoryKib() - peak_before, 32 << 10);
   }
 #endif
 }

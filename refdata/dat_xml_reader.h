@@ -4,10 +4,11 @@
 //
 // Read with libxml2's SAX2 parser. Entities are decoded. A DOCTYPE is
 // accepted, but nothing it or an entity names is ever opened, on the network
-// or on disk: every load the library might try is refused, a document that
-// declares an external entity is refused, and so is one whose internal
-// entities expand past a small limit (a few KiB each, and a few times the
-// document's own size in all).
+// or on disk: a document that declares an external entity is refused, and so
+// is one whose internal entities expand past a small limit (a few KiB each,
+// and a few times the document's own size in all). Behind that, the first
+// read gives libxml2, for the whole process, a loader that refuses every file
+// and URL it would open (for whatever else in the process uses libxml2 too).
 #pragma once
 
 #include <cstdint>
