@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "refdata/text_clean.h"
 
@@ -203,6 +204,16 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
     if (repeated) continue;
     uint8_t letters = 0;
     auto first = [&](auto& field) { return !field.has_value() && !value.empty(); };
+    // A digest from the first value that lists one, kept as a mark; false
+    // when the value is no digest.
+    auto take_digest = [&](auto& field, char mark) {
+      if (!first(field)) return true;
+      typename std::remove_reference_t<decltype(field)>::value_type digest;
+      if (!ParseDigest(value, digest, letters)) return false;
+      field = digest;
+      marks_[i] = MarkOf(letters, mark);
+      return true;
+    };
     auto wrong = [&](const char* what) {
       return "the " + std::string(what) + " " + Quoted(value) + " of a rom is not " +
              (known == RomKey::kSize ? "a number" : "a digest in hexadecimal");
@@ -226,30 +237,15 @@ std::string DatBuilder::AddRom(const std::vector<DatAttribute>& attributes) {
         if (value.size() == 8) marks_[i] = MarkOf(letters, 'c');
         break;
       }
-      case RomKey::kMd5: {
-        Md5Digest digest;
-        if (!first(rom.md5)) break;
-        if (!ParseDigest(value, digest, letters)) return wrong("MD5");
-        rom.md5 = digest;
-        marks_[i] = MarkOf(letters, 'm');
+      case RomKey::kMd5:
+        if (!take_digest(rom.md5, 'm')) return wrong("MD5");
         break;
-      }
-      case RomKey::kSha1: {
-        Sha1Digest digest;
-        if (!first(rom.sha1)) break;
-        if (!ParseDigest(value, digest, letters)) return wrong("SHA-1");
-        rom.sha1 = digest;
-        marks_[i] = MarkOf(letters, 's');
+      case RomKey::kSha1:
+        if (!take_digest(rom.sha1, 's')) return wrong("SHA-1");
         break;
-      }
-      case RomKey::kSha256: {
-        Sha256Digest digest;
-        if (!first(rom.sha256)) break;
-        if (!ParseDigest(value, digest, letters)) return wrong("SHA-256");
-        rom.sha256 = digest;
-        marks_[i] = MarkOf(letters, 'h');
+      case RomKey::kSha256:
+        if (!take_digest(rom.sha256, 'h')) return wrong("SHA-256");
         break;
-      }
       case RomKey::kFlags:
         // status="nodump" (Logiqx), flags nodump (clrmamepro)
         if (EqualsIgnoringCase(value, "nodump")) rom.nodump = true;
