@@ -138,15 +138,39 @@ class Tokens {
   std::string failure_;
 };
 
-// Reads the items of a block whose "(" has been read, up to its ")": pairs
-// of a key and its value go to `pair` (a key that stands alone just before
-// the ")" with an empty value), and a key followed by "(" to `block`, which
-// reads that block to its end. False on a
-// failure, recorded in `tokens`.
+// The text of a block's key and value as they are read; kept from block to
+// block, so that reading one allocates nothing.
+struct ItemText {
+  std::string key;
+  std::string value;
+};
+
+// The reading of a text DAT: its tokens, the DAT being built, and what its
+// blocks are read into.
+struct TextReading {
+  Tokens tokens;
+  DatBuilder builder;
+  ItemText block_items;  // of the header and the games
+  ItemText rom_items;
+  std::string skipped;            // a token of a skipped block
+  std::string comment;            // a game's comment, its name when it has none
+  std::string rom_text;           // a rom's keys and values, one after the other
+  std::vector<size_t> rom_sizes;  // the size of each of them
+  std::vector<DatAttribute> rom_attributes;
+
+  TextReading(DatSource& source, const DatOrigin& origin) : tokens(source), builder(origin) {}
+};
+
+// Reads the items of a block whose "(" has been read, up to its ")", into
+// `items`: pairs of a key and its value go to `pair` (a key that stands alone
+// just before the ")" with an empty value), and a key followed by "(" to
+// `block`, which reads that block to its end. False on a failure, recorded in
+// `tokens`.
 template <typename Pair, typename Block>
-bool ReadItems(Tokens& tokens, const std::string& block_name, uint64_t block_line, Pair pair,
-               Block block) {
-  std::string key, value;
+bool ReadItems(Tokens& tokens, ItemText& items, const std::string& block_name, uint64_t block_line,
+               Pair pair, Block block) {
+  std::string& key = items.key;
+  std::string& value = items.value;
   auto ended_inside = [&] {
     tokens.Fail("the file ends inside the " + block_name + " block begun" + OnLine(block_line));
     return false;
@@ -176,13 +200,12 @@ bool ReadItems(Tokens& tokens, const std::string& block_name, uint64_t block_lin
 
 // Reads a block whose "(" has been read, up to its ")", and drops it. Blocks
 // nest to any depth: they are counted, not followed by calls.
-bool SkipBlock(Tokens& tokens, const std::string& name, uint64_t line) {
-  std::string text;
+bool SkipBlock(TextReading& reading, const std::string& name, uint64_t line) {
   for (uint64_t depth = 1; depth > 0;) {
-    switch (tokens.Next(text)) {
+    switch (reading.tokens.Next(reading.skipped)) {
       case Token::kFailed: return false;
       case Token::kEnd:
-        tokens.Fail("the file ends inside the " + name + " block begun" + OnLine(line));
+        reading.tokens.Fail("the file ends inside the " + name + " block begun" + OnLine(line));
         return false;
       case Token::kOpen: ++depth; break;
       case Token::kClose: --depth; break;
@@ -192,60 +215,72 @@ bool SkipBlock(Tokens& tokens, const std::string& name, uint64_t line) {
   return true;
 }
 
-bool ReadHeader(Tokens& tokens, DatBuilder& builder, const std::string& name, uint64_t line) {
+bool ReadHeader(TextReading& reading, const std::string& name, uint64_t line) {
   return ReadItems(
-      tokens, name, line,
+      reading.tokens, reading.block_items, name, line,
       [&](std::string_view key, std::string_view value) {
-        if (EqualsIgnoringCase(key, "name")) builder.SetHeaderName(value);
+        if (EqualsIgnoringCase(key, "name")) reading.builder.SetHeaderName(value);
       },
-      [&](const std::string& key, uint64_t key_line) { return SkipBlock(tokens, key, key_line); });
+      [&](const std::string& key, uint64_t key_line) { return SkipBlock(reading, key, key_line); });
 }
 
-bool ReadRom(Tokens& tokens, DatBuilder& builder, const std::string& name, uint64_t line) {
-  std::vector<std::pair<std::string, std::string>> pairs;
+bool ReadRom(TextReading& reading, const std::string& name, uint64_t line) {
+  reading.rom_text.clear();
+  reading.rom_sizes.clear();
   if (!ReadItems(
-          tokens, name, line,
-          [&](std::string_view key, std::string_view value) { pairs.emplace_back(key, value); },
+          reading.tokens, reading.rom_items, name, line,
+          [&](std::string_view key, std::string_view value) {
+            reading.rom_text.append(key).append(value);
+            reading.rom_sizes.push_back(key.size());
+            reading.rom_sizes.push_back(value.size());
+          },
           [&](const std::string& key, uint64_t key_line) {
-            return SkipBlock(tokens, key, key_line);
+            return SkipBlock(reading, key, key_line);
           })) {
     return false;
   }
-  std::vector<DatAttribute> attributes;
-  attributes.reserve(pairs.size());
-  for (const auto& [key, value] : pairs) attributes.push_back({key, value});
-  std::string wrong = builder.AddRom(attributes);
+  reading.rom_attributes.clear();
+  std::string_view rest = reading.rom_text;
+  for (size_t i = 0; i < reading.rom_sizes.size(); i += 2) {
+    const std::string_view key = rest.substr(0, reading.rom_sizes[i]);
+    rest.remove_prefix(key.size());
+    const std::string_view value = rest.substr(0, reading.rom_sizes[i + 1]);
+    rest.remove_prefix(value.size());
+    reading.rom_attributes.push_back({key, value});
+  }
+  std::string wrong = reading.builder.AddRom(reading.rom_attributes);
   if (wrong.empty()) return true;
-  tokens.Fail(wrong + OnLine(line));
+  reading.tokens.Fail(wrong + OnLine(line));
   return false;
 }
 
-bool ReadGame(Tokens& tokens, DatBuilder& builder, const std::string& name, uint64_t line) {
+bool ReadGame(TextReading& reading, const std::string& name, uint64_t line) {
+  DatBuilder& builder = reading.builder;
   builder.StartGame();
-  std::string comment;
+  std::string& comment = reading.comment;
   bool has_comment = false;
   if (!ReadItems(
-          tokens, name, line,
+          reading.tokens, reading.block_items, name, line,
           [&](std::string_view key, std::string_view value) {
             if (EqualsIgnoringCase(key, "name")) {
               builder.SetGameName(value);
             } else if (EqualsIgnoringCase(key, "description")) {
               builder.SetGameDescription(value);
             } else if (EqualsIgnoringCase(key, "comment") && !has_comment) {
-              comment = value;
+              comment.assign(value);
               has_comment = true;
             }
           },
           [&](const std::string& key, uint64_t key_line) {
-            if (EqualsIgnoringCase(key, "rom")) return ReadRom(tokens, builder, key, key_line);
-            return SkipBlock(tokens, key, key_line);
+            if (EqualsIgnoringCase(key, "rom")) return ReadRom(reading, key, key_line);
+            return SkipBlock(reading, key, key_line);
           })) {
     return false;
   }
-  if (!builder.GameHasName()) builder.SetGameName(comment);
+  if (!builder.GameHasName() && has_comment) builder.SetGameName(comment);
   std::string wrong = builder.FinishGame();
   if (wrong.empty()) return true;
-  tokens.Fail(wrong + " (the " + name + " block begun" + OnLine(line) + ")");
+  reading.tokens.Fail(wrong + " (the " + name + " block begun" + OnLine(line) + ")");
   return false;
 }
 
@@ -261,22 +296,22 @@ bool IsHeaderBlock(std::string_view name) {
 }  // namespace
 
 Result<DatFile> ReadTextDat(DatSource& source, const DatOrigin& origin) {
-  Tokens tokens(source);
-  DatBuilder builder(origin);
-  builder.Expect(source.size());
+  TextReading reading(source, origin);
+  Tokens& tokens = reading.tokens;
+  reading.builder.Expect(source.size());
   std::string name, after;
   bool any_block = false;
-  for (bool reading = true; reading;) {
+  for (bool going_on = true; going_on;) {
     switch (tokens.Next(name)) {
-      case Token::kFailed: reading = false; continue;
-      case Token::kEnd: reading = false; continue;
+      case Token::kFailed: going_on = false; continue;
+      case Token::kEnd: going_on = false; continue;
       case Token::kOpen:
         tokens.Fail("a \"(\" stands where a block's name should" + OnLine(tokens.token_line()));
-        reading = false;
+        going_on = false;
         continue;
       case Token::kClose:
         tokens.Fail("a \")\"" + OnLine(tokens.token_line()) + " closes no block");
-        reading = false;
+        going_on = false;
         continue;
       case Token::kText: break;
     }
@@ -291,17 +326,17 @@ Result<DatFile> ReadTextDat(DatSource& source, const DatOrigin& origin) {
     }
     any_block = true;
     if (IsHeaderBlock(name)) {
-      reading = ReadHeader(tokens, builder, name, line);
+      going_on = ReadHeader(reading, name, line);
     } else if (IsGameBlock(name)) {
-      reading = ReadGame(tokens, builder, name, line);
+      going_on = ReadGame(reading, name, line);
     } else {
-      reading = SkipBlock(tokens, name, line);
+      going_on = SkipBlock(reading, name, line);
     }
   }
   if (tokens.failed()) return DatReadFailure(origin.source, tokens.failure());
   if (!any_block)
     return DatReadFailure(origin.source, "the file holds no block such as game ( ... )");
-  return std::move(builder).Finish();
+  return std::move(reading.builder).Finish();
 }
 
 }  // namespace vorn
