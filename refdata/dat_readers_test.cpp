@@ -281,6 +281,11 @@ TEST(DatReaders, RefuseWhatIsNoDatWithWhatIsWrongAndTheLine) {
       {"<datafile><game name='a'><rom crc='123456789'/></game></datafile>",
        "the CRC-32 \"123456789\" of a rom is not a digest in hexadecimal on line 1"},
       {"<datafile>\n<game><rom crc='1'/></game></datafile>", "a game has no name on line 2"},
+      // The parser stops at a byte that its encoding has no character for,
+      // and only prints why.
+      {"<?xml version='1.0' encoding='ISO-8859-11'?>\n<datafile><game name='a'/>"
+       "<game name='\xFF'/><game name='c'/></datafile>",
+       "the text holds bytes that are no characters of its encoding on line 2"},
       {billion_laughs, "the entity lol3 expands to more than 4096 bytes on line 6"},
       {"<!DOCTYPE datafile SYSTEM \"http://example.org/datafile.dtd\">\n"
        "<datafile><game name='a'><description>&undeclared;</description></game></datafile>",
@@ -295,6 +300,7 @@ TEST(DatReaders, RefuseWhatIsNoDatWithWhatIsWrongAndTheLine) {
        "the file holds a NUL byte on line 1, so it is no text"},
       {"game ( rom ( crc 1 ) )", "a game has no name (the game block begun on line 1)"},
   };
+  testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
     Result<DatFile> dat = ReadDat(c.bytes, DatOrigin{"bad.dat", "bad.dat"});
@@ -302,6 +308,7 @@ TEST(DatReaders, RefuseWhatIsNoDatWithWhatIsWrongAndTheLine) {
     EXPECT_EQ(dat.status().message(), "Could not read DAT file bad.dat: " + c.detail + "\n");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.detail;
   }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the parser printed nothing
 }
 
 // Everything that a DAT read, or its failure, shows: where the bytes of a file

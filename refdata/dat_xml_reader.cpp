@@ -444,6 +444,35 @@ xmlSAXHandler DatHandler() {
   return handler;
 }
 
+// Some of libxml2's complaints (of a character encoding, of a read) go to
+// its generic error function, which prints them on standard error. The
+// reader says what is wrong itself: they are dropped, on this thread, while
+// it reads.
+void DropComplaint(void*, const char*, ...) {}
+
+class QuietLibxml2 {
+ public:
+  QuietLibxml2() : function_(xmlGenericError), context_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, DropComplaint);
+  }
+  ~QuietLibxml2() { xmlSetGenericErrorFunc(context_, function_); }
+  QuietLibxml2(const QuietLibxml2&) = delete;
+  QuietLibxml2& operator=(const QuietLibxml2&) = delete;
+
+ private:
+  xmlGenericErrorFunc function_;
+  void* context_;
+};
+
+// What is wrong when the parser stopped without saying so (an error it
+// only printed).
+std::string Stopped(int status) {
+  if (status == XML_ERR_INVALID_ENCODING) {
+    return "the text holds bytes that are no characters of its encoding";
+  }
+  return "the XML is not well-formed";
+}
+
 struct ParserFree {
   void operator()(xmlParserCtxt* parser) const {
     if (parser->myDoc != nullptr) xmlFreeDoc(parser->myDoc);
@@ -458,6 +487,7 @@ uint64_t RefusedXmlLoads() { return refused_loads.load(std::memory_order_relaxed
 
 Result<DatFile> ReadXmlDat(DatSource& source, const DatOrigin& origin) {
   PrepareLibxml2();
+  const QuietLibxml2 quiet;
   xmlSAXHandler handler = DatHandler();
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(
       xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr));
@@ -470,23 +500,25 @@ Result<DatFile> ReadXmlDat(DatSource& source, const DatOrigin& origin) {
   // XInclude followed (neither is asked for).
   xmlCtxtUseOptions(parser.get(), XML_PARSE_NOENT | XML_PARSE_NONET);
 
+  // The parser gives 0 while the document is well-formed so far; it may
+  // also stop on an error that it only prints.
+  int status = 0;
+  auto parse = [&](const char* bytes, size_t size, bool last) {
+    status = xmlParseChunk(parser.get(), bytes, static_cast<int>(size), last ? 1 : 0);
+    return status == 0 && reading.failure.empty() && parser->wellFormed != 0;
+  };
   bool parsed = true;
   for (std::string_view piece = source.Next(); parsed && !piece.empty(); piece = source.Next()) {
     while (parsed && !piece.empty()) {
       const size_t size = std::min(piece.size(), kParsePiece);
-      xmlParseChunk(parser.get(), piece.data(), static_cast<int>(size), 0);
-      parsed = reading.failure.empty() && parser->wellFormed != 0;
+      parsed = parse(piece.data(), size, false);
       piece.remove_prefix(size);
     }
   }
   if (parsed && source.failed()) return DatReadFailure(origin.source, "the file could not be read");
-  if (parsed) {
-    xmlParseChunk(parser.get(), nullptr, 0, 1);
-    parsed = reading.failure.empty() && parser->wellFormed != 0;
-  }
+  if (parsed) parsed = parse(nullptr, 0, true);
   if (!parsed) {
-    if (reading.failure.empty())
-      reading.failure = "the XML is not well-formed" + OnLine(reading.Line());
+    if (reading.failure.empty()) reading.failure = Stopped(status) + OnLine(reading.Line());
     return DatReadFailure(origin.source, reading.failure);
   }
   return std::move(reading.builder).Finish();
