@@ -30,8 +30,9 @@
 namespace vorn {
 
 // Less of a listing than this per thread costs more to hand to a thread than
-// it saves.
-inline constexpr uint64_t kListingBytesPerThread = uint64_t{1} << 20;
+// it saves (measured: with 1 MiB, listings of 2 to 32 MiB took a tenth
+// longer; with 8 MiB, no shorter).
+inline constexpr uint64_t kListingBytesPerThread = uint64_t{4} << 20;
 
 // Where the parts of a reading in `parts` parts begin, as the guesses above:
 // ascending, the first 0; a part may be empty (its start repeated) when a
