@@ -125,6 +125,9 @@ bool TakeActions(Moment moment) {
 
 std::atomic<int> policy{static_cast<int>(StopPolicy::kEndNow)};
 std::atomic<int> stop_signal{0};
+// Set by the first fault: threads that read a viewed file together fault
+// together when it shrinks, and the first one alone ends the program.
+std::atomic<bool> faulted{false};
 
 // What each signal did when the handler was installed, and whether the
 // handler serves it.
@@ -175,8 +178,9 @@ void OnSignal(int signal_number) {
       return;
     }
     TakeActions(Moment::kEnd);
-  } else if (TakeActions(Moment::kFault)) {
-    _exit(1);
+  } else {
+    while (faulted.exchange(true)) pause();  // the first fault ends the program
+    if (TakeActions(Moment::kFault)) _exit(1);
   }
   EndBy(signal_number);
 }

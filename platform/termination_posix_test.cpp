@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
@@ -215,6 +218,41 @@ TEST(HandleSignals, AFaultRemovesWhatIsArmedThenPrintsTheLatestMessage) {
   EXPECT_TRUE(ExitedWith(status, 1)) << status;
   EXPECT_EQ(said, "Could not read file A.TXT or B.TXT\n");
   EXPECT_FALSE(FileExists(dir / "SCRATCH.TMP"));
+}
+
+// Threads that read a viewed file together fault together when it shrinks:
+// the message is printed once, and the program ends with status 1, not by
+// the signal.
+TEST(HandleSignals, AFaultOnSeveralThreadsAtOncePrintsOnceAndEndsWithStatusOne) {
+  for (int round = 0; round < 20; ++round) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    int status = InChild([&] {
+      dup2(pipe_ends[1], STDOUT_FILENO);
+      HandleSignals(StopPolicy::kEndNow);
+      SetFaultMessage("Could not read file A.TXT\n");
+      std::atomic<int> ready{0};
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&ready] {
+          ++ready;
+          while (ready.load() < 8) {
+          }
+          raise(SIGBUS);
+        });
+      }
+      for (std::thread& thread : threads) thread.join();
+      _exit(3);
+    });
+    close(pipe_ends[1]);
+    std::string said;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) said.append(buffer, got);
+    close(pipe_ends[0]);
+    ASSERT_TRUE(ExitedWith(status, 1)) << status << " in round " << round;
+    ASSERT_EQ(said, "Could not read file A.TXT\n") << round;
+  }
 }
 
 }  // namespace
