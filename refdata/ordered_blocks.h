@@ -40,7 +40,10 @@ void MakeAndWriteInOrder(std::size_t count, int threads, const Block& empty, con
     std::atomic<uint32_t> state{0};  // the first turn, free
     std::exception_ptr failure;      // of the making of the block it holds
   };
-  const std::size_t slot_count = 2 * static_cast<std::size_t>(std::max(threads, 1));
+  // No more threads than blocks.
+  threads = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)),
+                                                     1, std::max<std::size_t>(count, 1)));
+  const std::size_t slot_count = 2 * static_cast<std::size_t>(threads);
   std::vector<std::unique_ptr<Slot>> slots;
   slots.reserve(slot_count);
   for (std::size_t k = 0; k < slot_count; ++k) slots.push_back(std::make_unique<Slot>(empty));
@@ -91,7 +94,7 @@ void MakeAndWriteInOrder(std::size_t count, int threads, const Block& empty, con
       slot.state.notify_all();
     }
   };
-  RunJobs(std::max(threads, 1), [&](int job) {
+  RunJobs(threads, [&](int job) {
     if (job == 0) {
       try {
         write_all();
