@@ -30,8 +30,8 @@ struct PendingRecord {
 // gives the record. The titles are copied from `whole_listing`, the listing's bytes in view, when
 // the caller has them; else each is read by one positioned read of its 30 bytes. Either way the
 // listing is read at most twice. A listing in view is read, sorted and written on `threads`
-// threads (0: as many as its size is worth, one per processor at most, or 16), with the same
-// database and the same failure as on one.
+// threads (0: one per processor, at most 16, but one for less than kListingBytesPerThread per
+// thread), with the same database and the same failure as on one.
 Status ConvertListing(const KeepInput& listing, std::FILE* database,
                       const std::string_view* whole_listing = nullptr, int threads = 0);
 
