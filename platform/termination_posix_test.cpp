@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,31 @@ bool EndedBy(int status, int signal_number) {
 }
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+// How a child that runs `body` ended, and what it printed.
+struct ChildSaid {
+  int status = 0;
+  std::string said;
+};
+
+ChildSaid InChildSaying(const std::function<void()>& body) {
+  ChildSaid child;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return child;
+  }
+  child.status = InChild([&] {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    body();
+  });
+  close(pipe_ends[1]);
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) child.said.append(buffer, got);
+  close(pipe_ends[0]);
+  return child;
+}
 
 // A tree with a read-only folder, a folder deeper than the walk holds open, a
 // link out of it and a dangling one.
@@ -198,10 +224,7 @@ TEST(HandleSignals, AChildsGroupArmedAfterTheRequestIsStoppedAndTheChildKeepsNoH
 TEST(HandleSignals, AFaultRemovesWhatIsArmedThenPrintsTheLatestMessage) {
   TempDir dir;
   WriteFile(dir / "SCRATCH.TMP", "x");
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  int status = InChild([&] {
-    dup2(pipe_ends[1], STDOUT_FILENO);
+  const ChildSaid child = InChildSaying([&] {
     HandleSignals(StopPolicy::kAtFileBoundary);
     SignalCleanup removal = RemoveFileOnSignal(dir / "SCRATCH.TMP");
     SetFaultMessage("Could not read file A.TXT\n");
@@ -209,14 +232,8 @@ TEST(HandleSignals, AFaultRemovesWhatIsArmedThenPrintsTheLatestMessage) {
     raise(SIGBUS);
     _exit(3);
   });
-  close(pipe_ends[1]);
-  std::string said;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) said.append(buffer, got);
-  close(pipe_ends[0]);
-  EXPECT_TRUE(ExitedWith(status, 1)) << status;
-  EXPECT_EQ(said, "Could not read file A.TXT or B.TXT\n");
+  EXPECT_TRUE(ExitedWith(child.status, 1)) << child.status;
+  EXPECT_EQ(child.said, "Could not read file A.TXT or B.TXT\n");
   EXPECT_FALSE(FileExists(dir / "SCRATCH.TMP"));
 }
 
@@ -225,10 +242,7 @@ TEST(HandleSignals, AFaultRemovesWhatIsArmedThenPrintsTheLatestMessage) {
 // the signal.
 TEST(HandleSignals, AFaultOnSeveralThreadsAtOncePrintsOnceAndEndsWithStatusOne) {
   for (int round = 0; round < 20; ++round) {
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    int status = InChild([&] {
-      dup2(pipe_ends[1], STDOUT_FILENO);
+    const ChildSaid child = InChildSaying([] {
       HandleSignals(StopPolicy::kEndNow);
       SetFaultMessage("Could not read file A.TXT\n");
       std::atomic<int> ready{0};
@@ -244,14 +258,8 @@ TEST(HandleSignals, AFaultOnSeveralThreadsAtOncePrintsOnceAndEndsWithStatusOne) 
       for (std::thread& thread : threads) thread.join();
       _exit(3);
     });
-    close(pipe_ends[1]);
-    std::string said;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) said.append(buffer, got);
-    close(pipe_ends[0]);
-    ASSERT_TRUE(ExitedWith(status, 1)) << status << " in round " << round;
-    ASSERT_EQ(said, "Could not read file A.TXT\n") << round;
+    ASSERT_TRUE(ExitedWith(child.status, 1)) << child.status << " in round " << round;
+    ASSERT_EQ(child.said, "Could not read file A.TXT\n") << round;
   }
 }
 
