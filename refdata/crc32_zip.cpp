@@ -37,6 +37,14 @@ constexpr SlicingTables kTables = MakeSlicingTables();
 
 static_assert(kTables.table[0][128] == kReflectedPolynomial);
 
+uint32_t Reflect32(uint32_t value) {
+  uint32_t reflected = 0;
+  for (int bit = 0; bit < 32; ++bit) {
+    if ((value >> bit) & 1u) reflected |= 1u << (31 - bit);
+  }
+  return reflected;
+}
+
 uint32_t Load32(const unsigned char* data) {
   return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
          (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
@@ -79,6 +87,12 @@ uint32_t Crc32ZipPortable(uint32_t reg, const unsigned char* data, size_t length
     length -= n;
   }
   return reg;
+}
+
+uint32_t Crc32ZipShift(uint32_t reg, uint64_t length) {
+  // The register of least significant bit first, reflected, is the register
+  // of CRC-32/CKSUM over the same polynomial: zero bytes multiply both alike.
+  return Reflect32(Crc32Shift(Reflect32(reg), length));
 }
 
 uint32_t Crc32ZipUpdate(uint32_t reg, const unsigned char* data, size_t length,

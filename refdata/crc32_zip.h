@@ -39,4 +39,9 @@ uint32_t Crc32ZipHardware512(uint32_t reg, const unsigned char* data, size_t len
 uint32_t Crc32ZipUpdate(uint32_t reg, const unsigned char* data, size_t length,
                         ByteExchange exchange = ByteExchange::kNone);
 
+// The register `reg` after `length` zero bytes. CRC is linear: the register
+// after data D on top of A, XORed with the register after D on top of B, is
+// Crc32ZipShift(A ^ B, |D|), so one pass over D serves two start registers.
+uint32_t Crc32ZipShift(uint32_t reg, uint64_t length);
+
 }  // namespace vorn

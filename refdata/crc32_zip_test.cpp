@@ -124,5 +124,19 @@ TEST(Crc32Zip, LongDataAndAnyCut) {
   }
 }
 
+TEST(Crc32ZipShift, EqualsFeedingZeroBytesAndJoinsTwoStarts) {
+  const std::vector<unsigned char> zeros(3000, 0);
+  for (uint32_t reg : {0u, 1u, 0x80000000u, kCrc32ZipStart, 0xDEADBEEFu}) {
+    for (size_t n : {0u, 1u, 3u, 255u, 3000u}) {
+      EXPECT_EQ(Crc32ZipShift(reg, n), Crc32ZipBytewise(reg, zeros.data(), n)) << reg << " " << n;
+    }
+  }
+  const std::vector<unsigned char> bytes = RandomBytes(70000, 3);
+  const uint32_t a = 0x2468ACE0u;
+  EXPECT_EQ(Crc32ZipUpdate(a, bytes.data(), bytes.size()),
+            Crc32ZipUpdate(kCrc32ZipStart, bytes.data(), bytes.size()) ^
+                Crc32ZipShift(a ^ kCrc32ZipStart, bytes.size()));
+}
+
 }  // namespace
 }  // namespace vorn

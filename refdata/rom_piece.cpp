@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "refdata/crc32.h"
+
 namespace vorn {
 
 const unsigned char* CartridgeOrderBytes(const RomPiece& piece,
@@ -11,10 +13,9 @@ const unsigned char* CartridgeOrderBytes(const RomPiece& piece,
   scratch.resize(piece.length);
   unsigned char* out = scratch.data();
   if (piece.form == PieceForm::kInOrder) {
-    for (size_t p = 0; p < piece.length; ++p) {
-      const size_t from = p ^ piece.order_mask;
-      out[p] = piece.bytes[from < piece.length ? from : p];
-    }
+    // The same rule: a byte whose place lies past the end lies where it is.
+    std::memcpy(out, piece.bytes, piece.length);
+    ExchangeBytes(out, piece.length, static_cast<ByteExchange>(piece.order_mask & 3u));
     return out;
   }
   for (size_t start = 0, b = 0; start < piece.length; start += kGenesisBlockSize, ++b) {

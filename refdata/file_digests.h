@@ -1,0 +1,48 @@
+// The digests that DAT files list of a dump, as the scan takes them of every
+// file it examines (when a run wants them): of the ROM as a plain dump holds
+// it, and of the file's whole bytes when it begins with a header that dumps
+// are often kept with. A DAT rom matches the file by either.
+//
+// The plain dump: no copier header; the parts of a split image joined in ROM
+// order; Genesis SMD and MGD in plain (BIN) order; Nintendo 64 in big-endian
+// (.z64) order whatever order the file has; Game Boy and everything else as
+// the file holds it (behind a header of ident/dump_headers.h, for a file that
+// no decoder recognised). The whole bytes: the header, then the plain dump.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace vorn {
+
+// Which digests a run takes (none by default: no cost when no DAT is loaded).
+struct DigestsWanted {
+  bool crc32 = false;  // CRC-32 as ZIP has it (refdata/crc32_zip.h)
+  bool sha1 = false;
+  bool md5 = false;
+
+  bool any() const { return crc32 || sha1 || md5; }
+};
+
+using Sha1Digest = std::array<unsigned char, 20>;
+using Md5Digest = std::array<unsigned char, 16>;
+
+// One dump's digests: those wanted, over `size` bytes.
+struct DumpDigest {
+  uint64_t size = 0;
+  std::optional<uint32_t> crc32;
+  std::optional<Sha1Digest> sha1;
+  std::optional<Md5Digest> md5;
+};
+
+struct FileDigests {
+  DumpDigest plain;
+  // The header in front of the plain dump: a copier header, or one of
+  // ident/dump_headers.h; 0 when there is none.
+  uint64_t header_size = 0;
+  // Its bytes, then the plain dump's; only when there is a header.
+  std::optional<DumpDigest> whole;
+};
+
+}  // namespace vorn
