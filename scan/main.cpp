@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing/scan_files.h"
@@ -20,6 +21,25 @@
 
 namespace vorn {
 namespace {
+
+// Until a DAT file can be named: VORN_BENCH_DIGESTS=crc32,sha1,md5 (any of
+// them) takes those DAT digests of every file, for the benchmarks to measure
+// (bench/scan/digests_vs_checksum.sh). Nothing is shown of them.
+void TakeDigestsForBenchmark(ScanSettings& settings) {
+  constexpr std::string_view kName = "VORN_BENCH_DIGESTS=";
+  for (const std::string& entry : EnvironmentEntries()) {
+    if (!std::string_view(entry).starts_with(kName)) continue;
+    std::string_view value = std::string_view(entry).substr(kName.size());
+    while (!value.empty()) {
+      const size_t comma = value.find(',');
+      const std::string_view word = value.substr(0, comma);
+      settings.digests.crc32 = settings.digests.crc32 || word == "crc32";
+      settings.digests.sha1 = settings.digests.sha1 || word == "sha1";
+      settings.digests.md5 = settings.digests.md5 || word == "md5";
+      value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    }
+  }
+}
 
 // The walk, on the threads the options ask for, and the summary. A stop
 // signal ends the walk at a file boundary; what was examined up to there is
@@ -56,6 +76,7 @@ Status RunScan(const std::vector<std::string>& arguments) {
     status = parsed.end->refusal;
   } else if (status) {
     status = FinishOptionList(parsed, settings, output);
+    TakeDigestsForBenchmark(settings);
     if (status) status = Scan(parsed.options, settings, output);
   }
   Status closed = CloseScanFiles(output, settings);
