@@ -214,11 +214,11 @@ TEST(ImageDigests, RealRomsGiveWhatTheirDatsList) {
             "7f5a5f590c17b8178350f79883caa18d8df305a1");
 }
 
-// A part of a split image that is there but cannot be opened (here: no
-// descriptor left) is named, and the image is listed with no size or
-// checksum of fewer parts: "??" and the checksum of no data, as for an image
-// whose checksum could not be taken. Without it, a missing part ends the
-// image as before.
+// A part of a split image that is there but cannot be opened (no descriptor
+// left, as the scan of a large tree may meet; a link that loops) is named, and
+// the image is listed with no size or checksum of fewer parts: "??" and the
+// checksum of no data, as for an image whose checksum could not be taken. A
+// part that is not there ends the image, as before.
 TEST(SplitImage, APartThatCannotBeOpenedIsNamedAndNoSizeOfFewerPartsIsListed) {
   TempDir dir;
   sample::WriteSnesSamples(dir.path());
@@ -237,19 +237,25 @@ TEST(SplitImage, APartThatCannotBeOpenedIsNamedAndNoSizeOfFewerPartsIsListed) {
          VORNSCAN_PROGRAM},
         dir.path());
   };
+  auto expect_unknown_size = [](const test::RunResult& run) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1), "Could not open file sp/SPLIT.2\n");
+    EXPECT_NE(run.output.find("[SNES/?"
+                              "?/EUR] [VORN SAMPLE SPLIT             ]\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[Checksum=0xFFFFFFFF           ]"), std::string::npos);
+  };
   const test::RunResult whole = scan("");
   ASSERT_EQ(whole.status, 0);
   ASSERT_NE(whole.output.find("[SNES/02/EUR]"), std::string::npos) << whole.output;
-  const test::RunResult starved = scan("ulimit -n 5 && ");
-  EXPECT_EQ(starved.status, 0);
-  EXPECT_EQ(starved.output.substr(0, starved.output.find('\n') + 1),
-            "Could not open file sp/SPLIT.2\n");
-  EXPECT_NE(starved.output.find("[SNES/?"
-                                "?/EUR] [VORN SAMPLE SPLIT             ]\n"),
-            std::string::npos)
-      << starved.output;
-  EXPECT_NE(starved.output.find("[Checksum=0xFFFFFFFF           ]"), std::string::npos);
-  // The part that is gone ends the image: one part.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // (The sanitizers' runtimes need descriptors of their own.)
+  expect_unknown_size(scan("ulimit -n 5 && "));
+#endif
+  std::filesystem::remove(dir / "sp/SPLIT.2");
+  std::filesystem::create_symlink("SPLIT.2", dir / "sp/SPLIT.2");
+  expect_unknown_size(scan(""));
   std::filesystem::remove(dir / "sp/SPLIT.2");
   const test::RunResult alone = scan("");
   EXPECT_EQ(alone.output.find("Could not open"), std::string::npos);
