@@ -37,15 +37,18 @@ void DumpDigester::FeedHeader(const unsigned char* bytes, size_t length) {
 }
 
 void DumpDigester::FeedPlain(const unsigned char* stored, ByteExchange exchange,
-                             const unsigned char* bytes, size_t length) {
+                             const unsigned char* bytes, const unsigned char* as_stored,
+                             size_t length) {
   if (length == 0) return;
   if (wanted_.crc32) plain_.crc = Crc32ZipUpdate(plain_.crc, stored, length, exchange);
   plain_.size += length;
   whole_.size += length;
-  for (Dump* dump : {&plain_, &whole_}) {
-    if (dump->sha1) dump->sha1->Update(bytes, length);
-    if (dump->md5) dump->md5->Update(bytes, length);
-  }
+  if (plain_.sha1) plain_.sha1->Update(bytes, length);
+  if (plain_.md5) plain_.md5->Update(bytes, length);
+  const unsigned char* whole = whole_apart_ ? as_stored : bytes;
+  if (whole_apart_ && wanted_.crc32) whole_.crc = Crc32ZipUpdate(whole_.crc, whole, length);
+  if (whole_.sha1) whole_.sha1->Update(whole, length);
+  if (whole_.md5) whole_.md5->Update(whole, length);
 }
 
 void DumpDigester::Take(const RomPiece& piece) {
@@ -66,6 +69,14 @@ void DumpDigester::Take(const RomPiece& piece) {
     bytes = CartridgeOrderBytes(piece, scratch_);
     stored = bytes;
   }
+  // An SMD file's whole bytes are its blocks as they lie, behind its copier
+  // header.
+  const bool smd = piece.form == PieceForm::kGenesisBlocks &&
+                   piece.even == piece.odd + kGenesisHalfBlock && piece.stride == kGenesisBlockSize;
+  if (smd && header_size_ != 0 && !whole_apart_) {
+    whole_apart_ = true;
+    whole_.crc = header_crc_;
+  }
 
   // A dump header the pieces begin with goes to the whole bytes alone.
   size_t skip = 0;
@@ -75,7 +86,8 @@ void DumpDigester::Take(const RomPiece& piece) {
     FeedHeader(bytes, skip);
   }
   // (Headers lie in pieces only as the file holds them: no exchange.)
-  FeedPlain(stored + skip, exchange, bytes + skip, piece.length - skip);
+  FeedPlain(stored + skip, exchange, bytes + skip, (smd ? piece.odd : bytes) + skip,
+            piece.length - skip);
 }
 
 bool DumpDigester::FinishDump(Dump& dump, DumpDigest& digest) const {
@@ -98,7 +110,9 @@ std::optional<FileDigests> DumpDigester::Finish() {
   digests.header_size = header_size_;
   DumpDigest& whole = digests.whole.emplace();
   if (!FinishDump(whole_, whole)) return std::nullopt;
-  if (wanted_.crc32) {
+  if (wanted_.crc32 && whole_apart_) {
+    whole.crc32 = ~whole_.crc;
+  } else if (wanted_.crc32) {
     // The plain dump's bytes on top of the header's register instead of the
     // start.
     whole.crc32 = ~(plain_.crc ^ Crc32ZipShift(header_crc_ ^ kCrc32ZipStart, plain_.size));

@@ -2,7 +2,10 @@
 // whole bytes when it has a header, taken of the pieces its family's reader
 // hands on: a member of RomDigests. The CRC-32 goes over each byte once; the
 // whole bytes' CRC is the plain dump's with the header's joined in front
-// (CRC being linear), while SHA-1 and MD5 take the whole bytes apart.
+// (CRC being linear), while SHA-1 and MD5 take the whole bytes apart. The
+// whole bytes are the file's as it holds them: the header, then the plain
+// dump, but for a Genesis SMD file, whose blocks follow its copier header as
+// they lie.
 #pragma once
 
 #include <cstddef>
@@ -46,9 +49,10 @@ class DumpDigester {
 
   void StartStrong(Dump& dump) const;
   // `length` bytes in ROM order (`bytes`) or, for the CRC, in the order
-  // `exchange` gives of `stored`.
+  // `exchange` gives of `stored`; and as the file holds them (`as_stored`),
+  // for the whole bytes when those are taken apart.
   void FeedPlain(const unsigned char* stored, ByteExchange exchange, const unsigned char* bytes,
-                 size_t length);
+                 const unsigned char* as_stored, size_t length);
   void FeedHeader(const unsigned char* bytes, size_t length);
   bool FinishDump(Dump& dump, DumpDigest& digest) const;
 
@@ -61,7 +65,11 @@ class DumpDigester {
   uint64_t header_size_ = 0;
   uint32_t header_crc_ = 0xFFFFFFFFu;  // the ZIP CRC's register after the header
   Dump plain_;
-  Dump whole_;  // its CRC is joined from the plain dump's
+  // Its CRC is joined from the plain dump's, unless the file holds the ROM
+  // in another order than plain (Genesis SMD blocks): then it is taken apart,
+  // of the bytes as they lie.
+  Dump whole_;
+  bool whole_apart_ = false;
   std::vector<unsigned char> scratch_;
 };
 

@@ -7,7 +7,10 @@
 // order; Genesis SMD and MGD in plain (BIN) order; Nintendo 64 in big-endian
 // (.z64) order whatever order the file has; Game Boy and everything else as
 // the file holds it (behind a header of ident/dump_headers.h, for a file that
-// no decoder recognised). The whole bytes: the header, then the plain dump.
+// no decoder recognised). The whole bytes: the file as it holds them, that is
+// the header, then the plain dump (for a Genesis SMD file the header, then
+// its blocks as they lie; for a split image, the first file's header, then
+// the plain dump of all parts).
 #pragma once
 
 #include <array>

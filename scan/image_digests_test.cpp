@@ -85,6 +85,7 @@ TEST(ImageDigests, EveryFamilyAndLayoutGivesItsPlainDumpAndWholeBytes) {
     std::string file;   // written when not empty
     std::string plain;  // the plain dump
     std::string header;
+    std::string whole = "";  // the file's bytes, when not the header and the plain dump
   };
   const std::string lorom = ReadFile(dir / "LOROM.SFC");
   const std::string hirom = ReadFile(dir / "HIROM.SFC");
@@ -96,7 +97,8 @@ TEST(ImageDigests, EveryFamilyAndLayoutGivesItsPlainDumpAndWholeBytes) {
       {"HIROM.SWC", "", hirom, ReadFile(dir / "HIROM.SWC").substr(0, 512)},
       // The first file of a split image, matched with the bytes of all its parts.
       {"SPLIT.1", "", split1.substr(512) + split2.substr(512), split1.substr(0, 512)},
-      {"GENSAMPL.SMD", "", bin, ReadFile(dir / "GENSAMPL.SMD").substr(0, 512)},
+      {"GENSAMPL.SMD", "", bin, ReadFile(dir / "GENSAMPL.SMD").substr(0, 512),
+       ReadFile(dir / "GENSAMPL.SMD")},
       {"GENSAMPL.MGD", "", bin, ""},
       {"GENSAMPL.BIN", "", bin, ""},
       {"POCKET.GB", "", ReadFile(dir / "POCKET.GB"), ""},
@@ -129,16 +131,25 @@ TEST(ImageDigests, EveryFamilyAndLayoutGivesItsPlainDumpAndWholeBytes) {
     } else {
       ASSERT_TRUE(digests->whole);
       EXPECT_EQ(digests->whole->size, c.header.size() + c.plain.size());
-      EXPECT_EQ(digests->whole->crc32, test::Crc32(c.header + c.plain));
+      EXPECT_EQ(digests->whole->crc32, test::Crc32(c.whole.empty() ? c.header + c.plain : c.whole));
     }
   }
-  // One cartridge gives one SHA-1 and MD5 in every layout of its family.
+  // One cartridge gives one SHA-1 and MD5 in every layout of its family,
+  // those of its plain dump as sha1sum and md5sum give them; the whole bytes'
+  // are the file's.
+  auto sum = [&](const std::string& program, const std::string& path) {
+    const std::string output = test::RunProgram(program, {path}).output;
+    return output.substr(0, output.find(' '));
+  };
   const auto smd = DigestsOf(dir / "GENSAMPL.SMD", kAll);
   const auto mgd = DigestsOf(dir / "GENSAMPL.MGD", kAll);
   ASSERT_TRUE(smd && mgd && smd->plain.sha1 && smd->plain.md5 && smd->whole);
-  EXPECT_EQ(Hex(smd->plain.sha1), Hex(mgd->plain.sha1));
-  EXPECT_EQ(Hex(smd->plain.md5), Hex(mgd->plain.md5));
-  EXPECT_NE(Hex(smd->plain.sha1), Hex(smd->whole->sha1));
+  EXPECT_EQ(Hex(smd->plain.sha1), sum("/usr/bin/sha1sum", dir / "GENSAMPL.BIN"));
+  EXPECT_EQ(Hex(smd->plain.md5), sum("/usr/bin/md5sum", dir / "GENSAMPL.BIN"));
+  EXPECT_EQ(Hex(mgd->plain.sha1), Hex(smd->plain.sha1));
+  EXPECT_EQ(Hex(mgd->plain.md5), Hex(smd->plain.md5));
+  EXPECT_EQ(Hex(smd->whole->sha1), sum("/usr/bin/sha1sum", dir / "GENSAMPL.SMD"));
+  EXPECT_EQ(Hex(smd->whole->md5), sum("/usr/bin/md5sum", dir / "GENSAMPL.SMD"));
   EXPECT_EQ(Hex(DigestsOf(dir / "N64SAMPL.N64", kAll)->plain.sha1),
             Hex(DigestsOf(dir / "N64SAMPL.V64", kAll)->plain.sha1));
   // None are taken when none are wanted.
