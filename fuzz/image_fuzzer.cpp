@@ -90,7 +90,7 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   settings.two_line = (flags & kTwoLine) != 0;
   settings.want_checksum = (flags & kChecksum) != 0;
   // The DAT digests go with the checksum: the same pass, nothing listed.
-  if (settings.want_checksum) settings.digests = vorn::DigestsWanted{true, true, true};
+  settings.digests.crc32 = settings.digests.sha1 = settings.digests.md5 = settings.want_checksum;
   // The settings own the database, and close it.
   settings.database_file = vorn::OwnedFile(database);
   settings.database_size = database_size;

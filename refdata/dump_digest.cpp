@@ -11,7 +11,8 @@ DumpDigester::DumpDigester(const DigestsWanted& wanted, std::vector<unsigned cha
                            uint64_t header_in_pieces)
     : wanted_(wanted), file_start_(std::move(file_start)), header_in_pieces_(header_in_pieces) {}
 
-void DumpDigester::StartStrong(Dump& dump) const {
+void DumpDigester::StartStrong(Dump& dump, uint64_t size) const {
+  if (wanted_.strong_sizes && !wanted_.strong_sizes->Wants(size)) return;
   if (wanted_.sha1) dump.sha1.emplace(StrongDigest::Kind::kSha1);
   if (wanted_.md5) dump.md5.emplace(StrongDigest::Kind::kMd5);
 }
@@ -19,13 +20,17 @@ void DumpDigester::StartStrong(Dump& dump) const {
 void DumpDigester::Begin(const std::vector<RomPart>& parts) {
   parts_ = parts;
   reached_.assign(parts.size(), 0);
-  StartStrong(plain_);
-  if (parts.empty()) return;
+  uint64_t rom = 0;  // the bytes the parts will bring
+  for (const RomPart& part : parts)
+    rom += part.length > part.header ? part.length - part.header : 0;
   // A copier header, which the pieces leave out, or a header they begin with.
-  const uint64_t copier = std::min<uint64_t>(parts[0].header, file_start_.size());
+  const uint64_t copier =
+      parts.empty() ? 0 : std::min<uint64_t>(parts[0].header, file_start_.size());
   header_size_ = copier != 0 ? copier : header_in_pieces_;
+  const uint64_t whole_size = copier + rom;
+  StartStrong(plain_, whole_size - header_size_);
   if (header_size_ == 0) return;
-  StartStrong(whole_);
+  StartStrong(whole_, whole_size);
   if (copier != 0) FeedHeader(file_start_.data(), static_cast<size_t>(copier));
 }
 

@@ -13,17 +13,34 @@
 // the plain dump of all parts).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorn {
+
+// The sizes that the loaded DATs' roms list, for the strong digests: a rom
+// matches a dump only at its size, so SHA-1 and MD5 are taken of a dump only
+// when some rom lists that size or lists none.
+struct DumpSizes {
+  std::vector<uint64_t> sizes;  // sorted
+  bool unsized = false;         // some rom lists no size
+
+  bool Wants(uint64_t size) const {
+    return unsized || std::binary_search(sizes.begin(), sizes.end(), size);
+  }
+};
 
 // Which digests a run takes (none by default: no cost when no DAT is loaded).
 struct DigestsWanted {
   bool crc32 = false;  // CRC-32 as ZIP has it (refdata/crc32_zip.h)
   bool sha1 = false;
   bool md5 = false;
+  // SHA-1 and MD5 only of dumps of these sizes; null: of every dump.
+  std::shared_ptr<const DumpSizes> strong_sizes;
 
   bool any() const { return crc32 || sha1 || md5; }
 };

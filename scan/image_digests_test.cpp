@@ -43,8 +43,15 @@ std::shared_ptr<const FileDigests> DigestsOf(const std::string& path, DigestsWan
   return examination.entry.digests;
 }
 
-constexpr DigestsWanted kCrc{true, false, false};
-constexpr DigestsWanted kAll{true, true, true};
+DigestsWanted Wanted(bool crc32, bool strong) {
+  DigestsWanted wanted;
+  wanted.crc32 = crc32;
+  wanted.sha1 = wanted.md5 = strong;
+  return wanted;
+}
+
+const DigestsWanted kCrc = Wanted(true, false);
+const DigestsWanted kAll = Wanted(true, true);
 
 std::string Hex(const unsigned char* bytes, size_t length) {
   std::string text;
@@ -152,8 +159,16 @@ TEST(ImageDigests, EveryFamilyAndLayoutGivesItsPlainDumpAndWholeBytes) {
   EXPECT_EQ(Hex(smd->whole->md5), sum("/usr/bin/md5sum", dir / "GENSAMPL.SMD"));
   EXPECT_EQ(Hex(DigestsOf(dir / "N64SAMPL.N64", kAll)->plain.sha1),
             Hex(DigestsOf(dir / "N64SAMPL.V64", kAll)->plain.sha1));
-  // None are taken when none are wanted.
+  // None are taken when none are wanted; SHA-1 and MD5 only of a dump of a
+  // size that some loaded rom lists.
   EXPECT_EQ(DigestsOf(dir / "LOROM.SMC", DigestsWanted{}), nullptr);
+  DigestsWanted sized = kAll;
+  sized.strong_sizes = std::make_shared<const DumpSizes>(DumpSizes{{lorom.size()}, false});
+  const auto smc = DigestsOf(dir / "LOROM.SMC", sized);
+  ASSERT_TRUE(smc && smc->whole);
+  EXPECT_TRUE(smc->plain.sha1 && smc->plain.md5);
+  EXPECT_FALSE(smc->whole->sha1 || smc->whole->md5);
+  EXPECT_EQ(smc->whole->crc32, test::Crc32(ReadFile(dir / "LOROM.SMC")));
 }
 
 // The real ROMs give the SHA-1 that headerless.dat lists (the plain dump:

@@ -173,7 +173,10 @@ void BM_ZipHardware512ExchangedReadPiece(benchmark::State& state) {
 
 // The SNES LoROM image read once for its checksum and the DAT digests
 // `wanted` (none: the checksum alone).
-void BM_RomDigestsLayout1(benchmark::State& state, DigestsWanted wanted) {
+void BM_RomDigestsLayout1(benchmark::State& state, bool crc32, bool sha1) {
+  DigestsWanted wanted;
+  wanted.crc32 = crc32;
+  wanted.sha1 = sha1;
   const SnesImage image{kImageSize, 0, 0x7FC0, {}};
   auto take = [&] {
     RomDigests digests;
@@ -188,12 +191,12 @@ void BM_RomDigestsLayout1(benchmark::State& state, DigestsWanted wanted) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(kImageSize));
 }
-void BM_RomDigestsChecksumAlone(benchmark::State& state) { BM_RomDigestsLayout1(state, {}); }
-void BM_RomDigestsWithCrc32(benchmark::State& state) {
-  BM_RomDigestsLayout1(state, {true, false, false});
+void BM_RomDigestsChecksumAlone(benchmark::State& state) {
+  BM_RomDigestsLayout1(state, false, false);
 }
+void BM_RomDigestsWithCrc32(benchmark::State& state) { BM_RomDigestsLayout1(state, true, false); }
 void BM_RomDigestsWithCrc32AndSha1(benchmark::State& state) {
-  BM_RomDigestsLayout1(state, {true, true, false});
+  BM_RomDigestsLayout1(state, true, true);
 }
 
 BENCHMARK(BM_Bytewise)->Unit(benchmark::kMicrosecond);

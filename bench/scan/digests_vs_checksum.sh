@@ -7,7 +7,9 @@
 #   bytes) beside it, against the same scan without: on every core and with
 #   `-threads=1`;
 # - with SHA-1 as well, against `xargs -P$(nproc) -n8 sha1sum` over the same
-#   files.
+#   files: of every dump, and (when ../shared/realdata is there) only of the
+#   dumps whose size a rom of the No-Intro SNES DAT lists, as -strict with
+#   that DAT would take them.
 #
 # The digests are asked for through VORN_BENCH_DIGESTS (scan/main.cpp) until
 # a DAT file can be named.
@@ -31,6 +33,12 @@ scan_crc() { VORN_BENCH_DIGESTS=crc32 "$build/scan/vornscan" -f -l -r "-dir=$mix
 scan_sha1() { VORN_BENCH_DIGESTS=crc32,sha1 "$build/scan/vornscan" -f -l -r "-dir=$mixed"; }
 scan_one() { "$build/scan/vornscan" -threads=1 -f -l -r "-dir=$mixed"; }
 scan_crc_one() { VORN_BENCH_DIGESTS=crc32 "$build/scan/vornscan" -threads=1 -f -l -r "-dir=$mixed"; }
+dat="$here/../../../shared/realdata/dats/Nintendo - Super Nintendo Entertainment System (20240317-134803).dat"
+sizes=""
+[ -f "$dat" ] && sizes=$(grep -o 'size="[0-9]*"' "$dat" | tr -dc '0-9\n' | sort -un | paste -sd,)
+scan_sha1_sized() {
+  VORN_BENCH_DIGESTS=crc32,sha1 VORN_BENCH_STRONG_SIZES=$sizes "$build/scan/vornscan" -f -l -r "-dir=$mixed"
+}
 sha1sum_parallel() { printf '%s\0' "${mixed_files[@]}" | xargs -0 -P"$(nproc)" -n8 sha1sum; }
 
 # The digests change nothing in the listing.
@@ -40,3 +48,6 @@ bench_compare "$runs" "checksum+CRC-32" scan_crc "checksum" scan
 bench_compare "$runs" "checksum+CRC-32 -threads=1" scan_crc_one "checksum -threads=1" scan_one
 bench_compare "$runs" "checksum+CRC-32+SHA-1" scan_sha1 "sha1sum -P$(nproc)" sha1sum_parallel
 bench_ratio "checksum+CRC-32+SHA-1" "checksum"
+if [ -n "$sizes" ]; then
+  bench_compare "$runs" "checksum+CRC-32+SHA-1 at DAT sizes" scan_sha1_sized "sha1sum -P$(nproc)" sha1sum_parallel
+fi
