@@ -112,6 +112,7 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
   uint64_t total_size = file_size;
   GenesisImage image{layout, file_size, copier_header_size, {}};
   bool parts_known = true;
+  bool split = false;
   for (std::optional<size_t> position :
        {NumberedSeriesPosition(context.path), LetteredSeriesPosition(context.path)}) {
     if (!position || !parts_known) continue;
@@ -122,6 +123,7 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
       continue;
     }
     for (const SplitPart& part : *further) {
+      split = true;
       total_size += part.length;
       if (layout == GenesisLayout::kSmd) image.further_parts.push_back(part);
     }
@@ -131,6 +133,9 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
                        [&](const RomFile& file, RomDigests& digests) {
                          return ReadGenesisRom(file, image, digests);
                        });
+    // The further parts of an MGD or BIN image are not read: the first
+    // file's DAT digests are not those of the image.
+    if (split && layout != GenesisLayout::kSmd) context.entry.digests.reset();
   }
 
   if (IsBlank(us_title)) us_title = japanese_title;

@@ -159,6 +159,11 @@ TEST(ImageDigests, EveryFamilyAndLayoutGivesItsPlainDumpAndWholeBytes) {
   EXPECT_EQ(Hex(smd->whole->md5), sum("/usr/bin/md5sum", dir / "GENSAMPL.SMD"));
   EXPECT_EQ(Hex(DigestsOf(dir / "N64SAMPL.N64", kAll)->plain.sha1),
             Hex(DigestsOf(dir / "N64SAMPL.V64", kAll)->plain.sha1));
+  // The further parts of a split BIN or MGD image are not read: no digests
+  // of its first file alone.
+  WriteFile(dir / "GEN.1", bin);
+  WriteFile(dir / "GEN.2", bin);
+  EXPECT_EQ(DigestsOf(dir / "GEN.1", kCrc), nullptr);
   // None are taken when none are wanted; SHA-1 and MD5 only of a dump of a
   // size that some loaded rom lists.
   EXPECT_EQ(DigestsOf(dir / "LOROM.SMC", DigestsWanted{}), nullptr);
