@@ -15,10 +15,11 @@ struct Collection {
   std::FILE* comparison = nullptr;  // the comparison data file, after its head
   std::string name;                 // as given, for messages
   std::string listing_name;         // ListingBaseName of its head
+  std::string listing_path;         // where the listing is opened
 };
 
-// Writes both sections to `difference`. Each listing is opened by its name in
-// the current directory, as a regular file only. The sorted scratch files
+// Writes both sections to `difference`. Each listing is opened by its path,
+// as a regular file only. The sorted scratch files
 // "VORNDAT1.TMP" and "VORNDAT2.TMP" are made in the current directory and
 // removed before the function returns. Fails with the message of what went
 // wrong.

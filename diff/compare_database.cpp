@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "diff/scratch_file.h"
 #include "refdata/comparison_record.h"
 #include "refdata/console_type.h"
 #include "refdata/database_record.h"
+#include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 
 namespace vorn {
@@ -27,11 +30,13 @@ void PrintRecord(const DatabaseRecord& record, std::FILE* report, std::string_vi
 }  // namespace
 
 Status CompareWithDatabase(std::FILE* comparison_file, std::string_view comparison_name,
-                           std::FILE* database, std::FILE* report, std::string_view line_end) {
+                           std::FILE* database, std::string_view database_name, std::FILE* report,
+                           std::string_view line_end) {
   ScratchFile scratch(kDatabaseScratchName);
   if (Status created = scratch.Create(); !created) return created;
-  ReadComparisonHead(comparison_file);
-  if (Status filled = scratch.Fill(comparison_file, comparison_name); !filled) return filled;
+  Result<std::vector<ComparisonRecord>> records = ReadRecords(comparison_file, comparison_name);
+  if (!records) return records.status();
+  if (Status filled = scratch.Fill(std::move(*records)); !filled) return filled;
   if (Status started = scratch.StartReading("Could not reopen temp file %s for reading\n");
       !started) {
     return started;
@@ -60,6 +65,9 @@ Status CompareWithDatabase(std::FILE* comparison_file, std::string_view comparis
     do PrintRecord(d, report, line_end);
     while (ReadDatabaseRecord(database, d));
   }
+  // A read that failed looked like the end of the database: the records
+  // after it would be missing from the report.
+  if (std::ferror(database)) return NamedFailure("Could not read file %s\n", database_name);
   return Status();
 }
 

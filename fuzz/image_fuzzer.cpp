@@ -119,10 +119,10 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   outcome.listing = vorn::fuzz::ContentsOf(output.listing_file.stream.get());
   VORN_FUZZ_CHECK(outcome.listing.size() == output.listing_file.position);
   VORN_FUZZ_CHECK(!std::ferror(output.listing_file.stream.get()));
-  output.listing_file.stream.Reset();
+  output.listing_file.stream.Abandon();
   if (output.comparison_file.open()) {
     outcome.comparison = vorn::fuzz::ContentsOf(output.comparison_file.stream.get());
-    output.comparison_file.stream.Reset();
+    output.comparison_file.stream.Abandon();
   }
 
   // The listing: whole lines of printable bytes.

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keep/convert_listing.h"
@@ -17,7 +18,9 @@
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
 #include "platform/platform.h"
+#include "platform/replaced_output.h"
 #include "refdata/named_message.h"
+#include "refdata/overwrite_check.h"
 #include "refdata/text_clean.h"
 #include "refdata/version.h"
 
@@ -49,9 +52,10 @@ constexpr std::string_view kHelpScreen =
 
 void Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-enum class ArgumentKind { kHelp, kVersion, kJoin, kShow, kOutDb, kFileName };
+enum class ArgumentKind { kHelp, kVersion, kJoin, kShow, kOutDb, kRefused, kFileName };
 
-// Options ignore the case of the letters A to Z only.
+// Options ignore the case of the letters A to Z only. An argument that
+// begins with "-" and is no option ("-" alone is a name) is refused.
 ArgumentKind Classify(std::string_view argument) {
   if (EqualsIgnoringCase(argument, "-h") || EqualsIgnoringCase(argument, "-?") ||
       EqualsIgnoringCase(argument, "--help")) {
@@ -61,7 +65,29 @@ ArgumentKind Classify(std::string_view argument) {
   if (EqualsIgnoringCase(argument, "-join")) return ArgumentKind::kJoin;
   if (StartsWithIgnoringCase(argument, "-show=")) return ArgumentKind::kShow;
   if (StartsWithIgnoringCase(argument, "-outdb=")) return ArgumentKind::kOutDb;
+  if (argument.size() > 1 && argument[0] == '-') return ArgumentKind::kRefused;
   return ArgumentKind::kFileName;
+}
+
+// Why an argument that is no option is refused.
+Status Refusal(const std::string& argument) {
+  if (EqualsIgnoringCase(argument, "-show")) {
+    return Status::Failure("The -show option takes a value: -show=N\n");
+  }
+  if (EqualsIgnoringCase(argument, "-outdb")) {
+    return Status::Failure("The -outdb option takes a value: -outdb=NAME\n");
+  }
+  return NamedFailure("Unknown option %s (see -h)\n", argument);
+}
+
+// A console type number as -show= takes it: spaces and tabs, an optional
+// sign, then digits and nothing after them.
+bool IsNumber(std::string_view text) {
+  size_t at = text.find_first_not_of(" \t");
+  if (at == std::string_view::npos) return false;
+  if (text[at] == '+' || text[at] == '-') ++at;
+  if (at == text.size()) return false;
+  return text.find_first_not_of("0123456789", at) == std::string_view::npos;
 }
 
 // The first three file names fill the slots in order; further ones are
@@ -84,6 +110,8 @@ struct KeepCommand {
   bool join = false;
   bool show = false;
   DecimalNumber type_filter;
+  bool type_filter_is_number = true;
+  Status refusal;  // the first argument that is no option, before a screen
   std::vector<std::string> extraction_names;  // every -outdb=, in order
   std::array<std::string, 3> names;
   Screen screen = Screen::kNone;
@@ -114,8 +142,12 @@ KeepCommand ParseArguments(const std::vector<std::string>& arguments) {
       case ArgumentKind::kShow:
         command.show = true;
         command.type_filter = ParseDecimal(std::string_view(argument).substr(6));
+        command.type_filter_is_number = IsNumber(std::string_view(argument).substr(6));
         break;
       case ArgumentKind::kOutDb: command.extraction_names.push_back(argument.substr(7)); break;
+      case ArgumentKind::kRefused:
+        if (command.refusal) command.refusal = Refusal(argument);
+        break;
       case ArgumentKind::kFileName: FillFirstEmptyName(command.names, argument); break;
     }
   }
@@ -141,6 +173,15 @@ Status CheckOutputNames(const KeepCommand& command) {
       return NamedFailure("Output file %s is also another output file\n", check.output);
     }
   }
+  // Nor may it write over a file of another kind: a database over a listing,
+  // the shown text over a database.
+  for (const std::string& name : command.extraction_names) {
+    if (Status may = CheckOverwrite(name, OutputKind::kDatabase); !may) return may;
+  }
+  if (command.screen == KeepCommand::Screen::kNone) {
+    const bool text = !command.join && command.show;
+    return CheckOverwrite(command.Output(), text ? OutputKind::kListing : OutputKind::kDatabase);
+  }
   return Status();
 }
 
@@ -152,34 +193,76 @@ struct NamedFile {
   std::string name;
 };
 
-constexpr size_t kDatabaseBuffer = size_t{256} << 10;
-
-// Every file of the run; whatever is still open on a way out is closed.
-struct KeepFiles {
-  NamedFile extraction;  // -outdb=
-  NamedFile input1;
-  NamedFile input2;
-  NamedFile output;
+// An output of the run, which takes its target's place at a good end.
+struct NamedOutput {
+  ReplacedOutput file;
+  std::string name;
 };
 
-// Each -outdb= creates its file at once; a later one takes the place of an
-// earlier one, which stays behind, empty.
+constexpr size_t kDatabaseBuffer = size_t{256} << 10;
+
+// Every file of the run; whatever is still open on a way out is closed, and
+// no output replaces its target unless the run ends well.
+struct KeepFiles {
+  // One per -outdb=: the last takes the shown records, the earlier ones
+  // stay empty.
+  std::vector<NamedOutput> extractions;
+  NamedFile input1;
+  NamedFile input2;
+  NamedOutput output;
+
+  std::FILE* extraction() const {
+    return extractions.empty() ? nullptr : extractions.back().file.get();
+  }
+};
+
+// Each -outdb= opens its file at once; a later one takes the place of an
+// earlier one, which a good end leaves empty.
 Status CreateExtractionFiles(const KeepCommand& command, KeepFiles& files) {
+  files.extractions.reserve(command.extraction_names.size());
   for (const std::string& name : command.extraction_names) {
-    files.extraction.file = OwnedFile(CreateForWriting(name));
-    files.extraction.name = name;
-    if (!files.extraction.file) {
+    NamedOutput extraction;
+    if (!extraction.file.Open(name)) {
       return NamedFailure("Could not open db output file %s for writing\n", name);
     }
+    extraction.name = name;
+    files.extractions.push_back(std::move(extraction));
   }
   return Status();
 }
 
-Status CreateOutput(NamedFile& output, const std::string& name) {
-  output.file = OwnedFile(CreateForWriting(name));
-  if (!output.file) return NamedFailure("Could not open output file: %s for writing\n", name);
+Status CreateOutput(NamedOutput& output, const std::string& name) {
+  if (!output.file.Open(name)) {
+    return NamedFailure("Could not open output file: %s for writing\n", name);
+  }
   output.name = name;
   return Status();
+}
+
+// The outputs take their targets' places, all of them or none: the files of
+// earlier -outdb= options first (one of them may name the output, which is
+// written after it was emptied), then the output, then the last -outdb=.
+// Fails naming each one that did not get all its bytes.
+Status Commit(KeepFiles& files) {
+  std::vector<NamedOutput*> outputs;
+  for (NamedOutput& extraction : files.extractions) outputs.push_back(&extraction);
+  outputs.insert(outputs.end() - (outputs.empty() ? 0 : 1), &files.output);
+  std::vector<ReplacedOutput*> replaced;
+  for (NamedOutput* output : outputs) replaced.push_back(&output->file);
+  std::string message;
+  for (const ReplacedOutput* failed : CommitOutputs(replaced)) {
+    for (const NamedOutput* output : outputs) {
+      if (&output->file == failed)
+        message += NamedMessage("Could not write file %s\n", output->name);
+    }
+  }
+  return message.empty() ? Status() : Status::Failure(message);
+}
+
+// A database read by join or show must hold database records.
+Status CheckDatabase(const NamedFile& input) {
+  if (MayHoldDatabaseRecords(input.name)) return Status();
+  return NamedFailure("%s is not a database file\n", input.name);
 }
 
 Status OpenInput(NamedFile& input, const std::string& name, int number, bool regular_only) {
@@ -202,18 +285,13 @@ KeepInput InputOf(const NamedFile& input, int number) {
   return {.file = input.file.get(), .number = number, .name = input.name};
 }
 
-// The end of an operation: its own failure, else the closing of every file,
-// which must not lose a byte that was written.
+// The end of an operation: its own failure, else the commit of every
+// output, which must not lose a byte that was written.
 Status Finish(KeepFiles& files, const Status& done) {
   if (!done) return done;
   files.input1.file.Reset();
   files.input2.file.Reset();
-  for (NamedFile* written : {&files.output, &files.extraction}) {
-    if (!written->file.CloseWritten()) {
-      return NamedFailure("Could not write file %s\n", written->name);
-    }
-  }
-  return Status();
+  return Commit(files);
 }
 
 Status Join(const KeepCommand& command, KeepFiles& files) {
@@ -224,6 +302,8 @@ Status Join(const KeepCommand& command, KeepFiles& files) {
   }
   if (Status opened = OpenInput(files.input1, names[0], 1, false); !opened) return opened;
   if (Status opened = OpenInput(files.input2, names[1], 2, false); !opened) return opened;
+  if (Status database = CheckDatabase(files.input1); !database) return database;
+  if (Status database = CheckDatabase(files.input2); !database) return database;
   if (Status created = CreateOutput(files.output, names[2]); !created) return created;
   return Finish(files, JoinDatabases(InputOf(files.input1, 1), InputOf(files.input2, 2),
                                      files.output.file.get()));
@@ -231,19 +311,23 @@ Status Join(const KeepCommand& command, KeepFiles& files) {
 
 Status Show(const KeepCommand& command, KeepFiles& files) {
   const DecimalNumber& filter = command.type_filter;
+  if (!command.type_filter_is_number) {
+    return Status::Failure("The -show= option takes a console type number (0-12)\n");
+  }
   if (!filter.fits_int || filter.value < 0 || filter.value > 12) {
     return Status::Failure("Invalid game type " + filter.text + "\n");
   }
   const std::string& text_name = command.names[1];
   if (command.names[0].empty()) return Status::Failure("You must specify a database file\n");
   if (Status opened = OpenInput(files.input1, command.names[0], 1, false); !opened) return opened;
+  if (Status database = CheckDatabase(files.input1); !database) return database;
   if (!text_name.empty()) {
     if (Status created = CreateOutput(files.output, text_name); !created) return created;
   }
   // Without a text output file the text goes to the screen.
   std::FILE* text = files.output.file ? files.output.file.get() : stdout;
-  return Finish(files, ShowDatabase(InputOf(files.input1, 1), text, filter.value,
-                                    files.extraction.file.get()));
+  return Finish(files,
+                ShowDatabase(InputOf(files.input1, 1), text, filter.value, files.extraction()));
 }
 
 Status Convert(const KeepCommand& command, KeepFiles& files) {
@@ -270,12 +354,13 @@ Status Convert(const KeepCommand& command, KeepFiles& files) {
 
 Status Run(const std::vector<std::string>& arguments) {
   const KeepCommand command = ParseArguments(arguments);
+  if (!command.refusal) return command.refusal;
   if (Status safe = CheckOutputNames(command); !safe) return safe;
   KeepFiles files;
   if (Status created = CreateExtractionFiles(command, files); !created) return created;
   switch (command.screen) {
-    case KeepCommand::Screen::kHelp: Print(kHelpScreen); return Status();
-    case KeepCommand::Screen::kVersion: Print(VersionLine("vornkeep") + "\n"); return Status();
+    case KeepCommand::Screen::kHelp: Print(kHelpScreen); return Commit(files);
+    case KeepCommand::Screen::kVersion: Print(VersionLine("vornkeep") + "\n"); return Commit(files);
     case KeepCommand::Screen::kNone: break;
   }
   if (command.join) return Join(command, files);

@@ -16,6 +16,7 @@
 #include "refdata/database_record.h"
 #include "refdata/listing_entry.h"
 #include "refdata/listing_fields.h"
+#include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 
 namespace vorn {
@@ -128,6 +129,7 @@ Status ConvertListing(const KeepInput& listing, std::FILE* database,
                             {.third_field = true});
   std::vector<PendingRecord> pending;
   ListingEntry entry;
+  bool any_entry = false;
   for (;;) {
     const EntryRead read = ReadListingEntry(reader, entry);
     if (read == EntryRead::kNoMore) break;
@@ -136,6 +138,7 @@ Status ConvertListing(const KeepInput& listing, std::FILE* database,
     // line has lost its line end still gives that entry. One cut off before
     // that is dropped.
     if (entry.cut && !entry.has_third_field) break;
+    any_entry = true;
     if (!entry.two_lines) return Status::Failure(std::string(kNotTwoLine));
 
     if (!entry.third_field.starts_with(kChecksumWord)) {
@@ -165,6 +168,10 @@ Status ConvertListing(const KeepInput& listing, std::FILE* database,
     }
   }
   if (reader.bytes.failed) return ReadFailure(listing);
+  // A file without a single entry is no listing (a database, a comparison
+  // file, a name given in the wrong place): an empty database would pass
+  // for its conversion.
+  if (!any_entry) return NamedFailure("No listing entries in %s\n", listing.name);
 
   // Ascending checksums; of equal ones the entry read first (the lowest title
   // position) comes first and is the one kept: the order and the choice that

@@ -67,8 +67,6 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
       {"digits end at the first other character",
        Entry(kSnes, "SHORT", "Checksum=0x12G4"),
        {{0x12, 12, "SHORT"}}},
-      {"an empty listing", "", {}},
-      {"a listing of the summary block alone", kSummaryBlock.substr(2), {}},
       {"entries without a summary block",
        Entry(kSnes, "ONE", 2) + Entry(kSnes, "TWO", 1),
        {{1, 12, "TWO"}, {2, 12, "ONE"}}},
@@ -144,6 +142,7 @@ TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
   const std::string no_checksums = "You must use an input file that has checksum values in it\n";
   const std::string not_two_line = "You must use a 2-line cart listing for database conversion\n";
   const std::string first_line_only = good.substr(0, good.find('\n') + 1);
+  const std::string no_entries = "No listing entries in LIST.TXT\n";
   const struct {
     const char* name;
     std::string listing;
@@ -166,6 +165,12 @@ TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
        "SUPER GAME" + std::string(20, ' ') + "\n" + no_checksums},
       {"an empty third field", Entry(kSnes, "BLANK", "") + good,
        std::string(30, ' ') + "\n" + no_checksums},
+      // A file without one whole entry is no listing.
+      {"an empty file", "", no_entries},
+      {"the summary block alone", kSummaryBlock.substr(2), no_entries},
+      {"a database", DatabaseFile({{1, 12, "GAME"}, {2, 9, "OTHER"}}), no_entries},
+      {"a comparison file", test::ComparisonFile("LIST.TXT", {{0, 100, 1}}), no_entries},
+      {"an entry cut before its second line ends", good.substr(0, good.size() - 40), no_entries},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,20 +9,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/file_examination.h"
-#include "platform/owned_file.h"
+#include "platform/replaced_output.h"
 #include "refdata/console_type.h"
 
 namespace vorn {
 
 // An output file of the scan together with its write position (bytes written
 // since it was created), which the comparison records need for every entry.
+// It takes its target's place when the run's files are closed after a good
+// end (CloseScanFiles in listing/scan_files.h).
 struct OutputFile {
-  OwnedFile stream;  // empty: no such file
+  ReplacedOutput stream;  // not open: no such file
   std::string name;
   // A write that did not complete leaves the stream's error set, which
-  // closing it (OwnedFile::CloseWritten) reports.
+  // committing it (ReplacedOutput::Commit) reports.
   uint64_t position = 0;
 
   bool open() const { return static_cast<bool>(stream); }
@@ -31,6 +34,9 @@ struct OutputFile {
 struct ScanOutput {
   OutputFile listing_file;     // -out=, binary: lines end in "\r\n"
   OutputFile comparison_file;  // -compfile=
+  // The files of the -compfile= options that a later one took the place of:
+  // a good end leaves them empty.
+  std::vector<ReplacedOutput> replaced_comparison_files;
 
   int64_t files_examined = 0;
   int64_t archive_files_examined = 0;

@@ -105,7 +105,7 @@ Status PrepareScratchDirectory(ScanOptions& options, ScratchFolders& folders) {
     return Status::Failure("The temp directory " + MessageText(options.temp_directory) +
                            " could not be located\n");
   }
-  const std::string scratch = options.temp_directory + "/VORNINFO.XXX";
+  const std::string scratch = options.temp_directory + "/" + kScratchDirectoryName;
   const Status no_access =
       Status::Failure("Could not create/access " + MessageText(scratch) + "\n");
   MakeDirectory(scratch, 0700);  // it may exist already
@@ -131,14 +131,16 @@ bool IsArchiveOfKind(const std::string& name, ArchiveKind kind) {
 
 Status ExpandArchives(ExaminationQueue& queue, const ScanOptions& options,
                       const ScratchFolders& folders, const std::string& directory,
-                      const std::vector<DirectoryEntry>& entries, ArchiveKind kind) {
+                      const std::vector<DirectoryEntry>& entries, ArchiveKind kind,
+                      NameMatches& matches) {
   if (!folders.ready()) return Status();
 
   // A member is extracted only when the include patterns select it and the
   // exclusions do not: each archive is read once, whatever the patterns.
-  auto wanted = [&options](const std::string& name) {
-    return MatchesAny(name, options.include_patterns) &&
-           !MatchesAny(name, options.exclude_patterns);
+  auto wanted = [&options, &matches](const std::string& name) {
+    if (!MatchesAny(name, options.include_patterns)) return false;
+    matches.Note(name);
+    return !MatchesAny(name, options.exclude_patterns);
   };
   for (const DirectoryEntry& archive : entries) {
     if (StopRequested()) return Status();

@@ -10,6 +10,7 @@
 #include "platform/run_folder.h"
 #include "platform/status.h"
 #include "scan/examination_queue.h"
+#include "scan/name_matches.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
@@ -33,7 +34,8 @@ class ScratchFolders {
   friend Status PrepareScratchDirectory(ScanOptions& options, ScratchFolders& folders);
   friend Status ExpandArchives(ExaminationQueue& queue, const ScanOptions& options,
                                const ScratchFolders& folders, const std::string& directory,
-                               const std::vector<DirectoryEntry>& entries, ArchiveKind kind);
+                               const std::vector<DirectoryEntry>& entries, ArchiveKind kind,
+                               NameMatches& matches);
 
   RunFolder run_;        // scratch/run.XXXXXX, removed at the end of the run
   std::string files_;    // run/files
@@ -54,9 +56,10 @@ bool IsArchiveOfKind(const std::string& name, ArchiveKind kind);
 // listing of `directory` (which ends in "/"), in their order. Returns early,
 // and ok, when a stop signal came (stop_signal.h); fails when a file of the
 // scratch folder could not be removed. Nothing is done when `folders` is not
-// ready.
+// ready. Every member that the include patterns select is noted in `matches`.
 Status ExpandArchives(ExaminationQueue& queue, const ScanOptions& options,
                       const ScratchFolders& folders, const std::string& directory,
-                      const std::vector<DirectoryEntry>& entries, ArchiveKind kind);
+                      const std::vector<DirectoryEntry>& entries, ArchiveKind kind,
+                      NameMatches& matches);
 
 }  // namespace vorn

@@ -67,9 +67,10 @@ struct FileToExamine {
 // Opens `entry` of `folder` as the walk opens a plain file: relative to the
 // folder, measured on the open file. Fills in file's size, listing prefix
 // (with `listed_name`) and descriptor, not open when the file cannot be
-// opened (its path is tried when it is examined, which says so). False, and
-// the file closed, when it is passed over: gone, no longer a regular file, or
-// one of the run's own outputs.
+// opened: its path is tried when it is examined, which says that it could not
+// be opened, whether it cannot be read or is gone since the folder was read
+// (then listed with size 0 and no date). False, and the file closed, when it
+// is passed over: one of the run's own outputs.
 bool OpenFolderFile(const ScanOptions& options, const Folder& folder, DirectoryEntry& entry,
                     const std::string& listed_name, FileToExamine& file);
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "listing/scan_files.h"
@@ -18,6 +19,7 @@
 #include "platform/stop_signal.h"
 #include "scan/archive_expansion.h"
 #include "scan/examination_queue.h"
+#include "scan/name_matches.h"
 #include "scan/options.h"
 #include "scan/screens.h"
 #include "scan/summary.h"
@@ -64,33 +66,43 @@ void TakeDigestsForBenchmark(ScanSettings& settings) {
 
 // The walk, on the threads the options ask for, and the summary. A stop
 // signal ends the walk at a file boundary; what was examined up to there is
-// summed up and written out whole.
-Status Scan(ScanOptions& options, const ScanSettings& settings, ScanOutput& output) {
+// summed up and written out whole. `complete` tells that the listing is:
+// the walk ended, or a stop signal ended it at a file boundary. A complete
+// run fails only when a name it was given matched nothing.
+Status Scan(ScanOptions& options, std::vector<NamedArgument> names, const ScanSettings& settings,
+            ScanOutput& output, bool& complete) {
   ScratchFolders scratch;
   if (options.any_archive) {
     if (Status prepared = PrepareScratchDirectory(options, scratch); !prepared) return prepared;
   }
+  NameMatches matches(std::move(names));
   {
     ExaminationQueue queue(settings, options, output,
                            options.threads > 0 ? options.threads : DefaultThreadCount());
-    Status walked = WalkScanDirectory(queue, options, scratch);
+    Status walked = WalkScanDirectory(queue, options, scratch, matches);
     queue.AppendQueued();
     if (!walked) return walked;
   }
   if (options.print_summary) PrintSummary(output);
-  return Status();
+  complete = true;
+  if (StopRequested()) return Status();
+  const std::string unmatched = matches.Unmatched();
+  return unmatched.empty() ? Status() : Status::Failure(unmatched);
 }
 
 // The run: parse the options, check the outputs, open the files, then scan.
-// The files are closed on every way out; a listing or comparison file that
-// did not get all its bytes turns a successful run into a failed one.
+// The files are closed on every way out; they replace their targets only
+// when the run ends well or is complete, and a listing or comparison file
+// that did not get all its bytes turns a successful run into a failed one.
 Status RunScan(const std::vector<std::string>& arguments) {
   ParsedOptions parsed =
       ParseOptionList(AssembleOptionList(EnvironmentEntries(), arguments), DefaultTempDirectory());
+  if (parsed.end && parsed.end->before_files) return parsed.end->refusal;
   if (Status checked = CheckOutputFiles(parsed); !checked) return checked;
 
   ScanSettings settings;
   ScanOutput output;
+  bool complete = false;
   Status status = OpenOptionFiles(parsed, settings, output);
   if (status && parsed.end) {
     ShowScreen(parsed.end->screen, parsed.end->wait_for_key);
@@ -98,9 +110,9 @@ Status RunScan(const std::vector<std::string>& arguments) {
   } else if (status) {
     status = FinishOptionList(parsed, settings, output);
     TakeDigestsForBenchmark(settings);
-    if (status) status = Scan(parsed.options, settings, output);
+    if (status) status = Scan(parsed.options, parsed.names, settings, output, complete);
   }
-  Status closed = CloseScanFiles(output, settings);
+  Status closed = CloseScanFiles(output, settings, status.ok() || complete);
   if (!closed) status = Status::Failure(status.message() + closed.message());
   return status;
 }

@@ -17,6 +17,10 @@ namespace vorn {
 // may run on, at most kMaximumThreads.
 inline constexpr int kMaximumThreads = 16;
 
+// The scratch directory under the temp directory, which archive expansion
+// uses and empties.
+inline constexpr char kScratchDirectoryName[] = "VORNINFO.XXX";
+
 struct ScanOptions {
   std::vector<std::string> include_patterns;   // "*.*" when none is given
   std::vector<std::string> exclude_patterns;   // -x=
