@@ -74,6 +74,7 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
   examination.listing_prefix = file.listing_prefix;
   examination.detected = DetectedFormat{};
   examination.last_checksum = 0xFFFFFFFF;
+  examination.entry.digests.reset();  // none of an examination before
   (file.from_archive ? examination.entry.archive_files_examined
                      : examination.entry.files_examined) = 1;
   DetectedKind kind;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "listing/file_examination.h"
+#include "listing/scan_output.h"
 #include "scan/examine_file.h"
 #include "tests/support/archive_builders.h"
 #include "tests/support/nintendo64_images.h"
@@ -174,6 +175,33 @@ TEST(ImageDigests, EveryFamilyAndLayoutGivesItsPlainDumpAndWholeBytes) {
   EXPECT_TRUE(smc->plain.sha1 && smc->plain.md5);
   EXPECT_FALSE(smc->whole->sha1 || smc->whole->md5);
   EXPECT_EQ(smc->whole->crc32, test::Crc32(ReadFile(dir / "LOROM.SMC")));
+}
+
+// An examination that serves file after file (as on the walk's own thread)
+// carries no digests of one file into the entry of the next, whose digests
+// could not be taken.
+TEST(ImageDigests, NoneLingerFromTheFileBefore) {
+  TempDir dir;
+  sample::WriteSnesSamples(dir.path());
+  std::filesystem::create_symlink("LOOP.2", dir / "LOOP.2");  // a part that cannot be opened
+  WriteFile(dir / "LOOP.1", ReadFile(dir / "SPLIT.1"));
+  ScanSettings settings;
+  settings.want_checksum = true;
+  settings.digests = kCrc;
+  FileExamination examination(settings);
+  ScanOutput output;
+  ScanOptions options;
+  for (const char* name : {"LOROM.SMC", "LOOP.1"}) {
+    FileToExamine file;
+    file.path = dir / name;
+    file.size = ReadFile(file.path).size();
+    ExamineFile(examination, options, file);
+    EXPECT_EQ(examination.entry.digests != nullptr, std::string(name) == "LOROM.SMC") << name;
+    testing::internal::CaptureStdout();
+    AppendEntry(output, examination.entry);
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(examination.entry.digests, nullptr) << "the writer lets them go";
+  }
 }
 
 // The real ROMs give the SHA-1 that headerless.dat lists (the plain dump:
