@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "listing/detected_format.h"
 #include "listing/scan_settings.h"
 #include "platform/owned_file.h"
 #include "refdata/console_type.h"
+#include "refdata/file_digests.h"
 
 namespace vorn {
 
@@ -34,6 +36,11 @@ struct RenderedEntry {
   int64_t files_examined = 0;          // 1 for a listed plain file
   int64_t archive_files_examined = 0;  // 1 for a listed file from an archive
   int64_t archives_examined = 0;       // 1 for an archive the walk found
+  // The digests that DAT files list, when the run wants them and they could
+  // be taken of the whole image (of all its parts, for a split image); null
+  // otherwise. Held apart, so that an entry stays small when they are not
+  // wanted.
+  std::shared_ptr<const FileDigests> digests;
 };
 
 struct FileExamination {

@@ -38,6 +38,7 @@ void AppendEntry(ScanOutput& output, RenderedEntry& entry) {
   entry.listing.clear();
   entry.has_record = false;
   entry.family_counts = FamilyCounts{};
+  entry.digests.reset();
   entry.files_examined = 0;
   entry.archive_files_examined = 0;
   entry.archives_examined = 0;
