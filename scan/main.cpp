@@ -59,7 +59,7 @@ void TakeDigestsForBenchmark(ScanSettings& settings) {
         sizes->sizes.push_back(std::strtoull(std::string(word).c_str(), nullptr, 10));
       });
       std::sort(sizes->sizes.begin(), sizes->sizes.end());
-      settings.digests.strong_sizes = sizes;
+      settings.digests.whole_sizes = sizes;
     }
   }
 }
