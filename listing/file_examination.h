@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "listing/detected_format.h"
 #include "listing/scan_settings.h"
 #include "platform/owned_file.h"
 #include "refdata/console_type.h"
+#include "refdata/dat_index.h"
 #include "refdata/file_digests.h"
 
 namespace vorn {
@@ -41,6 +43,9 @@ struct RenderedEntry {
   // otherwise. Held apart, so that an entry stays small when they are not
   // wanted.
   std::shared_ptr<const FileDigests> digests;
+  // The roms of the run's DATs that the file matched, which the writer
+  // records as found, in walk order.
+  std::vector<DatRomRef> dat_roms;
 };
 
 struct FileExamination {

@@ -1,9 +1,9 @@
 // Everything a run writes, through one writer: standard output, the listing
-// file (-out=) and the comparison file (-compfile=), and the counts that the
-// summary shows. Entries, the walk's own messages and the summary are
-// appended here in the order they are to appear, so nothing written to
-// standard output can overtake the listing; the scan's examination queue is
-// what appends them, in walk order.
+// file (-out=) and the comparison file (-compfile=), the counts that the
+// summary shows, and which roms of the DATs (-dat=) were found, for the
+// missing list (-missing=) and the fixdat (-fixdat=). Entries, the walk's own messages and the
+// summary are appended here in the order they are to appear, so nothing written to standard output
+// can overtake the listing; the scan's examination queue is what appends them, in walk order.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "listing/file_examination.h"
 #include "platform/replaced_output.h"
 #include "refdata/console_type.h"
+#include "refdata/dat_findings.h"
 
 namespace vorn {
 
@@ -42,11 +43,20 @@ struct ScanOutput {
   int64_t archive_files_examined = 0;
   int64_t archives_examined = 0;
   FamilyCounts family_counts{};
+
+  // Per rom of the run's DATs: matched by some file listed so far.
+  DatFindings dat_findings;
+  // Written only at the end of a complete walk (WriteDatReports in
+  // listing/scan_files.h); otherwise their targets stay as they were.
+  OutputFile missing_file;  // -missing=
+  OutputFile fixdat_file;   // -fixdat=
+  bool dat_reports_written = false;
 };
 
 // Appends `entry` to the run: its messages, then its lines to standard
 // output, its lines to the listing file, its record to the comparison file
-// (positions counted from the listing file's start), its counts to the run's.
+// (positions counted from the listing file's start), its counts to the run's,
+// its DAT roms to the run's findings.
 // Leaves the entry empty, its buffers kept for the next one.
 void AppendEntry(ScanOutput& output, RenderedEntry& entry);
 
