@@ -5,12 +5,14 @@
 // plain dumps, the fixdat read back, and the inputs that end the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/archive_builders.h"
 #include "tests/support/nintendo64_images.h"
+#include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_images.h"
 
@@ -230,6 +232,61 @@ TEST(DatAudit, EveryFamilyAndLayoutMatchesItsPlainDumpOnAnyNumberOfThreads) {
     outputs[t] = run.output + ReadFile(dir / "missing.txt") + ReadFile(dir / "fixdat.dat");
   }
   EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+// A file no decoder recognises takes the type of the DAT's family, told by
+// the DAT's name, and is counted as a database hit of that type is: under the
+// eight families without a decoder, not under the four with one. The DAT's
+// name is shown where the database names a file too, and a file a DAT knows
+// is listed under -i.
+TEST(DatAudit, UnknownFilesTakeTheFamilyOfTheDatsName) {
+  TempDir dir;
+  std::string body(5000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + 3);
+  const std::string nes = std::string("NES\x1A", 4) + std::string(12, '\x01') + body;
+  WriteFile(dir / "roms/GAME.NES", nes);
+  WriteFile(dir / "roms/GAME.SFC", body + "snes");
+  WriteFile(dir / "roms/OTHER.BIN", body + "other");
+  auto dat = [&](const std::string& file, const std::string& name, const std::string& bytes) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", test::Crc32(bytes));
+    WriteFile(dir / file, "clrmamepro ( name \"" + name +
+                              "\" )\ngame ( name \"The [Game]\" rom ( size " +
+                              std::to_string(bytes.size()) + " crc " + crc + " ) )\n");
+  };
+  dat("nes.dat", "Nintendo - Nintendo Entertainment System (Headered)", nes);  // whole bytes
+  dat("snes.dat", "Nintendo - Super Nintendo Entertainment System", body + "snes");
+  dat("other.dat", "Sony - PlayStation", body + "other");
+  // The database names two of the files by their checksum.
+  const RunResult checksums = Scan({"-l", "-f", "-ns", "roms"}, dir.path());
+  auto checksum_of = [&](const std::string& name) {
+    const std::string field = ThirdField(Entry(checksums.output, name));
+    return static_cast<uint32_t>(std::stoul(field.substr(11, 8), nullptr, 16));
+  };
+  std::vector<test::DatabaseEntry> records = {
+      {checksum_of("GAME.NES    "), 5, "FROM THE DATABASE"},
+      {checksum_of("OTHER.BIN   "), 6, "FROM THE DATABASE"}};
+  std::sort(records.begin(), records.end(),
+            [](const auto& a, const auto& b) { return a.checksum < b.checksum; });
+  WriteFile(dir / "all.db", test::DatabaseFile(records));
+
+  const RunResult run = Scan(
+      {"-i", "-db=all.db", "-dat=nes.dat", "-dat=snes.dat", "-dat=other.dat", "roms"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::pair<const char*, const char*> rows[] = {
+      {"GAME.NES    ", "NES "},  // the DAT's family in place of the database's Lynx
+      {"GAME.SFC    ", "SNES"},
+      {"OTHER.BIN   ", "NES "},  // a DAT of another console leaves the database's type
+  };
+  for (const auto& [name, type] : rows) {
+    const std::string entry = Entry(run.output, name);
+    EXPECT_EQ(TypeCode(entry), type) << name << "\n" << run.output;
+    EXPECT_EQ(Title(entry), Padded("The (Game)")) << name;
+  }
+  // Lynx is not counted for GAME.NES, SNES not for GAME.SFC.
+  EXPECT_NE(run.output.find("NES : 0002   PCE : 0000"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("LYNX: 0000"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("SNES: 0000"), std::string::npos) << run.output;
 }
 
 // The fixdat holds the missing games with their roms as the source gave them;
