@@ -11,6 +11,7 @@ namespace vorn {
 
 std::optional<ImageEntry> BeginImageEntry(FileExamination& file, ConsoleType family) {
   file.entry.family_counts[family] += 1;
+  file.fields.family = std::string(FindConsoleType(family).code);
   // The image the detector opened serves again.
   if (!file.image) file.image = OwnedFile(OpenRegularFile(file.path));
   if (!file.image) {
@@ -37,6 +38,7 @@ void StartImageChecksum(FileExamination& file,
   const Result<uint32_t> taken = checksum(RomFile{file.image.get(), file.path});
   if (taken) {
     file.last_checksum = *taken;
+    file.fields.checksum = *taken;
   } else {
     file.entry.messages += taken.status().message();
   }
@@ -46,11 +48,20 @@ std::string ChecksumField(FileExamination& file, const std::string& no_checksum)
   if (!file.settings.want_checksum) return no_checksum;
   std::string field = ChecksumText(file.last_checksum);
   std::string title, type_code;
+  // Without a second line (a JSON object's title alone) the summary counts
+  // nothing more than a run without JSON does.
+  FamilyCounts unlisted{};
   if (LookupChecksum(file.settings.database_file.get(), file.settings.database_size,
-                     file.last_checksum, title, type_code, file.entry.family_counts)) {
+                     file.last_checksum, title, type_code,
+                     file.settings.two_line ? file.entry.family_counts : unlisted)) {
     field = title;
+    file.fields.database_title = title;
   }
   return field;
+}
+
+bool WantsSecondLine(const FileExamination& file) {
+  return file.settings.two_line || file.settings.json;
 }
 
 void PrintFirstLine(FileExamination& file, const std::string& groups) {

@@ -21,6 +21,7 @@ struct DirectoryEntry {
   std::string name;        // as stored: no change of case
   uint64_t size = 0;       // length in bytes (regular files)
   FileDate date;           // last modification, local time
+  int64_t modified = 0;    // the same, in seconds since 1970-01-01 00:00 UTC
   bool read_only = false;  // the owner's write permission is clear
   bool directory = false;
   bool hidden = false;  // the name begins with "."
