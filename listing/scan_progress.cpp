@@ -34,9 +34,9 @@ std::string ByteCountText(double bytes) {
 std::string ScanProgressText(int64_t files, int64_t archives, int64_t archive_files, uint64_t bytes,
                              double seconds, std::string_view folder) {
   char counts[96];
-  std::snprintf(counts, sizeof counts, "%lld files, %lld archives (%lld files), ",
-                static_cast<long long>(files), static_cast<long long>(archives),
-                static_cast<long long>(archive_files));
+  std::snprintf(counts, sizeof counts, "%lld files, %lld in %lld archives, ",
+                static_cast<long long>(files), static_cast<long long>(archive_files),
+                static_cast<long long>(archives));
   std::string text = counts;
   text += ByteCountText(static_cast<double>(bytes));
   if (seconds > 0) text += " at " + ByteCountText(static_cast<double>(bytes) / seconds) + "/s";

@@ -34,8 +34,10 @@ struct ScanProgress {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
-// The progress line's text: "1234 files, 3 archives (56 files), 1.2 GiB at
-// 85.0 MiB/s  snes/japan/".
+// The progress line's text: "1234 files, 56 in 3 archives, 1.2 GiB at
+// 85.0 MiB/s  roms/snes/": the plain files and the files in archives
+// examined, the archives, the bytes of those files and their rate over
+// `seconds`, the folder.
 std::string ScanProgressText(int64_t files, int64_t archives, int64_t archive_files, uint64_t bytes,
                              double seconds, std::string_view folder);
 
