@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -103,11 +104,10 @@ std::string Unescaped(const std::string& line) {
   return text;
 }
 
-// The commands of the page's EXAMPLE or EXAMPLES section: the lines of its
-// no-fill blocks.
+// The commands of the page's EXAMPLES section: the lines of its no-fill
+// blocks.
 std::vector<std::string> ExampleCommands(const ManualPage& page) {
   std::vector<std::string> body = Section(page, "EXAMPLES");
-  if (body.empty()) body = Section(page, "EXAMPLE");
   std::vector<std::string> commands;
   bool no_fill = false;
   for (const std::string& line : body) {
@@ -184,6 +184,25 @@ TEST(ManualPages, FormatsPageShowsWhatVornscanWrites) {
   }
   EXPECT_EQ(bytes.size(), 21u);
   EXPECT_EQ(ReadFile(dir / "list.cmp").substr(0, bytes.size()), bytes);
+}
+
+// The JSON objects that vorn(5) shows are lines that vornscan writes for the
+// sample collection.
+TEST(ManualPages, FormatsPageShowsTheJsonVornscanWrites) {
+  TempDir dir;
+  ASSERT_EQ(test::RunInUtc(MAKESAMPLE_PROGRAM, {dir / "roms"}, dir.path()).status, 0);
+  RunResult scan =
+      test::RunInUtc(VORNSCAN_PROGRAM, {"-f", "-r", "-dir=roms", "-json=list.json"}, dir.path());
+  ASSERT_EQ(scan.status, 0) << scan.output;
+  std::vector<std::string> written = SplitLines(ReadFile(dir / "list.json"));
+  std::vector<std::string> shown =
+      NoFillLines(kFormatsPage, "JSON LINES", "Names and texts that are not UTF-8", false);
+  EXPECT_EQ(shown.size(), 2u);
+  for (const std::string& line : shown) {
+    EXPECT_NE(std::find(written.begin(), written.end(), line), written.end())
+        << "vornscan wrote no line\n"
+        << line;
+  }
 }
 
 TEST(ManualPages, FormatsPageShowsAWholeName) {
@@ -321,6 +340,10 @@ class ManualExamples : public ::testing::Test {
     const std::regex absolute_path("(^|[ =])/");
     for (const std::string& command : commands) {
       SCOPED_TRACE(command);
+      if (command.rfind("jq ", 0) == 0 && !std::filesystem::exists("/usr/bin/jq")) {
+        std::cout << "jq is missing (Debian package jq): not run: " << command << "\n";
+        continue;
+      }
       RunResult run = Shell(std::regex_replace(command, absolute_path, "$1" + root.path() + "/"));
       EXPECT_EQ(run.status, 0) << run.output;
       if (command.rfind("vornscan ", 0) == 0) {
@@ -340,8 +363,16 @@ class ManualExamples : public ::testing::Test {
 
 TEST_F(ManualExamples, Vornscan) {
   RunExamples("scan/vornscan.1");
-  for (const char* made : {"list.txt", "list.cmp"}) ExpectMade(made);
+  for (const char* made :
+       {"list.txt", "list.cmp", "list.json", "mine.db", "changes.txt", "sorted.txt"}) {
+    ExpectMade(made);
+  }
   EXPECT_NE(ReadFile(work + "/list.txt").find("LOROM.SMC "), std::string::npos);
+}
+
+TEST_F(ManualExamples, Formats) {
+  RunExamples("doc/vorn.5");
+  ExpectMade("list.json");
 }
 
 TEST_F(ManualExamples, Vorndiff) {
