@@ -74,9 +74,11 @@ void DecodeGameBoy(FileExamination& context, uint64_t file_size) {
   const RomBytes header =
       ReadRomBytes(entry->image, kHeaderStart, kHeaderSize,
                    [&](uint64_t address) { return copier_header_size + address; });
-  StartImageChecksum(context, [&](const RomFile& file) {
-    return GameBoyRomChecksum(file, file_size, copier_header_size);
-  });
+  StartImageChecksum(context,
+                     ChecksumImage{ChecksumLayout::kGameBoy, file_size, copier_header_size, 0},
+                     [&](const RomFile& file, RomDigests& digests) {
+                       return ReadGameBoyRom(file, file_size, copier_header_size, digests);
+                     });
 
   char banks[16];
   std::snprintf(banks, sizeof banks, "%2.2d", GameBoyBankCount(header.At(kRomSize)));

@@ -106,19 +106,37 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
   std::string country(UpToNul(header.Text(kCountry, 3)));
   std::string company = CompanyName(header.Text(kCompanyCode, 5));
 
-  // Further part files are only measured (and, for SMD, checksummed on).
+  // Further part files are only measured (and, for SMD, checksummed on). One
+  // that could not be opened leaves the image's size and ROM unknown: "??"
+  // and no checksum (last_checksum stays 0xFFFFFFFF).
   uint64_t total_size = file_size;
   GenesisImage image{layout, file_size, copier_header_size, {}};
-  auto take_part = [&](const std::string& name, uint64_t length) {
-    if (layout == GenesisLayout::kSmd) image.further_parts.push_back(SplitPart{name, length});
-  };
-  if (std::optional<size_t> position = NumberedSeriesPosition(context.path)) {
-    total_size += ForEachFurtherPart(context.path, *position, take_part);
+  bool parts_known = true;
+  bool split = false;
+  for (std::optional<size_t> position :
+       {NumberedSeriesPosition(context.path), LetteredSeriesPosition(context.path)}) {
+    if (!position || !parts_known) continue;
+    Result<std::vector<SplitPart>> further = FurtherParts(context.path, *position);
+    if (!further) {
+      context.entry.messages += further.status().message();
+      parts_known = false;
+      continue;
+    }
+    for (const SplitPart& part : *further) {
+      split = true;
+      total_size += part.length;
+      if (layout == GenesisLayout::kSmd) image.further_parts.push_back(part);
+    }
   }
-  if (std::optional<size_t> position = LetteredSeriesPosition(context.path)) {
-    total_size += ForEachFurtherPart(context.path, *position, take_part);
+  if (parts_known) {
+    StartImageChecksum(context, GenesisChecksumImage(image),
+                       [&](const RomFile& file, RomDigests& digests) {
+                         return ReadGenesisRom(file, image, digests);
+                       });
+    // The further parts of an MGD or BIN image are not read: the first
+    // file's DAT digests are not those of the image.
+    if (split && layout != GenesisLayout::kSmd) context.entry.digests.reset();
   }
-  StartImageChecksum(context, [&](const RomFile& file) { return GenesisRomChecksum(file, image); });
 
   if (IsBlank(us_title)) us_title = japanese_title;
   const uint64_t megabits =
@@ -127,10 +145,11 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
   char size_field[24];
   std::snprintf(size_field, sizeof size_field, "%2.2llu",
                 static_cast<unsigned long long>(megabits));
+  if (!parts_known) std::snprintf(size_field, sizeof size_field, "??");
   EntryFields& fields = context.fields;
   fields.title = us_title;
   fields.country = country;
-  fields.megabits = static_cast<int64_t>(megabits);
+  if (parts_known) fields.megabits = static_cast<int64_t>(megabits);
   PrintFirstLine(context, "[SGEN/" + std::string(size_field) + "/" + PadField(country, 3) + "] [" +
                               PadField(us_title, 30) + "]");
 

@@ -69,9 +69,11 @@ void DecodeNintendo64(FileExamination& context, uint64_t file_size) {
                                  : Nintendo64MemoryText(header.CharAt(kGameType));
   const std::string maker = std::string(Nintendo64MakerName(prefix)) + prefix;
 
-  StartImageChecksum(context, [&](const RomFile& file) {
-    return Nintendo64RomChecksum(file, file_size, context.detected.nintendo64_order);
-  });
+  StartImageChecksum(context, ChecksumImage{ChecksumLayout::kNintendo64, file_size, 0, 0},
+                     [&](const RomFile& file, RomDigests& digests) {
+                       return ReadNintendo64Rom(file, file_size, context.detected.nintendo64_order,
+                                                digests);
+                     });
 
   char size_field[24];
   std::snprintf(size_field, sizeof size_field, "%3.3llu",

@@ -75,14 +75,10 @@ std::string_view CopierFormat(std::FILE* image, uint64_t file_size) {
 
 // The further part files of a split image (NAME.2, NAME.3, ... or NAMEB.EXT,
 // NAMEC.EXT, ...), for the size and the checksum.
-std::vector<SplitPart> GatherSplitParts(const std::string& path) {
-  std::vector<SplitPart> parts;
+Result<std::vector<SplitPart>> GatherSplitParts(const std::string& path) {
   std::optional<size_t> position = SeriesPosition(path);
-  if (!position) return parts;
-  ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
-    parts.push_back(SplitPart{part, size});
-  });
-  return parts;
+  if (!position) return std::vector<SplitPart>{};
+  return FurtherParts(path, *position);
 }
 
 }  // namespace
@@ -96,9 +92,17 @@ void DecodeSnes(FileExamination& context, uint64_t file_size) {
   int licensee = header.licensee;
   if (licensee == 0x33) licensee = MakerCode(entry->image, block);
 
+  // A part that could not be opened leaves the image's size and ROM unknown:
+  // "??" and no checksum (last_checksum stays 0xFFFFFFFF).
+  Result<std::vector<SplitPart>> further = GatherSplitParts(context.path);
+  if (!further) context.entry.messages += further.status().message();
   const SnesImage image{file_size, static_cast<uint64_t>(context.detected.copier_header_size),
-                        block, GatherSplitParts(context.path)};
-  StartImageChecksum(context, [&](const RomFile& file) { return SnesRomChecksum(file, image); });
+                        block, further ? *further : std::vector<SplitPart>{}};
+  if (further) {
+    StartImageChecksum(context, SnesChecksumImage(image), [&](const RomFile& file, RomDigests& d) {
+      return ReadSnesRom(file, image, d);
+    });
+  }
   uint64_t total = file_size;
   for (const SplitPart& part : image.further_parts) total += part.length;
 
@@ -107,11 +111,12 @@ void DecodeSnes(FileExamination& context, uint64_t file_size) {
   char megabits[24];
   std::snprintf(megabits, sizeof megabits, "%2.2lld",
                 static_cast<long long>(rom_bytes > 0 ? rom_bytes / 131072 : 0));
+  if (!further) std::snprintf(megabits, sizeof megabits, "??");
 
   EntryFields& fields = context.fields;
   fields.title = header.title;
   fields.country = SnesCountryText(header.country);
-  fields.megabits = rom_bytes > 0 ? rom_bytes / 131072 : 0;
+  if (further) fields.megabits = rom_bytes > 0 ? rom_bytes / 131072 : 0;
   for (const SplitPart& part : image.further_parts)
     fields.parts.push_back({part.name, part.length});
   PrintFirstLine(context, "[SNES/" + std::string(megabits) + "/" + fields.country + "] [" +

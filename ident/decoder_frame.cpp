@@ -1,13 +1,24 @@
 #include "ident/decoder_frame.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <utility>
 
+#include "ident/dump_headers.h"
 #include "listing/listing_output.h"
 #include "listing/listing_text.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
 
 namespace vorn {
+namespace {
+
+// The copier headers the detector knows are 512 bytes long.
+constexpr uint64_t kCopierHeaderSize = 512;
+
+}  // namespace
 
 std::optional<ImageEntry> BeginImageEntry(FileExamination& file, ConsoleType family) {
   file.entry.family_counts[family] += 1;
@@ -31,16 +42,45 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
   return bytes;
 }
 
-void StartImageChecksum(FileExamination& file,
-                        const std::function<Result<uint32_t>(const RomFile& image)>& checksum) {
+Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& image,
+                                  const ImageRead& read) {
+  const ScanSettings& settings = file.settings;
+  RomDigests digests;
+  if (settings.want_checksum) digests.checksum.emplace(image.checksum);
+  if (settings.digests.any()) {
+    // The copier header that the readers leave out of the pieces, or the
+    // mark of a header that an unrecognised file's pieces begin with.
+    const uint64_t wanted = image.unrecognised ? kDumpHeaderMarkEnd : kCopierHeaderSize;
+    std::vector<unsigned char> start;
+    if (file.image) {
+      start = ReadImageBytes(file.image.get(), 0,
+                             static_cast<size_t>(std::min(wanted, image.checksum.size)));
+    }
+    const uint64_t header_in_pieces =
+        image.unrecognised ? DumpHeaderSize(start.data(), start.size(), image.checksum.size) : 0;
+    digests.dump.emplace(settings.digests, std::move(start), header_in_pieces);
+  }
+  if (!digests.checksum && !digests.dump) return Status::Failure("");
+  if (Status status = read(RomFile{file.image.get(), file.path}, digests); !status.ok()) {
+    file.entry.messages += status.message();
+    return Status::Failure("");
+  }
+  if (digests.dump) {
+    if (std::optional<FileDigests> taken = digests.dump->Finish()) {
+      file.entry.digests = std::make_shared<const FileDigests>(*taken);
+    }
+  }
+  if (!digests.checksum) return Status::Failure("");
+  return digests.checksum->Finish();
+}
+
+void StartImageChecksum(FileExamination& file, const ChecksumImage& checksum,
+                        const ImageRead& read) {
   file.last_checksum = 0xFFFFFFFF;
-  if (!file.settings.want_checksum) return;
-  const Result<uint32_t> taken = checksum(RomFile{file.image.get(), file.path});
-  if (taken) {
+  const Result<uint32_t> taken = TakeImageDigests(file, DigestedImage{checksum, false}, read);
+  if (file.settings.want_checksum && taken) {
     file.last_checksum = *taken;
     file.fields.checksum = *taken;
-  } else {
-    file.entry.messages += taken.status().message();
   }
 }
 
@@ -74,21 +114,6 @@ void PrintSecondLine(FileExamination& file, const std::string& line) {
 
 void FinishImageEntry(FileExamination& file, const ImageEntry& entry) {
   AddComparisonRecord(file, entry.entry_start, file.last_checksum);
-}
-
-uint64_t ForEachFurtherPart(const std::string& path, size_t position,
-                            const std::function<void(const std::string&, uint64_t)>& visit) {
-  uint64_t total = 0;
-  std::string name = path;
-  while (StepToNextPart(name, position)) {
-    OwnedFile part(OpenRegularFile(name));
-    if (!part) break;
-    const uint64_t length = StreamLength(part.get());
-    part.Reset();
-    total += length;
-    visit(name, length);
-  }
-  return total;
 }
 
 }  // namespace vorn

@@ -70,8 +70,7 @@ Status ReadGenesisRom(const RomFile& file, const GenesisImage& image, RomDigests
     case GenesisLayout::kSmd: {
       const PartForm blocks{PieceForm::kGenesisBlocks, 0};
       ReadPart(open->file, open->at_start, 0, parts[0], blocks, digests);
-      ReadFurtherParts(image.further_parts, parts, blocks, digests);
-      break;
+      return ReadFurtherParts(image.further_parts, parts, blocks, digests);
     }
     case GenesisLayout::kMgd: ReadMgd(open->file, parts[0], digests); break;
     case GenesisLayout::kBin:
@@ -81,7 +80,7 @@ Status ReadGenesisRom(const RomFile& file, const GenesisImage& image, RomDigests
   return Status();
 }
 
-Result<uint32_t> GenesisRomChecksum(const RomFile& file, const GenesisImage& image) {
+ChecksumImage GenesisChecksumImage(const GenesisImage& image) {
   ChecksumImage checksum;
   switch (image.layout) {
     case GenesisLayout::kSmd: checksum.layout = ChecksumLayout::kGenesisSmd; break;
@@ -90,8 +89,13 @@ Result<uint32_t> GenesisRomChecksum(const RomFile& file, const GenesisImage& ima
   }
   checksum.size = image.size;
   checksum.copier_header_size = image.copier_header_size;
-  return ChecksumOfPieces(
-      checksum, [&](RomDigests& digests) { return ReadGenesisRom(file, image, digests); });
+  return checksum;
+}
+
+Result<uint32_t> GenesisRomChecksum(const RomFile& file, const GenesisImage& image) {
+  return ChecksumOfPieces(GenesisChecksumImage(image), [&](RomDigests& digests) {
+    return ReadGenesisRom(file, image, digests);
+  });
 }
 
 }  // namespace vorn

@@ -41,6 +41,10 @@ struct GenesisImage {
 // checksum has always read it so). Fails when the image file does not open.
 Status ReadGenesisRom(const RomFile& file, const GenesisImage& image, RomDigests& digests);
 
+// What its ROM checksum knows of it: layout 2 (with layout 7 for the further
+// parts), 3 or 4.
+ChecksumImage GenesisChecksumImage(const GenesisImage& image);
+
 // Its ROM checksum: layout 2 (with layout 7 for the further parts), 3 or 4.
 // A failure without a message when an MGD or BIN block did not come.
 Result<uint32_t> GenesisRomChecksum(const RomFile& file, const GenesisImage& image);

@@ -54,12 +54,10 @@ uint64_t SizeOf(const std::string& path) { return std::filesystem::file_size(pat
 
 // The further parts of `path` found by name, as the decoders find them.
 std::vector<SplitPart> FurtherParts(const std::string& path, std::optional<size_t> position) {
-  std::vector<SplitPart> parts;
-  if (!position) return parts;
-  ForEachFurtherPart(path, *position, [&](const std::string& name, uint64_t length) {
-    parts.push_back(SplitPart{name, length});
-  });
-  return parts;
+  if (!position) return {};
+  Result<std::vector<SplitPart>> parts = vorn::FurtherParts(path, *position);
+  EXPECT_TRUE(parts.ok()) << parts.status().message();
+  return parts ? *parts : std::vector<SplitPart>{};
 }
 
 // The checksum of the image `path` (open as `stream` when that is given) of
@@ -496,11 +494,12 @@ TEST(RomChecksumFailure, FileThatCannotBeOpened) {
       EXPECT_EQ(result.status().message(), "Could not open " + path + " for reading\n") << code;
     }
   }
-  // A further part that no longer opens ends the series.
+  // A further part that no longer opens gives no checksum of fewer parts.
   WriteFile(dir / "GAME.1", RandomRom(0x8000, 14));
-  EXPECT_EQ(*SnesRomChecksum(RomFile{nullptr, dir / "GAME.1"},
-                             SnesImage{0x8000, 0, 0x7FC0, {SplitPart{missing, 0x8000}}}),
-            ChecksumOfFile(dir / "GAME.1", ChecksumLayout::kSnesLoRom, Format(0, 0x7FC0)));
+  const Result<uint32_t> fewer = SnesRomChecksum(
+      RomFile{nullptr, dir / "GAME.1"}, SnesImage{0x8000, 0, 0x7FC0, {SplitPart{missing, 0x8000}}});
+  ASSERT_FALSE(fewer.ok());
+  EXPECT_EQ(fewer.status().message(), "Could not open file " + missing + "\n");
   // HiROM has never said so.
   const Result<uint32_t> hirom = Checksum(missing, ChecksumLayout::kSnesHiRom, 0, Format(0));
   ASSERT_FALSE(hirom.ok());

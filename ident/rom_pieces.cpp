@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "listing/listing_text.h"
 #include "platform/platform.h"
 #include "refdata/text_clean.h"
 
@@ -80,13 +81,14 @@ void ReadPart(std::FILE* file, bool at_start, size_t index, const RomPart& part,
   }
 }
 
-void ReadFurtherParts(const std::vector<SplitPart>& further, const std::vector<RomPart>& parts,
-                      PartForm form, RomDigests& digests) {
+Status ReadFurtherParts(const std::vector<SplitPart>& further, const std::vector<RomPart>& parts,
+                        PartForm form, RomDigests& digests) {
   for (size_t k = 0; k < further.size() && k + 1 < parts.size(); ++k) {
     Result<OpenedRom> part = OpenRom(RomFile{nullptr, further[k].name});
-    if (!part) return;
+    if (!part) return Status::Failure(CouldNotOpenFileLine(further[k].name));
     ReadPart(part->file, part->at_start, k + 1, parts[k + 1], form, digests);
   }
+  return Status();
 }
 
 Result<uint32_t> ChecksumOfPieces(const ChecksumImage& image,

@@ -65,9 +65,10 @@ void ReadPart(std::FILE* file, bool at_start, size_t index, const RomPart& part,
 
 // The further parts of a split image, parts 1, 2, ... of `parts` (part 0 is
 // the image file): each opened by its name in turn and read by ReadPart. A part
-// that no longer opens ends the series.
-void ReadFurtherParts(const std::vector<SplitPart>& further, const std::vector<RomPart>& parts,
-                      PartForm form, RomDigests& digests);
+// that no longer opens fails the image ("Could not open file %s\n"): no digest
+// of fewer parts than it has is taken.
+Status ReadFurtherParts(const std::vector<SplitPart>& further, const std::vector<RomPart>& parts,
+                        PartForm form, RomDigests& digests);
 
 // The ROM checksum of `image`, taken of the pieces `read` hands to the digests.
 Result<uint32_t> ChecksumOfPieces(const ChecksumImage& image,

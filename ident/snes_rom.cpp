@@ -21,18 +21,21 @@ Status ReadSnesRom(const RomFile& file, const SnesImage& image, RomDigests& dige
   }
   digests.Begin(parts);
   ReadPart(open->file, open->at_start, 0, parts[0], PartForm{}, digests);
-  ReadFurtherParts(image.further_parts, parts, PartForm{}, digests);
-  return Status();
+  return ReadFurtherParts(image.further_parts, parts, PartForm{}, digests);
 }
 
-Result<uint32_t> SnesRomChecksum(const RomFile& file, const SnesImage& image) {
+ChecksumImage SnesChecksumImage(const SnesImage& image) {
   ChecksumImage checksum;
   checksum.layout =
       IsSnesHiRom(image.header_offset) ? ChecksumLayout::kSnesHiRom : ChecksumLayout::kSnesLoRom;
   checksum.size = image.size;
   checksum.copier_header_size = image.copier_header_size;
   checksum.snes_header_offset = image.header_offset;
-  return ChecksumOfPieces(checksum,
+  return checksum;
+}
+
+Result<uint32_t> SnesRomChecksum(const RomFile& file, const SnesImage& image) {
+  return ChecksumOfPieces(SnesChecksumImage(image),
                           [&](RomDigests& digests) { return ReadSnesRom(file, image, digests); });
 }
 

@@ -34,6 +34,10 @@ constexpr bool IsSnesHiRom(uint64_t header_offset) { return header_offset >= kSn
 // no message for a HiROM image, as its checksum has always had it).
 Status ReadSnesRom(const RomFile& file, const SnesImage& image, RomDigests& digests);
 
+// What its ROM checksum knows of it: layout 1 (with layout 7 for the further
+// parts) for LoROM, layout 8 for HiROM.
+ChecksumImage SnesChecksumImage(const SnesImage& image);
+
 // Its ROM checksum: layout 1 (with layout 7 for the further parts) for LoROM,
 // layout 8 for HiROM.
 Result<uint32_t> SnesRomChecksum(const RomFile& file, const SnesImage& image);

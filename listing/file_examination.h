@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "listing/scan_settings.h"
 #include "platform/owned_file.h"
 #include "refdata/console_type.h"
+#include "refdata/file_digests.h"
 
 namespace vorn {
 
@@ -38,6 +40,11 @@ struct RenderedEntry {
   int64_t archives_examined = 0;       // 1 for an archive the walk found
   uint64_t bytes_examined = 0;         // the file's size, for the progress line
   std::string json;                    // the file's JSON object and its line end (-json=)
+  // The digests that DAT files list, when the run wants them and they could
+  // be taken of the whole image (of all its parts, for a split image); null
+  // otherwise. Held apart, so that an entry stays small when they are not
+  // wanted.
+  std::shared_ptr<const FileDigests> digests;
 };
 
 struct FileExamination {

@@ -62,6 +62,7 @@ void AppendEntry(ScanOutput& output, RenderedEntry& entry) {
   entry.bytes_examined = 0;
   entry.has_record = false;
   entry.family_counts = FamilyCounts{};
+  entry.digests.reset();
   entry.files_examined = 0;
   entry.archive_files_examined = 0;
   entry.archives_examined = 0;

@@ -62,7 +62,7 @@ fi
 field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Package)" = vorn ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
-for library in libc6 libarchive13; do
+for library in libc6 libarchive13 libssl3; do
   field Depends | grep -q "$library" || fail "Depends '$(field Depends)' does not name $library"
 done
 [ -n "$(field Recommends)" ] || fail "no Recommends (the archive extractor)"

@@ -80,6 +80,10 @@ bool DeleteFile(const std::string& path);
 // closed on exec, as every file the programs open, so that no child process
 // inherits it.
 std::FILE* OpenRegularFile(const std::string& path);
+// The same, and on failure `absent` says whether no regular file of that name
+// is there (nothing, or a folder, device or FIFO) rather than one that could
+// not be opened (no descriptor left, no permission).
+std::FILE* OpenRegularFile(const std::string& path, bool& absent);
 
 // The length in bytes of the file open as `stream`, by seeking to its end
 // (the stream is left there). 0 when it cannot be had.

@@ -16,12 +16,23 @@ extern char** environ;
 namespace vorn {
 
 std::FILE* OpenRegularFile(const std::string& path) {
+  bool absent = false;
+  return OpenRegularFile(path, absent);
+}
+
+std::FILE* OpenRegularFile(const std::string& path, bool& absent) {
+  absent = false;
   // O_NONBLOCK: opening a FIFO must not wait for a writer. It stays set:
   // reads from a regular file never wait, so it changes nothing for them.
   int fd = OpenPath(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    absent = errno == ENOENT || errno == ENOTDIR;
+    return nullptr;
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool measured = fstat(fd, &st) == 0;
+  if (!measured || !S_ISREG(st.st_mode)) {
+    absent = measured;  // there, but no regular file
     close(fd);
     return nullptr;
   }

@@ -129,6 +129,9 @@ std::atomic<int> stop_signal{0};
 // handler sets stop_signal before it reads this, and a wait counts itself
 // here before it reads stop_signal: one of the two sees the other.
 std::atomic<int> waits_ending_now{0};
+// Set by the first fault: threads that read a viewed file together fault
+// together when it shrinks, and the first one alone ends the program.
+std::atomic<bool> faulted{false};
 
 // What each signal did when the handler was installed, and whether the
 // handler serves it.
@@ -180,8 +183,9 @@ void OnSignal(int signal_number) {
       return;
     }
     TakeActions(Moment::kEnd);
-  } else if (TakeActions(Moment::kFault)) {
-    _exit(1);
+  } else {
+    while (faulted.exchange(true)) pause();  // the first fault ends the program
+    if (TakeActions(Moment::kFault)) _exit(1);
   }
   EndBy(signal_number);
 }

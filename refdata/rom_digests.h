@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "refdata/dump_digest.h"
 #include "refdata/rom_checksum.h"
 #include "refdata/rom_piece.h"
 
@@ -22,6 +23,7 @@ namespace vorn {
 
 struct RomDigests {
   std::optional<RomChecksum> checksum;  // the suite's ROM checksum
+  std::optional<DumpDigester> dump;     // the digests that DAT files list
   // Also sees every piece, as far as the digests want them (a check of what
   // the readers hand on).
   std::function<void(const RomPiece&)> tap;

@@ -3,7 +3,35 @@
 #include <algorithm>
 #include <cstring>
 
+#include "refdata/crc32.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vorn {
+
+namespace {
+
+// A Genesis block in ROM order from its halves: each even-addressed byte,
+// then the odd one after it.
+void InterleaveHalves(const unsigned char* even, const unsigned char* odd, unsigned char* rom) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i < kGenesisHalfBlock; i += 16) {
+    const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(even + i));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(odd + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rom + 2 * i), _mm_unpacklo_epi8(e, o));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rom + 2 * i + 16), _mm_unpackhi_epi8(e, o));
+  }
+#endif
+  for (; i < kGenesisHalfBlock; ++i) {
+    rom[2 * i] = even[i];
+    rom[2 * i + 1] = odd[i];
+  }
+}
+
+}  // namespace
 
 const unsigned char* CartridgeOrderBytes(const RomPiece& piece,
                                          std::vector<unsigned char>& scratch) {
@@ -11,10 +39,9 @@ const unsigned char* CartridgeOrderBytes(const RomPiece& piece,
   scratch.resize(piece.length);
   unsigned char* out = scratch.data();
   if (piece.form == PieceForm::kInOrder) {
-    for (size_t p = 0; p < piece.length; ++p) {
-      const size_t from = p ^ piece.order_mask;
-      out[p] = piece.bytes[from < piece.length ? from : p];
-    }
+    // The same rule: a byte whose place lies past the end lies where it is.
+    std::memcpy(out, piece.bytes, piece.length);
+    ExchangeBytes(out, piece.length, static_cast<ByteExchange>(piece.order_mask & 3u));
     return out;
   }
   for (size_t start = 0, b = 0; start < piece.length; start += kGenesisBlockSize, ++b) {
@@ -27,10 +54,7 @@ const unsigned char* CartridgeOrderBytes(const RomPiece& piece,
       std::memcpy(out + start + in_odd, even, length - in_odd);
       break;
     }
-    for (size_t i = 0; i < kGenesisHalfBlock; ++i) {
-      out[start + 2 * i] = even[i];
-      out[start + 2 * i + 1] = odd[i];
-    }
+    InterleaveHalves(even, odd, out + start);
   }
   return out;
 }

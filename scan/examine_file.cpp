@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ident/decoder_frame.h"
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
 #include "ident/rom_pieces.h"
@@ -31,14 +32,19 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
   std::string checksum_text;
   uint32_t checksum = 0;  // also a file that could not be read gets its record
   const ScanSettings& settings = context.settings;
+  // One read for the checksum and the DAT digests, of the file as it lies.
+  Result<uint32_t> taken = Status::Failure("");
+  if (settings.want_checksum || settings.digests.any()) {
+    taken = TakeImageDigests(
+        context, DigestedImage{ChecksumImage{ChecksumLayout::kUnknown, file_size, 0, 0}, true},
+        [&](const RomFile& file, RomDigests& digests) {
+          return ReadUnknownFile(file, file_size, digests);
+        });
+  }
   if (settings.want_checksum) {
-    const Result<uint32_t> taken =
-        UnknownFileChecksum(RomFile{context.image.get(), context.path}, file_size);
     if (taken) {
       checksum = *taken;
       context.last_checksum = checksum;
-    } else {
-      context.entry.messages += taken.status().message();
     }
     // A checksum of 0 or 1 is shown as none and not looked up.
     if (checksum > 1) {
@@ -85,6 +91,7 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
   examination.size = file.size;
   examination.fields = EntryFields{};
   examination.entry.bytes_examined = file.size;
+  examination.entry.digests.reset();  // none of an examination before
   (file.from_archive ? examination.entry.archive_files_examined
                      : examination.entry.files_examined) = 1;
   DetectedKind kind;
@@ -93,7 +100,8 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
                         examination.entry.messages);
     // The decoders and the checksum read on through a stream; an unknown file
     // without a checksum is done with.
-    if (kind != DetectedKind::kUnrecognised || examination.settings.want_checksum) {
+    if (kind != DetectedKind::kUnrecognised || examination.settings.want_checksum ||
+        examination.settings.digests.any()) {
       examination.image = OwnedFile(StreamOfFile(file.descriptor.Release()));
     } else {
       file.descriptor.Reset();

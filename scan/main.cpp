@@ -1,7 +1,12 @@
 // vornscan: lists the cartridge images of a directory tree.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +27,42 @@
 
 namespace vorn {
 namespace {
+
+// The words of `value` between its commas, one by one.
+void ForEachWord(std::string_view value, const std::function<void(std::string_view)>& take) {
+  while (!value.empty()) {
+    const size_t comma = value.find(',');
+    take(value.substr(0, comma));
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+  }
+}
+
+// Until a DAT file can be named: VORN_BENCH_DIGESTS=crc32,sha1,md5 (any of
+// them) takes those DAT digests of every file, and VORN_BENCH_STRONG_SIZES
+// (sizes between commas) takes SHA-1 and MD5 only of dumps of those sizes,
+// for the benchmarks to measure (bench/scan/digests_vs_checksum.sh). Nothing
+// is shown of them.
+void TakeDigestsForBenchmark(ScanSettings& settings) {
+  constexpr std::string_view kDigests = "VORN_BENCH_DIGESTS=";
+  constexpr std::string_view kSizes = "VORN_BENCH_STRONG_SIZES=";
+  for (const std::string& entry : EnvironmentEntries()) {
+    const std::string_view text(entry);
+    if (text.starts_with(kDigests)) {
+      ForEachWord(text.substr(kDigests.size()), [&](std::string_view word) {
+        settings.digests.crc32 = settings.digests.crc32 || word == "crc32";
+        settings.digests.sha1 = settings.digests.sha1 || word == "sha1";
+        settings.digests.md5 = settings.digests.md5 || word == "md5";
+      });
+    } else if (text.starts_with(kSizes)) {
+      auto sizes = std::make_shared<DumpSizes>();
+      ForEachWord(text.substr(kSizes.size()), [&](std::string_view word) {
+        sizes->sizes.push_back(std::strtoull(std::string(word).c_str(), nullptr, 10));
+      });
+      std::sort(sizes->sizes.begin(), sizes->sizes.end());
+      settings.digests.strong_sizes = sizes;
+    }
+  }
+}
 
 // The walk, on the threads the options ask for, and the summary. A stop
 // signal ends the walk at a file boundary; what was examined up to there is
@@ -72,6 +113,7 @@ Status RunScan(const std::vector<std::string>& arguments, bool& json_on_standard
     status = parsed.end->refusal;
   } else if (status) {
     status = FinishOptionList(parsed, settings, output);
+    TakeDigestsForBenchmark(settings);
     if (status) status = Scan(parsed.options, parsed.names, settings, output, complete);
   }
   Status closed = CloseScanFiles(output, settings, status.ok() || complete);

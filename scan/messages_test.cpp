@@ -126,8 +126,10 @@ TEST(Messages, ImageThatCannotBeOpenedIsNamedWithItsControlBytesShown) {
          settings.want_checksum = true;
          FileExamination file(settings);
          file.path = path;
-         StartImageChecksum(file,
-                            [](const RomFile& image) { return UnknownFileChecksum(image, 100); });
+         StartImageChecksum(file, ChecksumImage{ChecksumLayout::kUnknown, 100, 0, 0},
+                            [](const RomFile& image, RomDigests& digests) {
+                              return ReadUnknownFile(image, 100, digests);
+                            });
          ScanOutput output;
          AppendEntry(output, file.entry);  // the message goes out with the entry
        },
