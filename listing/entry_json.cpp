@@ -1,5 +1,6 @@
 #include "listing/entry_json.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -14,6 +15,17 @@ namespace {
 std::string HexDigits(uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(value));
+  return text;
+}
+
+template <size_t N>
+std::string HexDigits(const std::array<unsigned char, N>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const unsigned char byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
   return text;
 }
 
@@ -103,9 +115,14 @@ void RenderEntryJson(FileExamination& file) {
   OptionalString(object, "ident", fields.ident);
   OptionalText(object, "domestic_title", fields.domestic_title);
   if (fields.checksum) object.String("checksum", HexDigits(*fields.checksum));
-  // The digests that DAT files list (crc32, sha1, md5) and the DAT game's
-  // name come here, after the suite's checksum, once the scan takes them.
+  // The digests that DAT files list, of the plain dump.
+  if (const FileDigests* digests = file.entry.digests.get()) {
+    if (digests->plain.crc32) object.String("crc32", HexDigits(*digests->plain.crc32));
+    if (digests->plain.sha1) object.String("sha1", HexDigits(*digests->plain.sha1));
+    if (digests->plain.md5) object.String("md5", HexDigits(*digests->plain.md5));
+  }
   OptionalText(object, "database_title", fields.database_title);
+  // The DAT game's name comes here, once the scan matches files against DATs.
   if (!fields.parts.empty()) object.Raw("parts", PartArray(path, fields.parts));
   object.Raw("messages", MessageArray(file.entry.messages));
   object.End();

@@ -387,6 +387,9 @@ Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutpu
   settings.listing_file = output.listing_file.open();
   settings.comparison_file = output.comparison_file.open();
   settings.json = output.json_file.open() || parsed.json_to_standard_output;
+  // A JSON object carries the CRC-32 that DAT files list whenever it carries
+  // the checksum: both are taken in the one pass over the image.
+  if (settings.json && settings.want_checksum) settings.digests.crc32 = true;
   if (parsed.json_to_standard_output) {
     output.json_on_standard_output = true;
     options.print_summary = false;

@@ -94,8 +94,9 @@ TEST_F(JsonLines, OneObjectAFileThatJqReadsAndTheOtherOutputsUnchanged) {
   };
   const Query queries[] = {
       {R"(select(.path == "snes/LOROM.SMC") | [.family, .title, .megabits, .country, .maker,
-          .memory, .copier_header, .format, .checksum, .mtime, .size])",
+          .memory, .copier_header, .format, .checksum, .crc32, .mtime, .size])",
        R"(["SNES","VORN SAMPLE LOROM",2,"USA","Nintendo","ROM/SRM/   /",true,"SMC","71be5d4c",)"
+       R"("d6d2004d",)"
        R"("1997-03-05T12:00:00Z",262656])"},
       {R"(select(.path == "genesis/GENSAMPL.SMD") | [.title, .domestic_title, .format, .memory])",
        R"(["MARSH RALLY CHAMPIONSHIP","MARSH RALLY","SMD","ROM/RAM/J6 /"])"},
