@@ -89,6 +89,10 @@ std::FILE* OpenRegularFile(const std::string& path, bool& absent);
 // (the stream is left there). 0 when it cannot be had.
 uint64_t StreamLength(std::FILE* stream);
 
+// The size of the regular file open as `stream`, its position left alone; 0
+// for anything else (a pipe, a device) or when it cannot be had.
+uint64_t RegularFileSize(std::FILE* stream);
+
 // What a child gets besides its arguments.
 struct ChildSettings {
   std::string output_path;       // its standard output goes to this new file; empty: /dev/null

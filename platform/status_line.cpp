@@ -29,7 +29,9 @@ std::string StatusLineBytes(std::string_view text, int width) {
   return bytes;
 }
 
-void StatusLine::TurnOn(bool wanted) { on_ = wanted && StatusLineFits(); }
+void StatusLine::TurnOn(bool wanted, bool standard_output_idle) {
+  on_ = wanted && StatusLineFits(standard_output_idle);
+}
 
 bool StatusLine::Due() const {
   return on_ && std::chrono::steady_clock::now() - drawn_ >= kRedrawInterval;

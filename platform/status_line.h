@@ -29,8 +29,9 @@ class StatusLine {
   StatusLine(const StatusLine&) = delete;
   StatusLine& operator=(const StatusLine&) = delete;
 
-  // On when `wanted` and standard error is a terminal of its own.
-  void TurnOn(bool wanted);
+  // On when `wanted` and standard error is a terminal of its own (or any
+  // terminal, with `standard_output_idle`: StatusLineFits).
+  void TurnOn(bool wanted, bool standard_output_idle = false);
   bool on() const { return on_; }
 
   // True when the line is on and a tenth of a second has passed since it was

@@ -9,8 +9,10 @@ namespace vorn {
 
 // True when standard error is a terminal and standard output is not that same
 // terminal (it is a file, a pipe, or another terminal): a line kept on
-// standard error then never mixes with what standard output shows.
-bool StatusLineFits();
+// standard error then never mixes with what standard output shows. With
+// `standard_output_idle` (the program prints nothing to standard output
+// while the line is on) standard error being a terminal is enough.
+bool StatusLineFits(bool standard_output_idle = false);
 
 // The columns of standard error's terminal; 80 when it does not say.
 int StatusLineWidth();

@@ -8,9 +8,9 @@
 
 namespace vorn {
 
-bool StatusLineFits() {
+bool StatusLineFits(bool standard_output_idle) {
   if (isatty(STDERR_FILENO) == 0) return false;
-  if (isatty(STDOUT_FILENO) == 0) return true;
+  if (standard_output_idle || isatty(STDOUT_FILENO) == 0) return true;
   // Two terminals are the same when they are the same device.
   struct stat out {};
   struct stat err {};

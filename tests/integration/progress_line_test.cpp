@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/support/archive_builders.h"
+#include "tests/support/listing_fixtures.h"
+#include "tests/support/record_files.h"
 #include "tests/support/terminal_run.h"
 #include "tests/support/test_support.h"
 
@@ -106,6 +108,67 @@ TEST_F(ProgressLine, NeverWithQuietNorWhenTheListingGoesToTheSameTerminal) {
   ASSERT_EQ(listed.status, 0);
   EXPECT_NE(listed.terminal.find("VORN SAMPLE LOROM"), std::string::npos);
   EXPECT_EQ(listed.terminal.find("\x1b[K"), std::string::npos);
+}
+
+// The companions keep the line while they read an input larger than 64 MiB,
+// and only then; the outputs are the same as without a terminal.
+TEST(CompanionProgressLine, AppearsForAnInputLargerThan64MiBAndChangesNoOutput) {
+  TempDir dir;
+  // A two-line listing with checksums of 65 MiB and more, and a small one.
+  std::string listing;
+  for (uint32_t n = 0; listing.size() <= (uint64_t{65} << 20); ++n) {
+    listing += test::Entry("SNES", "GAME " + std::to_string(n % 50000), 0x10000000u + n * 7919u);
+  }
+  listing += test::kSummaryBlock;
+  test::WriteFile(dir / "BIG.TXT", listing);
+  test::WriteFile(dir / "SMALL.TXT", test::Entry("SNES", "GAME", 0x12345678) + test::kSummaryBlock);
+  // A database of 2 million records, more than 64 MiB, for vorndiff.
+  std::vector<test::DatabaseEntry> records;
+  for (uint32_t n = 0; n < 2000000; ++n) records.push_back({n * 2000u + 2, 12, "GAME"});
+  test::WriteFile(dir / "BIG.DB", test::DatabaseFile(records));
+  records.clear();
+  ASSERT_EQ(test::RunProgram(MAKESAMPLE_PROGRAM, {dir / "C"}).status, 0);
+  ASSERT_EQ(test::RunInUtc(VORNSCAN_PROGRAM, {"-r", "-dir=C", "-out=C.TXT", "-compfile=C.CMP"},
+                           dir.path())
+                .status,
+            0);
+
+  struct Run {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string output;  // the file it writes
+    const char* line;    // the start of its progress line
+  };
+  const Run runs[] = {
+      {VORNSIFT_PROGRAM, {"BIG.TXT", "SORTED.TXT", "-dups=DUPS.TXT"}, "SORTED.TXT", "vornsift: "},
+      {VORNKEEP_PROGRAM, {"BIG.TXT", "BIG.OUT"}, "BIG.OUT", "vornkeep: "},
+      {VORNDIFF_PROGRAM, {"-dbfile=BIG.DB", "C.CMP", "MISSING.TXT"}, "MISSING.TXT", "vorndiff: "},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.program);
+    const test::RunResult plain = test::RunInUtc(run.program, run.arguments, dir.path());
+    const std::string written = ReadFile(dir / run.output);
+    ASSERT_FALSE(written.empty());
+    const TerminalRun shown = RunOnTerminal(run.program, run.arguments, dir.path(), 60);
+    EXPECT_EQ(shown.status, plain.status);
+    EXPECT_EQ(shown.output, plain.output);
+    EXPECT_EQ(ReadFile(dir / run.output), written);
+    const std::vector<std::string> lines = DrawnLines(shown.terminal);
+    ASSERT_FALSE(lines.empty()) << shown.terminal;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.rfind(run.line, 0), 0u) << line;
+      EXPECT_LE(line.size(), 59u) << line;
+    }
+    EXPECT_NE(lines.back().find("MiB"), std::string::npos) << lines.back();
+    ASSERT_GE(shown.terminal.size(), 4u);
+    EXPECT_EQ(shown.terminal.substr(shown.terminal.size() - 4), kErase);
+
+    std::vector<std::string> quiet = run.arguments;
+    quiet.push_back("-quiet");
+    EXPECT_EQ(RunOnTerminal(run.program, quiet, dir.path()).terminal, "");
+  }
+  // A small input has no line.
+  EXPECT_EQ(RunOnTerminal(VORNSIFT_PROGRAM, {"SMALL.TXT", "S.TXT"}, dir.path()).terminal, "");
 }
 
 }  // namespace
