@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/archive_builders.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -280,6 +281,39 @@ TEST(Readme, NamesEveryPackageTheTestCommandInstalls) {
     }
   }
   EXPECT_GT(lists, 0) << "no package list in tools/run-tests.sh";
+}
+
+// The lines of the quick start's listing in the README are what vornscan
+// prints for the sample collection that tools/sample.sh makes.
+TEST(Readme, QuickStartShowsWhatVornscanPrints) {
+  std::ifstream readme(std::string(VORN_SOURCE_DIR) + "/README.md");
+  std::vector<std::string> shown;
+  bool block = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.find("among its lines:") != std::string::npos) {
+      block = true;
+    } else if (block && line.rfind("    ", 0) == 0) {
+      shown.push_back(line.substr(4));
+    } else if (block && !line.empty()) {
+      break;
+    }
+  }
+  ASSERT_GE(shown.size(), 8u);
+  TempDir dir;
+  ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {dir / "sample"}).status, 0);
+  test::WriteFile(dir / "sample/archives/SNESPACK.ZIP",
+                  test::StoredZip({{"LOROM.SMC", ReadFile(dir / "sample/snes/LOROM.SMC")},
+                                   {"HIROM.SFC", ReadFile(dir / "sample/snes/HIROM.SFC")}}));
+  RunResult scan = RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-r", "-zip", "-dir=sample"},
+                              dir.path(), {"VORNSCAN="});
+  ASSERT_EQ(scan.status, 0) << scan.output;
+  const std::vector<std::string> printed = SplitLines(scan.output);
+  for (const std::string& line : shown) {
+    EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+        << "vornscan printed no line\n"
+        << line << "\n"
+        << scan.output;
+  }
 }
 
 // The examples' world: the sample collection under /roms, a friend's under
