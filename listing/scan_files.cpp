@@ -53,6 +53,15 @@ Status OpenComparisonFile(ScanOutput& output, const std::string& name) {
   return Status();
 }
 
+Status OpenJsonFile(ScanOutput& output, const std::string& name) {
+  ReplacedOutput file;  // closed on exec
+  if (!file.Open(name)) {
+    return Status::Failure("Could not open " + MessageText(name) + " for output\n");
+  }
+  output.json_file = OutputFile{std::move(file), name};
+  return Status();
+}
+
 void WriteComparisonHead(ScanOutput& output, const std::string& listing_name) {
   WriteOutput(output.comparison_file, ComparisonHead(listing_name));
 }
@@ -65,6 +74,7 @@ Status CloseScanFiles(ScanOutput& output, ScanSettings& settings, bool keep) {
   for (ReplacedOutput& replaced : output.replaced_comparison_files) outputs.push_back(&replaced);
   outputs.push_back(&output.listing_file.stream);
   outputs.push_back(&output.comparison_file.stream);
+  outputs.push_back(&output.json_file.stream);
   std::string message;
   if (keep) {
     // Every target whose file did not get all its bytes (a full disk) is named.
@@ -72,7 +82,8 @@ Status CloseScanFiles(ScanOutput& output, ScanSettings& settings, bool keep) {
       const std::string& name = failed == &output.listing_file.stream ? output.listing_file.name
                                 : failed == &output.comparison_file.stream
                                     ? output.comparison_file.name
-                                    : failed->target();
+                                : failed == &output.json_file.stream ? output.json_file.name
+                                                                     : failed->target();
       message += "Could not write file " + MessageText(name) + "\n";
     }
   }

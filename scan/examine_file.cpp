@@ -7,6 +7,7 @@
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
 #include "ident/rom_pieces.h"
+#include "listing/entry_json.h"
 #include "listing/listing_output.h"
 #include "listing/listing_text.h"
 #include "platform/folder.h"
@@ -16,6 +17,12 @@
 namespace vorn {
 
 namespace {
+
+// `path` from the scan directory, which begins every path of the walk.
+std::string FromScanDirectory(const ScanOptions& options, const std::string& path) {
+  const std::string& top = options.scan_directory;
+  return path.compare(0, top.size(), top) == 0 ? path.substr(top.size()) : path;
+}
 
 // A file that no decoder recognised: listed as "UNKN" unless the database
 // knows its checksum.
@@ -42,12 +49,15 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
     // A checksum of 0 or 1 is shown as none and not looked up.
     if (checksum > 1) {
       checksum_text = ChecksumText(checksum);
+      context.fields.checksum = checksum;
       if (settings.database_file) {
         LookupChecksum(settings.database_file.get(), settings.database_size, checksum, title,
                        type_code, context.entry.family_counts);
       }
     }
   }
+  context.fields.family = type_code;
+  context.fields.database_title = title;
 
   if (options.ignore_unknown && type_code == "UNKN") {
     // Under -i an unknown file is neither listed nor counted.
@@ -74,6 +84,13 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
   examination.listing_prefix = file.listing_prefix;
   examination.detected = DetectedFormat{};
   examination.last_checksum = 0xFFFFFFFF;
+  examination.relative_path =
+      FromScanDirectory(options, file.from_archive ? file.archive : file.path);
+  examination.member = file.member;
+  examination.modified = file.modified;
+  examination.size = file.size;
+  examination.fields = EntryFields{};
+  examination.entry.bytes_examined = file.size;
   examination.entry.digests.reset();  // none of an examination before
   (file.from_archive ? examination.entry.archive_files_examined
                      : examination.entry.files_examined) = 1;
@@ -99,6 +116,11 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
     ExamineUnknownFile(examination, options, file.size);
   }
   examination.image.Reset();
+  // A file that is listed (an unknown one under -i is not) has its object.
+  const RenderedEntry& entry = examination.entry;
+  if (examination.settings.json && entry.files_examined + entry.archive_files_examined > 0) {
+    RenderEntryJson(examination);
+  }
 }
 
 }  // namespace vorn

@@ -45,6 +45,8 @@ enum class Action {
   kVersion,
   kFullNames,
   kThreads,
+  kJsonFile,
+  kQuiet,
 };
 
 // An item fits a row when it equals `text` (or, for a prefix row, begins with
@@ -88,6 +90,8 @@ constexpr OptionRow kOptionRows[] = {
     {"--version", false, Action::kVersion},
     {"-fullnames", false, Action::kFullNames},
     {"-threads=", true, Action::kThreads, "N"},
+    {"-json=", true, Action::kJsonFile, "NAME"},
+    {"-quiet", false, Action::kQuiet},
 };
 
 bool Fits(const OptionRow& row, std::string_view item) {
@@ -202,6 +206,7 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
   options.temp_directory = temp_directory;
   bool listing_named = false;
   bool database_named = false;
+  bool json_named = false;
   for (const std::string& item : option_list) {
     const OptionRow* row = FindRow(item);
     if (row == nullptr) {
@@ -262,6 +267,18 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
       case Action::kChecksum: parsed.want_checksum = true; break;
       case Action::kNoSummary: options.print_summary = false; break;
       case Action::kFullNames: options.full_names = true; break;
+      case Action::kQuiet: options.quiet = true; break;
+      case Action::kJsonFile:
+        // Only the first -json= of the whole list counts; "-" is standard output.
+        if (!json_named) {
+          json_named = true;
+          if (value == "-") {
+            parsed.json_to_standard_output = true;
+          } else {
+            parsed.files.push_back({OptionFile::kJson, value});
+          }
+        }
+        break;
       case Action::kThreads:
         if (!ParseThreadCount(value, options.threads)) {
           static_assert(kMaximumThreads == 16, "the message names the limit");
@@ -292,7 +309,8 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
   std::vector<std::string> comparisons;
   for (const OptionFile& file : parsed.files) {
     switch (file.kind) {
-      case OptionFile::kListing: outputs.push_back(file.name); break;
+      case OptionFile::kListing:
+      case OptionFile::kJson: outputs.push_back(file.name); break;
       case OptionFile::kDatabase: inputs.push_back(file.name); break;
       case OptionFile::kComparison: comparisons.push_back(file.name); break;
     }
@@ -327,8 +345,9 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
       return Status::Failure("Output file " + MessageText(file.name) +
                              " is inside the temp folder\n");
     }
-    const OutputKind kind =
-        file.kind == OptionFile::kListing ? OutputKind::kListing : OutputKind::kComparison;
+    const OutputKind kind = file.kind == OptionFile::kListing ? OutputKind::kListing
+                            : file.kind == OptionFile::kJson  ? OutputKind::kJsonLines
+                                                              : OutputKind::kComparison;
     if (Status may = CheckOverwrite(file.name, kind); !may) return may;
   }
   return Status();
@@ -343,6 +362,7 @@ Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput
       case OptionFile::kListing: opened = OpenListingFile(output, file.name); break;
       case OptionFile::kDatabase: opened = OpenDatabaseFile(settings, file.name); break;
       case OptionFile::kComparison: opened = OpenComparisonFile(output, file.name); break;
+      case OptionFile::kJson: opened = OpenJsonFile(output, file.name); break;
     }
     if (!opened) return opened;
     if (file.kind != OptionFile::kDatabase) NoteRunOutput(parsed.options, file.name);
@@ -366,6 +386,14 @@ Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutpu
   if (options.scan_directory.empty()) options.scan_directory = "./";
   settings.listing_file = output.listing_file.open();
   settings.comparison_file = output.comparison_file.open();
+  settings.json = output.json_file.open() || parsed.json_to_standard_output;
+  // A JSON object carries the CRC-32 that DAT files list whenever it carries
+  // the checksum: both are taken in the one pass over the image.
+  if (settings.json && settings.want_checksum) settings.digests.crc32 = true;
+  if (parsed.json_to_standard_output) {
+    output.json_on_standard_output = true;
+    options.print_summary = false;
+  }
   return Status();
 }
 

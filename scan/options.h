@@ -38,7 +38,7 @@ struct RunEnd {
 
 // A file an option names, to be opened in the order the options came.
 struct OptionFile {
-  enum Kind { kListing, kDatabase, kComparison };
+  enum Kind { kListing, kDatabase, kComparison, kJson };
   Kind kind;
   std::string name;
 };
@@ -49,8 +49,11 @@ struct ParsedOptions {
   ScanOptions options;
   bool two_line = false;       // -l, -compfile=
   bool want_checksum = false;  // -f, -db=, -compfile=
-  // The first -out=, the first -db= and every -compfile=, in list order.
+  // The first -out=, the first -db=, every -compfile= and the first -json=
+  // that names a file, in list order.
   std::vector<OptionFile> files;
+  // The first -json= is -json=-: the objects go to standard output.
+  bool json_to_standard_output = false;
   // The bare arguments that name files without wildcards.
   std::vector<NamedArgument> names;
   std::optional<RunEnd> end;
@@ -76,13 +79,13 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
                               const std::string& temp_directory);
 
 // Before any file is created: the files the list would create (the first
-// -out=, every -compfile=) against the database it would read (the first
+// -out=, every -compfile=, -json=) against the database it would read (the first
 // -db=) and against each other (the same file by device and inode, links
 // followed), against what they hold (refdata/overwrite_check.h), and
 // against the scratch directory, which a scan with archives empties.
 // Fails with "Output file %s is also an input file\n", "Output file %s is
 // also another output file\n", "Will not overwrite %s: it is not a listing
-// file\n" (or a comparison file), or "Output file %s is inside the temp
+// file\n" (or a comparison or JSON Lines file), or "Output file %s is inside the temp
 // folder\n".
 Status CheckOutputFiles(const ParsedOptions& parsed);
 
@@ -96,7 +99,8 @@ Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput
 // The checks and defaults after the list: a comparison file needs a listing
 // file (else every file is closed and the run fails); the comparison file's
 // head; the default pattern "*.*" and directory "./"; which files the entries
-// are rendered for.
+// are rendered for; with -json=-, standard output for the objects alone (and
+// no summary).
 Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output);
 
 // What the name column shows of a file `name` found in `directory` (a folder
