@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/replaced_output.h"
 #include "refdata/comparison_record.h"
+#include "refdata/input_progress.h"
 #include "refdata/named_message.h"
 #include "refdata/overwrite_check.h"
 #include "refdata/text_clean.h"
@@ -31,7 +32,8 @@ const char kHelpScreen[] =
     "               display the database records that you don't have\n"
     "   compfile1 : Name of the first data file to compare\n"
     "   compfile2 : Name of the second data file to compare\n"
-    "    difffile : Name of the output file to which to write the differences\n\n"
+    "    difffile : Name of the output file to which to write the differences\n"
+    "      -quiet : No progress line on the terminal while a large input is read\n\n"
     "Note : The VornScan text file and the associated VornScan comparison data\n"
     "       file must both be located in the current working directory.\n";
 
@@ -44,6 +46,7 @@ constexpr size_t kOutputBuffer = size_t{256} << 10;
 
 struct Settings {
   bool database_mode = false;
+  bool quiet = false;  // -quiet: no progress line
   std::string database_name;
   std::string names[3];  // the first three arguments that are no options
 };
@@ -60,6 +63,10 @@ Request ParseArguments(const std::vector<std::string>& arguments, Settings& sett
       return Request::kHelp;
     }
     if (EqualsIgnoringCase(argument, "--version")) return Request::kVersion;
+    if (EqualsIgnoringCase(argument, "-quiet")) {
+      settings.quiet = true;
+      continue;
+    }
     // -db= is the name the other programs give the database.
     if (StartsWithIgnoringCase(argument, "-dbfile=") || StartsWithIgnoringCase(argument, "-db=")) {
       settings.database_name = argument.substr(argument.find('=') + 1);
@@ -180,11 +187,13 @@ Status RunDatabaseMode(const Settings& settings) {
   // Without an output file the report goes to the screen.
   std::FILE* report = output ? output.get() : stdout;
   const std::string_view line_end = output ? "\r\n" : "\n";
-  if (Status compared = CompareWithDatabase(comparison->get(), settings.names[0], database->get(),
-                                            settings.database_name, report, line_end);
-      !compared) {
-    return compared;
-  }
+  InputProgressLine progress("vorndiff", "records", RegularFileSize(database->get()),
+                             !settings.quiet, report != stdout);
+  Status compared =
+      CompareWithDatabase(comparison->get(), settings.names[0], database->get(),
+                          settings.database_name, report, line_end, progress.progress());
+  progress.Stop();
+  if (!compared) return compared;
   return Commit(output, output_name);
 }
 
@@ -224,9 +233,12 @@ Status RunTwoFileMode(const Settings& settings) {
     return NamedFailure("Could not open %s (diff) for writing\n", names[2]);
   }
   std::setvbuf(difference.get(), nullptr, _IOFBF, kOutputBuffer);
-  if (Status compared = CompareComparisonFiles(difference.get(), *one, *two); !compared) {
-    return compared;
-  }
+  InputProgressLine progress("vorndiff", "records",
+                             RegularFileSize(first->get()) + RegularFileSize(second->get()),
+                             !settings.quiet, true);
+  Status compared = CompareComparisonFiles(difference.get(), *one, *two, progress.progress());
+  progress.Stop();
+  if (!compared) return compared;
   return Commit(difference, names[2]);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/owned_file.h"
 #include "platform/platform.h"
 #include "platform/positioned_read.h"
+#include "refdata/comparison_record.h"
 #include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 
@@ -72,29 +73,36 @@ void CopyEntryAhead(Listing& listing, ScratchFile& x_file, const ScratchRecord& 
   CopyEntry(listing, x, difference);
 }
 
+// The next record of X, counted in `progress` when it is set.
+bool NextOfSection(ScratchFile& x_file, ScratchRecord& x, ReadProgress* progress) {
+  const bool more = x_file.Next(x);
+  if (more && progress != nullptr) progress->Add(1, kComparisonRecordSize);
+  return more;
+}
+
 // Copies every entry of X whose checksum no record of Y has. Both scratch files
 // are sorted by checksum and at their first record.
-void MergeSection(ScratchFile& x_file, Listing& listing, ScratchFile& y_file,
-                  std::FILE* difference) {
+void MergeSection(ScratchFile& x_file, Listing& listing, ScratchFile& y_file, std::FILE* difference,
+                  ReadProgress* progress) {
   ScratchRecord x, y;
-  bool have_x = x_file.Next(x);
+  bool have_x = NextOfSection(x_file, x, progress);
   bool have_y = y_file.Next(y);
   while (have_x) {
     if (!have_y) {
       do CopyEntryAhead(listing, x_file, x, difference);
-      while (x_file.Next(x));
+      while (NextOfSection(x_file, x, progress));
       return;
     }
     if (x.checksum < y.checksum) {
       while (have_x && x.checksum < y.checksum) {
         CopyEntryAhead(listing, x_file, x, difference);
-        have_x = x_file.Next(x);
+        have_x = NextOfSection(x_file, x, progress);
       }
     } else if (x.checksum > y.checksum) {
       have_y = y_file.Next(y);
     } else {
       const uint32_t value = x.checksum;
-      while (have_x && x.checksum == value) have_x = x_file.Next(x);
+      while (have_x && x.checksum == value) have_x = NextOfSection(x_file, x, progress);
       if (!have_x) return;
       while (have_y && y.checksum == value) have_y = y_file.Next(y);
     }
@@ -183,7 +191,7 @@ Status StartReadingBoth(ScratchFile& first, ScratchFile& second) {
 }  // namespace
 
 Status CompareComparisonFiles(std::FILE* difference, const Collection& first,
-                              const Collection& second) {
+                              const Collection& second, ReadProgress* progress) {
   Listing first_listing, second_listing;
   if (Status opened = OpenListing(first, first_listing); !opened) return opened;
   if (Status opened = OpenListing(second, second_listing); !opened) return opened;
@@ -200,11 +208,11 @@ Status CompareComparisonFiles(std::FILE* difference, const Collection& first,
   if (Status started = StartReadingBoth(first_scratch, second_scratch); !started) return started;
   WriteHeading(difference, "Files in %s that aren't in %s :\r\n", first.listing_name,
                second.listing_name);
-  MergeSection(first_scratch, first_listing, second_scratch, difference);
+  MergeSection(first_scratch, first_listing, second_scratch, difference, progress);
   WriteHeading(difference, "\r\nFiles in %s that aren't in %s :\r\n", second.listing_name,
                first.listing_name);
   if (Status started = StartReadingBoth(first_scratch, second_scratch); !started) return started;
-  MergeSection(second_scratch, second_listing, first_scratch, difference);
+  MergeSection(second_scratch, second_listing, first_scratch, difference, progress);
   return Status();
 }
 

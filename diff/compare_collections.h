@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "refdata/read_progress.h"
 
 namespace vorn {
 
@@ -22,8 +23,9 @@ struct Collection {
 // as a regular file only. The sorted scratch files
 // "VORNDAT1.TMP" and "VORNDAT2.TMP" are made in the current directory and
 // removed before the function returns. Fails with the message of what went
-// wrong.
+// wrong. Each record gone through in a section is counted in `progress`
+// (when set) as the 12 bytes of its comparison record.
 Status CompareComparisonFiles(std::FILE* difference, const Collection& first,
-                              const Collection& second);
+                              const Collection& second, ReadProgress* progress = nullptr);
 
 }  // namespace vorn

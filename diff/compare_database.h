@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/status.h"
+#include "refdata/read_progress.h"
 
 namespace vorn {
 
@@ -16,9 +17,10 @@ namespace vorn {
 // in the current directory and removed before the function returns. Fails
 // with the message of what went wrong, among them "Could not read file %s"
 // when a read of the database failed (a folder, a read error): the report
-// is then incomplete.
+// is then incomplete. Each database record read is counted in `progress`
+// when it is set.
 Status CompareWithDatabase(std::FILE* comparison_file, std::string_view comparison_name,
                            std::FILE* database, std::string_view database_name, std::FILE* report,
-                           std::string_view line_end);
+                           std::string_view line_end, ReadProgress* progress = nullptr);
 
 }  // namespace vorn

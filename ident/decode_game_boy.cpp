@@ -82,13 +82,18 @@ void DecodeGameBoy(FileExamination& context, uint64_t file_size) {
 
   char banks[16];
   std::snprintf(banks, sizeof banks, "%2.2d", GameBoyBankCount(header.At(kRomSize)));
-  PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" +
-                              CountryText(header.At(kDestination)) + "] [" +
-                              PadField(std::string(UpToNul(header.Text(kTitle, 16))), 30) + "]");
+  EntryFields& fields = context.fields;
+  fields.title = UpToNul(header.Text(kTitle, 16));
+  fields.country = CountryText(header.At(kDestination));
+  fields.banks = GameBoyBankCount(header.At(kRomSize));
+  PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" + fields.country + "] [" +
+                              PadField(fields.title, 30) + "]");
 
-  if (context.settings.two_line) {
-    std::string line = std::string("[") + PadField(LicenseeText(header), 20) + "] [" +
-                       std::string(GameBoyMemoryText(header.At(kCartridgeType))) +
+  if (WantsSecondLine(context)) {
+    fields.maker = LicenseeText(header);
+    fields.memory = GameBoyMemoryText(header.At(kCartridgeType));
+    fields.copier_header = file_size % 32768 != 0;
+    std::string line = std::string("[") + PadField(fields.maker, 20) + "] [" + fields.memory +
                        std::string(header_mark) + "]   [" +
                        PadField(ChecksumField(context, ""), 30) + "]";
     PrintSecondLine(context, line);

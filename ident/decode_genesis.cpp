@@ -146,17 +146,25 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
   std::snprintf(size_field, sizeof size_field, "%2.2llu",
                 static_cast<unsigned long long>(megabits));
   if (!parts_known) std::snprintf(size_field, sizeof size_field, "??");
+  EntryFields& fields = context.fields;
+  fields.title = us_title;
+  fields.country = country;
+  if (parts_known) fields.megabits = static_cast<int64_t>(megabits);
   PrintFirstLine(context, "[SGEN/" + std::string(size_field) + "/" + PadField(country, 3) + "] [" +
                               PadField(us_title, 30) + "]");
 
   std::string controllers(UpToNul(header.Text(kControllers, 3)));
   std::string ram = header.At(kBackupRam) == 'R' ? "RAM" : "   ";
   std::string header_mark = copier_header_size != 0 ? "HDR" : "   ";
-  if (context.settings.two_line) {
+  if (WantsSecondLine(context)) {
+    fields.maker = company;
+    fields.memory = "ROM/" + ram + "/" + PadField(controllers, 3) + "/";
+    fields.copier_header = copier_header_size != 0;
+    fields.format = FormatName(layout);
+    fields.domestic_title = japanese_title;
     std::string third_field = ChecksumField(context, japanese_title);
-    PrintSecondLine(context, std::string("[") + PadField(company, 20) + "] [ROM/" + ram + "/" +
-                                 PadField(controllers, 3) + "/" + header_mark + "/" +
-                                 std::string(FormatName(layout)) + "]   [" +
+    PrintSecondLine(context, std::string("[") + PadField(company, 20) + "] [" + fields.memory +
+                                 header_mark + "/" + fields.format + "]   [" +
                                  PadField(third_field, 30) + "]");
   }
 

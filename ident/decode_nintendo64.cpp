@@ -80,10 +80,17 @@ void DecodeNintendo64(FileExamination& context, uint64_t file_size) {
                 static_cast<unsigned long long>(file_size / kMegabit));
   // The size has three digits, so the title's bracket follows the group
   // directly and the title keeps its column.
+  EntryFields& fields = context.fields;
+  fields.title = title;
+  fields.country = country;
+  fields.megabits = static_cast<int64_t>(file_size / kMegabit);
   PrintFirstLine(context, "[N64 /" + std::string(size_field) + "/" + country + "][" +
                               PadField(title, 30) + "]");
 
-  if (context.settings.two_line) {
+  if (WantsSecondLine(context)) {
+    fields.maker = maker;
+    fields.memory = memory;
+    fields.ident = ident;
     // The memory text and the ident together are two characters wider than
     // the other families' flag groups, so one space (not three) keeps the
     // third field in its column.

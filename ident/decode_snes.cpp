@@ -113,15 +113,22 @@ void DecodeSnes(FileExamination& context, uint64_t file_size) {
                 static_cast<long long>(rom_bytes > 0 ? rom_bytes / 131072 : 0));
   if (!further) std::snprintf(megabits, sizeof megabits, "??");
 
-  PrintFirstLine(context, "[SNES/" + std::string(megabits) + "/" +
-                              std::string(SnesCountryText(header.country)) + "] [" +
+  EntryFields& fields = context.fields;
+  fields.title = header.title;
+  fields.country = SnesCountryText(header.country);
+  if (further) fields.megabits = rom_bytes > 0 ? rom_bytes / 131072 : 0;
+  for (const SplitPart& part : image.further_parts)
+    fields.parts.push_back({part.name, part.length});
+  PrintFirstLine(context, "[SNES/" + std::string(megabits) + "/" + fields.country + "] [" +
                               PadField(header.title, 30) + "]");
 
-  if (context.settings.two_line) {
-    std::string_view header_mark = context.detected.copier_header_size != 0 ? "HDR" : "   ";
-    std::string line = "[" + PadField(LicenseeName(licensee), 20) + "] [" +
-                       ChipText(header.rom_type) + std::string(header_mark) + "/" +
-                       std::string(CopierFormat(entry->image, file_size)) + "]   [" +
+  if (WantsSecondLine(context)) {
+    fields.copier_header = context.detected.copier_header_size != 0;
+    fields.maker = LicenseeName(licensee);
+    fields.memory = ChipText(header.rom_type);
+    fields.format = CopierFormat(entry->image, file_size);
+    std::string line = "[" + PadField(fields.maker, 20) + "] [" + fields.memory +
+                       (*fields.copier_header ? "HDR" : "   ") + "/" + fields.format + "]   [" +
                        PadField(ChecksumField(context, " "), 30) + "]";
     PrintSecondLine(context, line);
   }

@@ -22,6 +22,7 @@ constexpr uint64_t kCopierHeaderSize = 512;
 
 std::optional<ImageEntry> BeginImageEntry(FileExamination& file, ConsoleType family) {
   file.entry.family_counts[family] += 1;
+  file.fields.family = std::string(FindConsoleType(family).code);
   // The image the detector opened serves again.
   if (!file.image) file.image = OwnedFile(OpenRegularFile(file.path));
   if (!file.image) {
@@ -90,20 +91,32 @@ void StartImageChecksum(FileExamination& file, const ChecksumImage& checksum,
                         const ImageRead& read) {
   file.last_checksum = 0xFFFFFFFF;
   const Result<uint32_t> taken = TakeImageDigests(file, DigestedImage{checksum, false}, read);
-  if (file.settings.want_checksum && taken) file.last_checksum = *taken;
+  if (file.settings.want_checksum && taken) {
+    file.last_checksum = *taken;
+    file.fields.checksum = *taken;
+  }
 }
 
 std::string ChecksumField(FileExamination& file, const std::string& no_checksum) {
   if (!file.settings.want_checksum) return no_checksum;
   std::string field = ChecksumText(file.last_checksum);
   std::string title, type_code;
+  // Without a second line (a JSON object's title alone) the summary counts
+  // nothing more than a run without JSON does.
+  FamilyCounts unlisted{};
   if (LookupChecksum(file.settings.database_file.get(), file.settings.database_size,
-                     file.last_checksum, title, type_code, file.entry.family_counts)) {
+                     file.last_checksum, title, type_code,
+                     file.settings.two_line ? file.entry.family_counts : unlisted)) {
     field = title;
+    file.fields.database_title = title;
   }
   // A DAT's name is shown in place of the database's.
   if (std::optional<DatHit> hit = FirstDatHit(file)) field = DatNameField(hit->game, 30);
   return field;
+}
+
+bool WantsSecondLine(const FileExamination& file) {
+  return file.settings.two_line || file.settings.json;
 }
 
 void PrintFirstLine(FileExamination& file, const std::string& groups) {

@@ -80,9 +80,15 @@ void StartImageChecksum(FileExamination& file, const ChecksumImage& checksum,
 
 // The third field of the second line when checksums are wanted: the checksum
 // text of last_checksum, replaced by the database title when the database
-// holds the checksum, and by the game name when the image matched a DAT's
-// rom (FirstDatHit). `no_checksum` when checksums are not wanted.
+// holds the checksum (also noted in file.fields), and by the game name when
+// the image matched a DAT's rom (FirstDatHit). `no_checksum` when checksums
+// are not wanted. The database's hit is counted only for a second line that
+// is printed.
 std::string ChecksumField(FileExamination& file, const std::string& no_checksum);
+
+// Whether the decoder makes the fields of the second line: for the line in
+// the two-line form, and for the file's JSON object.
+bool WantsSecondLine(const FileExamination& file);
 
 // Adds the first line to the entry: the listing prefix, then `groups` (the
 // family's bracket groups and title).

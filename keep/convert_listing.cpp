@@ -139,7 +139,7 @@ bool TakeEntry(PendingPart& part, EntryRead read, const ListingEntry& entry) {
 Result<std::vector<std::vector<PendingRecord>>> ReadPendingRecords(const KeepInput& listing,
                                                                    const std::string_view* whole,
                                                                    int threads, uint64_t& read) {
-  const ListingEntryFields wanted = {.third_field = true};
+  const ListingEntryFields wanted = {.third_field = true, .progress = listing.progress};
   std::vector<PendingPart> parts;
   read = 0;
   try {

@@ -94,6 +94,10 @@ void WriteDatReports(ScanOutput& output, const ScanSettings& settings) {
   output.dat_reports_written = true;
 }
 
+Status OpenJsonFile(ScanOutput& output, const std::string& name) {
+  return OpenTextOutput(output.json_file, name);
+}
+
 void WriteComparisonHead(ScanOutput& output, const std::string& listing_name) {
   WriteOutput(output.comparison_file, ComparisonHead(listing_name));
 }
@@ -106,6 +110,7 @@ Status CloseScanFiles(ScanOutput& output, ScanSettings& settings, bool keep) {
   for (ReplacedOutput& replaced : output.replaced_comparison_files) outputs.push_back(&replaced);
   outputs.push_back(&output.listing_file.stream);
   outputs.push_back(&output.comparison_file.stream);
+  outputs.push_back(&output.json_file.stream);
   // The missing list and the fixdat of a walk that did not end are never
   // written.
   if (!output.dat_reports_written) {
@@ -121,7 +126,8 @@ Status CloseScanFiles(ScanOutput& output, ScanSettings& settings, bool keep) {
       const std::string& name = failed == &output.listing_file.stream ? output.listing_file.name
                                 : failed == &output.comparison_file.stream
                                     ? output.comparison_file.name
-                                    : failed->target();
+                                : failed == &output.json_file.stream ? output.json_file.name
+                                                                     : failed->target();
       message += "Could not write file " + MessageText(name) + "\n";
     }
   }

@@ -1,10 +1,11 @@
 // The scan's files: the listing file (-out=), the comparison file
-// (-compfile=), the missing list (-missing=) and the fixdat (-fixdat=), which
-// the run's output owns, and the database (-db=) and the DATs (-dat=), which
-// its settings hold. The driver opens them while it reads the options and
-// closes them at the end of the run. The outputs are written beside their
-// targets (platform/replaced_output.h) and replace them only when the run
-// ends well. Each failure carries the message the program prints for it.
+// (-compfile=), the JSON Lines file (-json=), the missing list (-missing=)
+// and the fixdat (-fixdat=), which the run's output owns, and the database
+// (-db=) and the DATs (-dat=), which its settings hold. The driver opens them
+// while it reads the options and closes them at the end of the run. The
+// outputs are written beside their targets (platform/replaced_output.h) and
+// replace them only when the run ends well. Each failure carries the message
+// the program prints for it.
 #pragma once
 
 #include <string>
@@ -30,6 +31,10 @@ Status OpenDatabaseFile(ScanSettings& settings, const std::string& name);
 // earlier one, which a good end leaves empty.
 // Fails with "Could not open file %s (comparison file) for writing\n".
 Status OpenComparisonFile(ScanOutput& output, const std::string& name);
+
+// Opens the JSON Lines file, beside its target.
+// Fails with "Could not open %s for output\n".
+Status OpenJsonFile(ScanOutput& output, const std::string& name);
 
 // Appends the DATs of the file `name` (refdata/dat_load.h) to `dats`.
 // Fails with "Could not open DAT file %s\n" or "Could not read DAT file %s:

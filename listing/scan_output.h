@@ -1,9 +1,11 @@
 // Everything a run writes, through one writer: standard output, the listing
-// file (-out=) and the comparison file (-compfile=), the counts that the
-// summary shows, and which roms of the DATs (-dat=) were found, for the
-// missing list (-missing=) and the fixdat (-fixdat=). Entries, the walk's own messages and the
-// summary are appended here in the order they are to appear, so nothing written to standard output
-// can overtake the listing; the scan's examination queue is what appends them, in walk order.
+// file (-out=), the comparison file (-compfile=) and the JSON Lines (-json=),
+// the counts that the summary shows, which roms of the DATs (-dat=) were
+// found, for the missing list (-missing=) and the fixdat (-fixdat=), and the
+// progress line on standard error's terminal. Entries, the walk's own
+// messages and the summary are appended here in the order they are to
+// appear, so nothing written to standard output can overtake the listing;
+// the scan's examination queue is what appends them, in walk order.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "listing/file_examination.h"
+#include "listing/scan_progress.h"
 #include "platform/replaced_output.h"
 #include "refdata/console_type.h"
 #include "refdata/dat_findings.h"
@@ -38,11 +41,17 @@ struct ScanOutput {
   // The files of the -compfile= options that a later one took the place of:
   // a good end leaves them empty.
   std::vector<ReplacedOutput> replaced_comparison_files;
+  OutputFile json_file;  // -json=FILE: one object a line, each ending in "\n"
+  // -json=-: standard output carries the JSON objects alone; the entries'
+  // lines go to the listing file only, and the messages to standard error.
+  bool json_on_standard_output = false;
 
   int64_t files_examined = 0;
   int64_t archive_files_examined = 0;
   int64_t archives_examined = 0;
   FamilyCounts family_counts{};
+
+  ScanProgress progress;
 
   // Per rom of the run's DATs: matched by some file listed so far.
   DatFindings dat_findings;
@@ -55,13 +64,15 @@ struct ScanOutput {
 
 // Appends `entry` to the run: its messages, then its lines to standard
 // output, its lines to the listing file, its record to the comparison file
-// (positions counted from the listing file's start), its counts to the run's,
-// its DAT roms to the run's findings.
-// Leaves the entry empty, its buffers kept for the next one.
+// (positions counted from the listing file's start), its JSON object to the
+// JSON Lines, its counts to the run's, its DAT roms to the run's findings;
+// then redraws the progress line when that is due. The line is cleared before
+// any message. Leaves the entry empty, its buffers kept for the next one.
 void AppendEntry(ScanOutput& output, RenderedEntry& entry);
 
-// Appends text of the run's own that is no entry: `screen` to standard
-// output, then `listing` to the listing file when it is open.
+// Appends text of the run's own that is no entry (the summary): `screen` to
+// standard output, then `listing` to the listing file when it is open. The
+// progress line is cleared first.
 void AppendText(ScanOutput& output, std::string_view screen, std::string_view listing = {});
 
 // Writes `bytes` to `file` and advances its position; marks it failed when the

@@ -34,6 +34,8 @@ struct ScanSettings {
   // "\r\n") and a comparison file (its entries carry their records).
   bool listing_file = false;
   bool comparison_file = false;
+  // The run writes JSON Lines (-json=): every entry carries its file's object.
+  bool json = false;
 };
 
 }  // namespace vorn

@@ -43,6 +43,10 @@ sort >"$work/expected" <<EOF
 ./usr/bin/vornkeep
 ./usr/bin/vornscan
 ./usr/bin/vornsift
+./usr/share/bash-completion/completions/vorndiff
+./usr/share/bash-completion/completions/vornkeep
+./usr/share/bash-completion/completions/vornscan
+./usr/share/bash-completion/completions/vornsift
 ./usr/share/doc/vorn/changelog.gz
 ./usr/share/doc/vorn/copyright
 ./usr/share/man/man1/vorndiff.1.gz

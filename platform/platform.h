@@ -21,6 +21,7 @@ struct DirectoryEntry {
   std::string name;        // as stored: no change of case
   uint64_t size = 0;       // length in bytes (regular files)
   FileDate date;           // last modification, local time
+  int64_t modified = 0;    // the same, in seconds since 1970-01-01 00:00 UTC
   bool read_only = false;  // the owner's write permission is clear
   bool directory = false;
   bool hidden = false;  // the name begins with "."
@@ -87,6 +88,10 @@ std::FILE* OpenRegularFile(const std::string& path, bool& absent);
 // The length in bytes of the file open as `stream`, by seeking to its end
 // (the stream is left there). 0 when it cannot be had.
 uint64_t StreamLength(std::FILE* stream);
+
+// The size of the regular file open as `stream`, its position left alone; 0
+// for anything else (a pipe, a device) or when it cannot be had.
+uint64_t RegularFileSize(std::FILE* stream);
 
 // What a child gets besides its arguments.
 struct ChildSettings {

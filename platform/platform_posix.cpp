@@ -47,6 +47,12 @@ uint64_t StreamLength(std::FILE* stream) {
   return end > 0 ? static_cast<uint64_t>(end) : 0;
 }
 
+uint64_t RegularFileSize(std::FILE* stream) {
+  struct stat st;
+  if (stream == nullptr || fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 bool ClearReadOnly(const std::string& path) {
   // A link has no permissions of its own; changing its target's would reach
   // outside the directory being tidied.

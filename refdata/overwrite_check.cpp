@@ -11,8 +11,11 @@
 namespace vorn {
 namespace {
 
-bool HoldsNoZeroByte(std::string_view first_bytes) {
-  return first_bytes.find('\0') == std::string_view::npos;
+// Text, and not vornscan's JSON Lines: a listing given the JSON file's name
+// by mistake must not take its place.
+bool HoldsText(std::string_view first_bytes) {
+  return first_bytes.find('\0') == std::string_view::npos &&
+         first_bytes.substr(0, 8) != R"({"path":)";
 }
 
 // A comparison head, then records in the order vornscan writes them.
@@ -30,6 +33,18 @@ bool HoldsComparisonRecords(std::string_view first_bytes) {
   return true;
 }
 
+// Objects, one a line, as vornscan writes them.
+bool HoldsJsonLines(std::string_view first_bytes) {
+  bool line_start = true;
+  for (const char c : first_bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (line_start && c != '{') return false;
+    if ((byte < 0x20 && c != '\n') || byte == 0x7F) return false;
+    line_start = c == '\n';
+  }
+  return true;
+}
+
 const char* NameOf(OutputKind kind) {
   switch (kind) {
     case OutputKind::kListing: return "listing";
@@ -37,6 +52,7 @@ const char* NameOf(OutputKind kind) {
     case OutputKind::kComparison: return "comparison";
     case OutputKind::kDifference: return "difference";
     case OutputKind::kDuplicates: return "duplicates";
+    case OutputKind::kJsonLines: return "JSON Lines";
     case OutputKind::kMissingList: return "missing list";
     case OutputKind::kFixdat: return "fixdat";
   }
@@ -78,9 +94,10 @@ bool MayOverwrite(OutputKind kind, std::string_view first_bytes, uint64_t size) 
     case OutputKind::kDifference:
     case OutputKind::kDuplicates:
     case OutputKind::kMissingList:
-    case OutputKind::kFixdat: return HoldsNoZeroByte(first_bytes);
+    case OutputKind::kFixdat: return HoldsText(first_bytes);
     case OutputKind::kDatabase: return HoldsDatabaseRecords(first_bytes, size);
     case OutputKind::kComparison: return HoldsComparisonRecords(first_bytes);
+    case OutputKind::kJsonLines: return HoldsJsonLines(first_bytes);
   }
   return true;
 }

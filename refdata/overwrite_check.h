@@ -21,6 +21,7 @@ enum class OutputKind {
   kComparison,   // a comparison data file
   kDifference,   // text: vorndiff's report
   kDuplicates,   // text: vornsift's duplicates
+  kJsonLines,    // vornscan's JSON Lines: one object a line
   kMissingList,  // text: vornscan's games not found
   kFixdat,       // text: vornscan's DAT of the games not found
 };
@@ -30,13 +31,16 @@ inline constexpr size_t kOverwriteWindow = size_t{64} << 10;
 
 // Whether a file of `size` bytes whose first bytes (up to kOverwriteWindow)
 // are `first_bytes` holds nothing that an output of `kind` never holds:
-// - text: no zero byte;
+// - text: no zero byte, and not the start of vornscan's JSON Lines
+//   ('{"path":'), which no listing line begins with;
 // - database records: a whole number of 35-byte records, and no line end
 //   (CR or LF) in a record's title, where a listing's lines have theirs;
 // - a comparison data file: a comparison head (BeginsWithComparisonHead in
 //   refdata/comparison_record.h), then records in listing order (each entry
 //   ends at or after its start, and starts at or after the entry before it
-//   ends; a trailing piece is no record).
+//   ends; a trailing piece is no record);
+// - JSON Lines: every line begins with "{", and no byte below 0x20 but the
+//   line feed, nor 0x7F, is in it (the strings escape them).
 // An empty file holds nothing.
 bool MayOverwrite(OutputKind kind, std::string_view first_bytes, uint64_t size);
 
@@ -49,7 +53,8 @@ bool HoldsDatabaseRecords(std::string_view first_bytes, uint64_t size);
 bool MayHoldDatabaseRecords(const std::string& path);
 
 // Fails with "Will not overwrite %s: it is not a NAME file\n" (NAME: listing,
-// database, comparison, difference, duplicates, missing list, fixdat) when `path` is a regular file
+// database, comparison, difference, duplicates, JSON Lines, missing list,
+// fixdat) when `path` is a regular file
 // (links followed) that MayOverwrite refuses. Ok when it does not exist, is
 // no regular file, or cannot be read.
 Status CheckOverwrite(const std::string& path, OutputKind kind);

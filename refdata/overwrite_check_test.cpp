@@ -52,6 +52,7 @@ TEST(MayOverwrite, EachKindWritesOnlyOverItsOwnKind) {
       {"empty head", test::ComparisonFile("", {}), false, false, false},
       {"head of a folder", test::ComparisonFile("lists/", {}), false, false, false},
       {"zero byte past 4 KiB", std::string(5000, 'a') + std::string(1, '\0'), false, false, false},
+      {"JSON Lines", "{\"path\":\"GAME.SMC\",\"size\":0}\n", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,6 +66,28 @@ TEST(MayOverwrite, EachKindWritesOnlyOverItsOwnKind) {
   // Only the window is looked at: a zero byte after it is not seen.
   const std::string long_text = std::string(kOverwriteWindow, 'a') + std::string(1, '\0');
   EXPECT_TRUE(MayOverwrite(OutputKind::kListing, long_text, long_text.size()));
+}
+
+TEST(MayOverwrite, JsonLinesOnlyOverObjectsOneALine) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool json;
+  } cases[] = {
+      {"empty", "", true},
+      {"objects", "{\"path\":\"A\"}\n{\"path\":\"B\"}\n", true},
+      {"objects cut at the window", "{\"path\":\"A\"}\n{\"pa", true},
+      {"listing", kListing, false},
+      {"database", kDatabase, false},
+      {"comparison file", kComparison, false},
+      {"JSON array", "[{\"path\":\"A\"}]\n", false},
+      {"an empty line", "{}\n\n{}\n", false},
+      {"CR LF line ends", "{}\r\n{}\r\n", false},
+      {"a raw control byte", "{\"title\":\"a\x1b\"}\n", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MayOverwrite(OutputKind::kJsonLines, c.bytes, c.bytes.size()), c.json) << c.what;
+  }
 }
 
 TEST(CheckOverwrite, NamesTheFileAndItsKind) {

@@ -74,7 +74,8 @@ RenderedEntry ArchiveReport(const ArchiveOutcome& outcome, const std::string& ar
 // Lists every file extracted from `archive_name` into `members_folder`, in
 // byte order of the names, then empties the folder again.
 Status ListMembers(ExaminationQueue& queue, const ScanOptions& options,
-                   const std::string& members_folder, const std::string& archive_name) {
+                   const std::string& members_folder, const std::string& archive_path,
+                   const std::string& archive_name) {
   std::vector<DirectoryEntry> members;
   ListDirectory(members_folder, true, members);
   for (const DirectoryEntry& member : members) {
@@ -85,6 +86,8 @@ Status ListMembers(ExaminationQueue& queue, const ScanOptions& options,
     file.listing_prefix = ArchiveMemberPrefix(archive_name, member.name, ListedNameLength(options));
     file.size = member.size;
     file.from_archive = true;
+    file.archive = archive_path;
+    file.member = member.name;
     queue.Examine(std::move(file));
   }
   // The members are read until their entries are done.
@@ -153,8 +156,8 @@ Status ExpandArchives(ExaminationQueue& queue, const ScanOptions& options,
     ArchiveOutcome outcome = ExtractMembers(kind, archive_path, folders.staging_, folders.files_,
                                             wanted, SpaceBudget(folders.files_));
     queue.Report(ArchiveReport(outcome, archive_path));
-    Status listed =
-        ListMembers(queue, options, folders.files_, ListedName(options, directory, archive.name));
+    Status listed = ListMembers(queue, options, folders.files_, archive_path,
+                                ListedName(options, directory, archive.name));
     if (!listed) return listed;
   }
   return Status();

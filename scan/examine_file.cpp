@@ -8,6 +8,7 @@
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
 #include "ident/rom_pieces.h"
+#include "listing/entry_json.h"
 #include "listing/listing_output.h"
 #include "listing/listing_text.h"
 #include "platform/folder.h"
@@ -17,6 +18,12 @@
 namespace vorn {
 
 namespace {
+
+// `path` from the scan directory, which begins every path of the walk.
+std::string FromScanDirectory(const ScanOptions& options, const std::string& path) {
+  const std::string& top = options.scan_directory;
+  return path.compare(0, top.size(), top) == 0 ? path.substr(top.size()) : path;
+}
 
 // A file that no decoder recognised: listed as "UNKN" unless the database
 // knows its checksum or it matched a rom of a DAT.
@@ -44,12 +51,14 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
     // A checksum of 0 or 1 is shown as none and not looked up.
     if (checksum > 1) {
       checksum_text = ChecksumText(checksum);
+      context.fields.checksum = checksum;
       if (settings.database_file) {
         LookupChecksum(settings.database_file.get(), settings.database_size, checksum, title,
                        type_code, database_counts);
       }
     }
   }
+  context.fields.database_title = title;
   // A DAT's game is shown in place of the database's, with the type of the
   // DAT's family, counted as the database counts its families.
   const std::optional<DatHit> hit = FirstDatHit(context);
@@ -62,6 +71,7 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
   for (size_t family = 0; family < database_counts.size(); ++family) {
     context.entry.family_counts[family] += database_counts[family];
   }
+  context.fields.family = type_code;
 
   if (options.ignore_unknown && type_code == "UNKN" && !hit) {
     // Under -i an unknown file is neither listed nor counted.
@@ -88,6 +98,13 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
   examination.listing_prefix = file.listing_prefix;
   examination.detected = DetectedFormat{};
   examination.last_checksum = 0xFFFFFFFF;
+  examination.relative_path =
+      FromScanDirectory(options, file.from_archive ? file.archive : file.path);
+  examination.member = file.member;
+  examination.modified = file.modified;
+  examination.size = file.size;
+  examination.fields = EntryFields{};
+  examination.entry.bytes_examined = file.size;
   examination.entry.digests.reset();  // none of an examination before
   examination.entry.dat_roms.clear();
   (file.from_archive ? examination.entry.archive_files_examined
@@ -114,6 +131,11 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
     ExamineUnknownFile(examination, options, file.size);
   }
   examination.image.Reset();
+  // A file that is listed (an unknown one under -i is not) has its object.
+  const RenderedEntry& entry = examination.entry;
+  if (examination.settings.json && entry.files_examined + entry.archive_files_examined > 0) {
+    RenderEntryJson(examination);
+  }
 }
 
 }  // namespace vorn

@@ -17,6 +17,7 @@ bool OpenFolderFile(const ScanOptions& options, const Folder& folder, DirectoryE
   // regular file since its folder was read, which has no size or date left.
   const bool measured = entry.measured && !entry.directory;
   file.size = measured ? entry.size : 0;
+  if (measured) file.modified = entry.modified;
   file.descriptor = std::move(image);
   file.listing_prefix = PlainFilePrefix(listed_name, file.size, measured ? entry.date : FileDate{},
                                         ListedNameLength(options));

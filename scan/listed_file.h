@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,7 +50,12 @@ struct FileToExamine {
   std::string listing_prefix;
   uint64_t size = 0;
   bool from_archive = false;
-  OpenedFile descriptor;  // opened by the walk; not open: opened by path
+  // For a file from an archive: the archive's path, as the walk found it,
+  // and the member's name; for the file's JSON object.
+  std::string archive;
+  std::string member;
+  std::optional<int64_t> modified;  // the last change, when measured (DirectoryEntry)
+  OpenedFile descriptor;            // opened by the walk; not open: opened by path
   // Set for a file the walk listed but neither opened nor measured: it is
   // opened in `folder` (held open until then) and measured by the examining
   // thread (OpenListedFile); `listed_name` goes into its listing prefix.

@@ -37,9 +37,10 @@ Status Scan(ScanOptions& options, std::vector<NamedArgument> names, const ScanSe
   }
   NameMatches matches(std::move(names));
   {
+    output.progress.line.TurnOn(!options.quiet);
     ExaminationQueue queue(settings, options, output,
                            options.threads > 0 ? options.threads : DefaultThreadCount());
-    Status walked = WalkScanDirectory(queue, options, scratch, matches);
+    Status walked = WalkScanDirectory(queue, options, scratch, matches, &output.progress.folder);
     queue.AppendQueued();
     if (!walked) return walked;
   }
@@ -55,9 +56,12 @@ Status Scan(ScanOptions& options, std::vector<NamedArgument> names, const ScanSe
 // The files are closed on every way out; they replace their targets only
 // when the run ends well or is complete, and a listing or comparison file
 // that did not get all its bytes turns a successful run into a failed one.
-Status RunScan(const std::vector<std::string>& arguments) {
+// `json_on_standard_output` tells that standard output is for the JSON
+// objects alone (-json=-), so that the failure goes to standard error.
+Status RunScan(const std::vector<std::string>& arguments, bool& json_on_standard_output) {
   ParsedOptions parsed =
       ParseOptionList(AssembleOptionList(EnvironmentEntries(), arguments), DefaultTempDirectory());
+  json_on_standard_output = parsed.json_to_standard_output;
   if (parsed.end && parsed.end->before_files) return parsed.end->refusal;
   if (Status checked = CheckOutputFiles(parsed); !checked) return checked;
 
@@ -89,8 +93,10 @@ int main(int argc, char** argv) {
   int exit_status = 1;
   try {
     // Every failure of the run rises to here and is printed once.
-    const vorn::Status status = vorn::RunScan(arguments);
-    std::fwrite(status.message().data(), 1, status.message().size(), stdout);
+    bool json_on_standard_output = false;
+    const vorn::Status status = vorn::RunScan(arguments, json_on_standard_output);
+    std::fwrite(status.message().data(), 1, status.message().size(),
+                json_on_standard_output ? stderr : stdout);
     exit_status = status.ok() ? 0 : 1;
   } catch (const std::bad_alloc&) {
     std::fputs("out of memory\n", stdout);

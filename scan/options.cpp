@@ -45,6 +45,8 @@ enum class Action {
   kVersion,
   kFullNames,
   kThreads,
+  kJsonFile,
+  kQuiet,
   kDatFile,
   kStrict,
   kMissingFile,
@@ -92,6 +94,8 @@ constexpr OptionRow kOptionRows[] = {
     {"--version", false, Action::kVersion},
     {"-fullnames", false, Action::kFullNames},
     {"-threads=", true, Action::kThreads, "N"},
+    {"-json=", true, Action::kJsonFile, "NAME"},
+    {"-quiet", false, Action::kQuiet},
     {"-dat=", true, Action::kDatFile, "NAME"},
     {"-strict", false, Action::kStrict},
     {"-missing=", true, Action::kMissingFile, "NAME"},
@@ -210,6 +214,7 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
   options.temp_directory = temp_directory;
   bool listing_named = false;
   bool database_named = false;
+  bool json_named = false;
   bool missing_named = false;
   bool fixdat_named = false;
   for (const std::string& item : option_list) {
@@ -272,6 +277,18 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
       case Action::kChecksum: parsed.want_checksum = true; break;
       case Action::kNoSummary: options.print_summary = false; break;
       case Action::kFullNames: options.full_names = true; break;
+      case Action::kQuiet: options.quiet = true; break;
+      case Action::kJsonFile:
+        // Only the first -json= of the whole list counts; "-" is standard output.
+        if (!json_named) {
+          json_named = true;
+          if (value == "-") {
+            parsed.json_to_standard_output = true;
+          } else {
+            parsed.files.push_back({OptionFile::kJson, value});
+          }
+        }
+        break;
       case Action::kThreads:
         if (!ParseThreadCount(value, options.threads)) {
           static_assert(kMaximumThreads == 16, "the message names the limit");
@@ -330,6 +347,7 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
   for (const OptionFile& file : parsed.files) {
     switch (file.kind) {
       case OptionFile::kListing:
+      case OptionFile::kJson:
       case OptionFile::kMissing:
       case OptionFile::kFixdat: outputs.push_back(file.name); break;
       case OptionFile::kDatabase:
@@ -367,6 +385,7 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
       case OptionFile::kDatabase:
       case OptionFile::kDat: continue;
       case OptionFile::kListing: kind = OutputKind::kListing; break;
+      case OptionFile::kJson: kind = OutputKind::kJsonLines; break;
       case OptionFile::kComparison: kind = OutputKind::kComparison; break;
       case OptionFile::kMissing: kind = OutputKind::kMissingList; break;
       case OptionFile::kFixdat: kind = OutputKind::kFixdat; break;
@@ -391,6 +410,7 @@ Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput
       case OptionFile::kListing: opened = OpenListingFile(output, file.name); break;
       case OptionFile::kDatabase: opened = OpenDatabaseFile(settings, file.name); break;
       case OptionFile::kComparison: opened = OpenComparisonFile(output, file.name); break;
+      case OptionFile::kJson: opened = OpenJsonFile(output, file.name); break;
       case OptionFile::kDat: opened = LoadDats(dats, file.name); break;
       case OptionFile::kMissing: opened = OpenMissingFile(output, file.name); break;
       case OptionFile::kFixdat: opened = OpenFixdatFile(output, file.name); break;
@@ -420,6 +440,14 @@ Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutpu
   if (options.scan_directory.empty()) options.scan_directory = "./";
   settings.listing_file = output.listing_file.open();
   settings.comparison_file = output.comparison_file.open();
+  settings.json = output.json_file.open() || parsed.json_to_standard_output;
+  // A JSON object carries the CRC-32 that DAT files list whenever it carries
+  // the checksum: both are taken in the one pass over the image.
+  if (settings.json && settings.want_checksum) settings.digests.crc32 = true;
+  if (parsed.json_to_standard_output) {
+    output.json_on_standard_output = true;
+    options.print_summary = false;
+  }
   return Status();
 }
 

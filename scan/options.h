@@ -38,7 +38,7 @@ struct RunEnd {
 
 // A file an option names, to be opened in the order the options came.
 struct OptionFile {
-  enum Kind { kListing, kDatabase, kComparison, kDat, kMissing, kFixdat };
+  enum Kind { kListing, kDatabase, kComparison, kJson, kDat, kMissing, kFixdat };
   Kind kind;
   std::string name;
 };
@@ -50,9 +50,12 @@ struct ParsedOptions {
   bool two_line = false;       // -l, -compfile=
   bool want_checksum = false;  // -f, -db=, -compfile=, -dat=
   bool strict = false;         // -strict
-  // The first -out=, the first -db=, every -compfile=, every -dat=, the
-  // first -missing= and the first -fixdat=, in list order.
+  // The first -out=, the first -db=, every -compfile=, the first -json= that
+  // names a file, every -dat=, the first -missing= and the first -fixdat=, in
+  // list order.
   std::vector<OptionFile> files;
+  // The first -json= is -json=-: the objects go to standard output.
+  bool json_to_standard_output = false;
   // The bare arguments that name files without wildcards.
   std::vector<NamedArgument> names;
   std::optional<RunEnd> end;
@@ -80,14 +83,15 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
 // Before any file is created: -missing= or -fixdat= in a list read to its
 // end without a -dat= fails with "The -missing= and -fixdat= options need a
 // -dat= file\n". Then the files the list would create (the first -out=,
-// every -compfile=, -missing=, -fixdat=) against those it would read (the
-// first -db=, every -dat=) and against each other (the same file by device
-// and inode, links followed), against what they hold
+// every -compfile=, -json=, -missing=, -fixdat=) against those it would read
+// (the first -db=, every -dat=) and against each other (the same file by
+// device and inode, links followed), against what they hold
 // (refdata/overwrite_check.h), and against the scratch directory, which a
 // scan with archives empties. Fails with "Output file %s is also an input
 // file\n", "Output file %s is also another output file\n", "Will not
-// overwrite %s: it is not a listing file\n" (or a comparison, missing list,
-// fixdat file), or "Output file %s is inside the temp folder\n".
+// overwrite %s: it is not a listing file\n" (or a comparison, JSON Lines,
+// missing list, fixdat file), or "Output file %s is inside the temp
+// folder\n".
 Status CheckOutputFiles(const ParsedOptions& parsed);
 
 // Opens parsed.files in their order into `settings` and `output` (every DAT
@@ -101,7 +105,8 @@ Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput
 // The checks and defaults after the list: a comparison file needs a listing
 // file (else every file is closed and the run fails); the comparison file's
 // head; the default pattern "*.*" and directory "./"; which files the entries
-// are rendered for.
+// are rendered for; with -json=-, standard output for the objects alone (and
+// no summary).
 Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output);
 
 // What the name column shows of a file `name` found in `directory` (a folder

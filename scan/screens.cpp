@@ -56,6 +56,8 @@ constexpr const char* kUsagePage2[] = {
     "              comparing lists with VORNDIFF\n",
     "-fullnames :  Show whole file names with their path in the directory\n",
     " -threads  :  Number of threads examining files (default: processors, max 16)\n",
+    "    -json  :  Write a JSON object per file to a file (-json=- : to the screen)\n",
+    "   -quiet  :  No progress line on the terminal\n",
     "     -dat  :  Identify files by a DAT file (may be given several times)\n",
     "  -strict  :  Match DAT files by SHA-1 or MD5 as well as by CRC-32\n",
     " -missing  :  Write the names of the DAT games not found to a file\n",

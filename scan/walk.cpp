@@ -37,7 +37,8 @@ using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
 }  // namespace
 
 Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
-                         const ScratchFolders& scratch, NameMatches& matches) {
+                         const ScratchFolders& scratch, NameMatches& matches,
+                         WalkedFolder* walked_folder) {
   // Breadth first: subdirectories join the back of the directory queue. Each directory
   // is walked once, however many links lead to it, so the walk cannot loop.
   std::deque<std::string> directories{options.scan_directory};
@@ -48,6 +49,7 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
   while (!directories.empty()) {
     const std::string directory = std::move(directories.front());
     directories.pop_front();
+    if (walked_folder != nullptr) walked_folder->Set(directory);
 
     // The folder stays open while its files are examined: each is opened
     // relative to it, however deep the folder lies.

@@ -3,6 +3,7 @@
 // option list set.
 #pragma once
 
+#include "listing/scan_progress.h"
 #include "platform/status.h"
 #include "scan/archive_expansion.h"
 #include "scan/examination_queue.h"
@@ -18,8 +19,9 @@ namespace vorn {
 // subfolder the walk goes on, for the scan directory itself that line is the
 // failure that ends the run. A stop signal ends the walk between files.
 // Every file and member that the include patterns select is noted in
-// `matches`.
+// `matches`; the folder it walks, in `folder` for the progress line.
 Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
-                         const ScratchFolders& scratch, NameMatches& matches);
+                         const ScratchFolders& scratch, NameMatches& matches,
+                         WalkedFolder* folder = nullptr);
 
 }  // namespace vorn

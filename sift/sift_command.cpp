@@ -10,7 +10,9 @@
 #include "platform/file_identity.h"
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
+#include "platform/platform.h"
 #include "platform/replaced_output.h"
+#include "refdata/input_progress.h"
 #include "refdata/named_message.h"
 #include "refdata/overwrite_check.h"
 #include "refdata/text_clean.h"
@@ -36,7 +38,8 @@ constexpr std::string_view kSiftUsage =
     "    infile : Specify the name of the input file\n"
     "   infile2 : Specify the second input file to join to the first\n"
     "   outfile : Specify the name of the output file (if none, output to screen)\n"
-    "        -2 : Sort files by the game name on the second line of 2-line outputs\n";
+    "        -2 : Sort files by the game name on the second line of 2-line outputs\n"
+    "    -quiet : No progress line on the terminal while a large input is read\n";
 
 // What the arguments ask for: the names and switches of the whole command
 // line, and the screen (if any) that ends the run where its option stands.
@@ -45,6 +48,7 @@ struct SiftCommand {
 
   bool by_second_line = false;
   bool join = false;
+  bool quiet = false;  // -quiet: no progress line
   std::string input_name;
   std::string second_name;
   std::string output_name;                    // empty: the screen
@@ -73,6 +77,8 @@ SiftCommand ParseArguments(const std::vector<std::string>& arguments, Status& re
       command.by_second_line = true;
     } else if (EqualsIgnoringCase(argument, "-join")) {
       command.join = true;
+    } else if (EqualsIgnoringCase(argument, "-quiet")) {
+      command.quiet = true;
     } else if (StartsWithIgnoringCase(argument, "-dups=")) {
       if (command.screen == SiftCommand::Screen::kNone) {
         command.duplicates_names.push_back(argument.substr(6));
@@ -258,11 +264,22 @@ Status Finish(const Status& done, ListingOutput& output, ListingOutput* duplicat
   return Commit(files, command);
 }
 
+// The progress line while `bytes` of input are read: the listing goes to a
+// file, or to standard output after the reading.
+InputProgressLine ProgressLine(const SiftCommand& command, uint64_t bytes) {
+  return InputProgressLine("vornsift", "entries", bytes, !command.quiet,
+                           !command.output_name.empty());
+}
+
 Status Join(const SiftCommand& command, SiftFiles& files) {
   ListingInput first = InputFrom(command.input_name, files.input.get());
   ListingInput second = InputFrom(command.second_name, files.second.get());
   ListingOutput output = OutputTo(files.output.get());
+  InputProgressLine progress = ProgressLine(
+      command, RegularFileSize(files.input.get()) + RegularFileSize(files.second.get()));
+  first.progress = second.progress = progress.progress();
   const Status joined = JoinListings(first, second, output, command.by_second_line);
+  progress.Stop();
   return Finish(joined, output, nullptr, command, files);
 }
 
@@ -273,8 +290,11 @@ Status Sort(const SiftCommand& command, SiftFiles& files) {
   ListingOutput duplicates;
   duplicates.file = files.duplicates_file();
   ListingOutput* duplicates_output = duplicates.file != nullptr ? &duplicates : nullptr;
+  InputProgressLine progress = ProgressLine(command, RegularFileSize(files.input.get()));
+  input.listing.progress = progress.progress();
   const Status sorted =
       SortListing(input.listing, output, duplicates_output, command.by_second_line);
+  progress.Stop();
   return Finish(sorted, output, duplicates_output, command, files);
 }
 

@@ -62,8 +62,10 @@ void ReserveEntries(SortEntryPart& part, uint64_t bytes) {
 
 Result<std::vector<std::vector<SortEntry>>> ReadSortEntryParts(ListingInput& input,
                                                                bool by_second_line, int threads) {
-  const ListingEntryFields wanted = {
-      .file_name = true, .file_name_kept = kStoredKeyLength, .third_field = by_second_line};
+  const ListingEntryFields wanted = {.file_name = true,
+                                     .file_name_kept = kStoredKeyLength,
+                                     .third_field = by_second_line,
+                                     .progress = input.progress};
   auto take = [by_second_line](SortEntryPart& part, EntryRead read, const ListingEntry& entry) {
     return TakeSortEntry(part, read, entry, by_second_line);
   };

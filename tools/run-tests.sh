@@ -16,6 +16,8 @@ packages+=(dpkg-dev lintian)
 packages+=(sdcc)
 # clang-format checks that the code follows .clang-format.
 packages+=(clang-format)
+# jq reads the JSON Lines in a test; python3's json module checks the JSON strings.
+packages+=(jq python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
