@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -54,6 +55,10 @@ constexpr size_t kUnopenedBatchFiles = 64;
 // Files handed over unopened ahead of the listing per thread: two of their
 // largest batches.
 constexpr size_t kUnopenedAheadPerThread = 2 * kUnopenedBatchFiles;
+
+// The address space kept from the workers' stacks for the run's own memory:
+// as much as one stack takes.
+constexpr size_t kRoomKeptFromThreads = size_t{8} << 20;
 
 // Descriptors the queued batches may hold with `threads` workers: at most
 // kFilesAheadPerThread per thread, and within the process's limit, so that a
@@ -307,6 +312,15 @@ ExaminationQueue::ExaminationQueue(const ScanSettings& settings, const ScanOptio
   if (threads <= 1) return;
   State& queue = *state_;
   queue.workers.reserve(static_cast<size_t>(threads));
+  // Room for the run's own memory, held while the threads are made: when
+  // their stacks would fill all the address space the process may have, the
+  // threads that do not fit are done without, and the run keeps this much.
+  // (A call of the allocation function, which the compiler keeps, unlike an
+  // unused new-expression.)
+  struct FreeRoom {
+    void operator()(void* room) const { ::operator delete(room); }
+  };
+  std::unique_ptr<void, FreeRoom> room(::operator new(kRoomKeptFromThreads, std::nothrow));
   for (int i = 0; i < threads; ++i) {
     try {
       queue.workers.push_back(start_thread([&queue] { WorkOnFiles(queue); }));
@@ -316,6 +330,7 @@ ExaminationQueue::ExaminationQueue(const ScanSettings& settings, const ScanOptio
       break;
     }
   }
+  room.reset();
   // The queue holds files ahead for the workers made (which never read these).
   if (queue.workers.empty()) return;
   queue.descriptors_ahead = DescriptorsAhead(queue.workers.size());
