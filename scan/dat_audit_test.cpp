@@ -161,6 +161,13 @@ TEST(DatAudit, ArchiveMembersGiveTheHaveCountsAndTheMissingGames) {
   EXPECT_EQ(Title(Entry(plain.output, "loremipsum.z")), Padded("Lorem Ipsum"));
   // -ns leaves the Have lines out with the rest of the summary.
   EXPECT_EQ(plain.output.find("Have "), std::string::npos);
+  // A file's JSON object names the game and its DAT.
+  const RunResult json =
+      Scan({"-json=-", "-zip", "-dat=" + kDats + "one.dat", kRealData + "/archives/zip"});
+  EXPECT_NE(json.output.find("\"member\":\"fizzbuzz.nes\",\"size\":9,\"family\":\"UNKN\","),
+            std::string::npos)
+      << json.output;
+  EXPECT_NE(json.output.find("\"dat_game\":\"Fizzbuzz\",\"dat\":\"One\""), std::string::npos);
 }
 
 // Images of every decoded family and layout (Nintendo 64 in all three byte
