@@ -1,5 +1,6 @@
-// ZIP, LHA/LZH and RAR archives read in process through libarchive, in one
-// pass from the start of the archive to its end (archive_members.h).
+// ZIP, LHA/LZH, RAR and 7z archives read in process through libarchive, in
+// one pass from the start of the archive to its end (a solid 7z block is
+// decompressed once, its members in turn) (archive_members.h).
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -11,9 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/archive_members.h"
 #include "platform/long_path_posix.h"
+#include "platform/memory_file.h"
 #include "platform/owned_file.h"
 #include "platform/stop_signal.h"
 
@@ -32,6 +35,7 @@ void EnableFormats(archive* reader, ArchiveKind kind) {
       archive_read_support_format_rar(reader);
       archive_read_support_format_rar5(reader);
       break;
+    case kSevenZip: archive_read_support_format_7zip(reader); break;
     default: break;
   }
 }
@@ -245,26 +249,50 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
       outcome.failed_members.push_back(name);
       continue;
     }
-    if (archive_entry_size_is_set(entry) &&
-        static_cast<uint64_t>(archive_entry_size(entry)) > folders.budget) {
-      outcome.failed_members.push_back(name);
-      continue;
-    }
-    OwnedDescriptor staged(openat(folders.staging.get(), kStagedName,
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!staged) {
-      outcome.failed_members.push_back(name);
-      continue;
-    }
     uint64_t length = 0;
     StoredRarCheck check = CheckForStoredRar(reader.get(), archive_fd.get());
-    Copy copy = CopyMember(reader.get(), entry, staged.get(), folders.budget, length, check);
-    const bool closed = staged.Close();
-    if (copy == Copy::kComplete && closed && LandMember(folders, kStagedName, name)) {
-      folders.budget -= length;
-      continue;
+    Copy copy = Copy::kIncomplete;
+    // Into memory, when the caller has room for it there.
+    MemoryReservation memory;
+    if (folders.sink != nullptr) {
+      memory = folders.sink->reserve(name, archive_entry_size_is_set(entry)
+                                               ? static_cast<uint64_t>(archive_entry_size(entry))
+                                               : kUnknownSize);
     }
-    unlinkat(folders.staging.get(), kStagedName, 0);
+    OwnedDescriptor in_memory = memory ? CreateMemoryFile() : OwnedDescriptor();
+    if (in_memory) {
+      copy = CopyMember(reader.get(), entry, in_memory.get(), memory.bytes(), length, check);
+      if (copy == Copy::kComplete) {
+        ExtractedMember member;
+        member.name = std::move(name);
+        member.size = length;
+        member.file = std::move(in_memory);
+        member.memory = std::move(memory);
+        folders.sink->take(std::move(member));
+        continue;
+      }
+    } else {
+      memory.Reset();
+      if (archive_entry_size_is_set(entry) &&
+          static_cast<uint64_t>(archive_entry_size(entry)) > folders.budget) {
+        outcome.failed_members.push_back(name);
+        continue;
+      }
+      OwnedDescriptor staged(openat(folders.staging.get(), kStagedName,
+                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (!staged) {
+        outcome.failed_members.push_back(name);
+        continue;
+      }
+      copy = CopyMember(reader.get(), entry, staged.get(), folders.budget, length, check);
+      const bool closed = staged.Close();
+      if (copy == Copy::kComplete && closed && LandMember(folders, kStagedName, name)) {
+        folders.budget -= length;
+        HandOverLanded(folders, name, length);
+        continue;
+      }
+      unlinkat(folders.staging.get(), kStagedName, 0);
+    }
     if (copy == Copy::kStopped) {
       outcome.status = ArchiveStatus::kStopped;
       break;

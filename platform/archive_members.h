@@ -12,12 +12,13 @@
 
 namespace vorn {
 
-// The two open folders of one archive's extraction and what is left of its
-// space budget.
+// The two open folders of one archive's extraction, what is left of its
+// space budget, and where the caller takes the members (none: they only land).
 struct MemberFolders {
   OwnedDescriptor staging;
   OwnedDescriptor destination;
   uint64_t budget = 0;
+  const MemberSink* sink = nullptr;
 };
 
 // The member's name after its last "/"; empty when that is no usable name
@@ -28,6 +29,10 @@ std::string MemberBaseName(std::string_view path);
 // destination under `name`, readable and writable by its owner. False when
 // that failed (the staged file is then removed).
 bool LandMember(const MemberFolders& folders, const char* staged_name, const std::string& name);
+
+// Hands the member landed under `name` (of `size` bytes) to the sink, when
+// there is one, open for reading.
+void HandOverLanded(const MemberFolders& folders, const std::string& name, uint64_t size);
 
 ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive_path,
                                     MemberFolders& folders,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/archive_members.h"
 #include "platform/extractor.h"
@@ -34,11 +35,21 @@ bool LandMember(const MemberFolders& folders, const char* staged_name, const std
   return true;
 }
 
+void HandOverLanded(const MemberFolders& folders, const std::string& name, uint64_t size) {
+  if (folders.sink == nullptr) return;
+  ExtractedMember member;
+  member.name = name;
+  member.size = size;
+  member.file = OwnedDescriptor(
+      openat(folders.destination.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  folders.sink->take(std::move(member));
+}
+
 ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
                               const std::string& staging_directory,
                               const std::string& destination_directory,
                               const std::function<bool(const std::string&)>& wanted,
-                              uint64_t space_budget) {
+                              uint64_t space_budget, const MemberSink* sink) {
   ArchiveOutcome outcome;
   RemoveTree(staging_directory);
   if (!MakeDirectory(staging_directory, 0700)) {
@@ -48,6 +59,7 @@ ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
   {
     MemberFolders folders;
     folders.budget = space_budget;
+    folders.sink = sink;
     folders.staging = OwnedDescriptor(
         open(staging_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     folders.destination = OwnedDescriptor(

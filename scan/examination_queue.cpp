@@ -15,6 +15,7 @@
 #include "platform/descriptor_limit.h"
 #include "platform/processor_count.h"
 #include "platform/stop_signal.h"
+#include "scan/archive_unit.h"
 #include "scan/examine_file.h"
 
 namespace vorn {
@@ -22,11 +23,12 @@ namespace vorn {
 namespace {
 
 // A unit of work handed over, and the entries it yields, in order: a batch of
-// files that a worker examines (the entries once it rendered them), or a
-// report of the walk's own, done as it is queued. Small files go in batches:
-// a file of a few KiB takes a few microseconds to examine, less than handing
-// it to another thread costs, so a worker takes several at once and the
-// threads meet once per batch, not once per file.
+// files that a worker examines (the entries once it rendered them), a report
+// of the walk's own, done as it is queued, or an archive that a worker reads
+// (its report, then its members' entries, once every member is examined). Small files go in
+// batches: a file of a few KiB takes a few microseconds to examine, less than handing it to another
+// thread costs, so a worker takes several at once and the threads meet once per batch, not once per
+// file.
 struct QueuedUnit {
   std::vector<FileToExamine> files;
   // Descriptors the batch holds while queued: one per file handed over open
@@ -39,8 +41,19 @@ struct QueuedUnit {
   // it, as the walk's own thread would have thrown it there.
   std::exception_ptr failure;
   bool report = false;  // the walk's own report: done as queued, never taken by a worker
+  std::unique_ptr<ArchiveWork> archive;
+  // Entries at the start that are the walk's reports (a report's, an
+  // archive's own): appended also after a stop signal.
+  size_t reports = 0;
+  Status status;        // a failure of the run after the entries
   bool sealed = false;  // no file is added any more: a worker may take it
   bool done = false;
+};
+
+// A member of an archive that its reader handed to a free worker.
+struct MemberTask {
+  QueuedUnit* unit;
+  ArchiveMember* member;
 };
 
 // A batch holds at most this many files, and only files up to this size; a
@@ -86,6 +99,10 @@ struct ExaminationQueue::State {
   std::condition_variable batch_done;     // the oldest batch may be done
   std::deque<std::unique_ptr<QueuedUnit>> batches;
   size_t next_to_take = 0;
+  // Members handed over by the workers reading archives, taken before any
+  // batch; and the workers waiting for work, which they may be handed to.
+  std::deque<MemberTask> member_tasks;
+  size_t idle = 0;
   // In every batch not yet appended: the descriptors held, and the files
   // handed over unopened (which hold none until a worker opens them).
   size_t descriptors_queued = 0;
@@ -108,6 +125,7 @@ struct ExaminationQueue::State {
   // The writer's own (the walk's thread).
   ScanOutput& output;
   bool stopped = false;  // a stop signal came: no more entry is appended
+  Status status;         // a failure of the run came: nothing more is appended
   // Files handed over unopened, gathered into the next batch without taking
   // the mutex for each; queued before any other file is handed over.
   std::vector<FileToExamine> gathered;
@@ -166,25 +184,102 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
   queue.small_unopened.fetch_add(small_unopened, std::memory_order_relaxed);
 }
 
-// A worker: takes the oldest batch not yet taken, once it is sealed, and
-// renders its entries, until the queue ends.
+// Marks `unit` done, for the writer. REQUIRES: the queue's mutex is not held.
+void MarkDone(State& queue, QueuedUnit& unit) {
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  unit.done = true;
+  queue.batch_done.notify_all();
+}
+
+// Takes the entries of the archive of `unit`, its work complete.
+void FinishArchiveUnit(QueuedUnit& unit) {
+  ArchiveEntries finished = FinishArchive(*unit.archive);
+  unit.entries = std::move(finished.entries);
+  unit.failure = finished.failure;
+  unit.status = std::move(finished.status);
+}
+
+// Reads the archive of `unit` on a worker, handing its members to the
+// workers that wait for work.
+void ReadArchiveUnit(State& queue, QueuedUnit& unit) {
+  const MemberHandOver hand_over = [&queue, &unit](ArchiveMember& member) {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    if (queue.idle <= queue.member_tasks.size()) return false;
+    queue.member_tasks.push_back(MemberTask{&unit, &member});
+    queue.batch_waiting.notify_one();
+    return true;
+  };
+  if (ReadArchive(*unit.archive, hand_over)) {
+    FinishArchiveUnit(unit);
+    MarkDone(queue, unit);
+  }
+}
+
+// A worker: takes a member handed over, else the oldest unit not yet taken,
+// once it is sealed, and renders its entries, until the queue ends.
 void WorkOnFiles(State& queue) {
   std::unique_lock<std::mutex> lock(queue.mutex);
   for (;;) {
+    ++queue.idle;
     queue.batch_waiting.wait(lock, [&] {
-      return queue.ending || (queue.next_to_take < queue.batches.size() &&
-                              queue.batches[queue.next_to_take]->sealed);
+      return queue.ending || !queue.member_tasks.empty() ||
+             (queue.next_to_take < queue.batches.size() &&
+              queue.batches[queue.next_to_take]->sealed);
     });
+    --queue.idle;
+    if (!queue.member_tasks.empty()) {
+      const MemberTask task = queue.member_tasks.front();
+      queue.member_tasks.pop_front();
+      lock.unlock();
+      if (ExamineHandedMember(*task.unit->archive, *task.member)) {
+        FinishArchiveUnit(*task.unit);
+        MarkDone(queue, *task.unit);
+      }
+      lock.lock();
+      continue;
+    }
     if (queue.next_to_take >= queue.batches.size() || !queue.batches[queue.next_to_take]->sealed) {
       return;  // ending, nothing left
     }
     QueuedUnit& batch = *queue.batches[queue.next_to_take++];
     if (batch.report) continue;  // done already
     lock.unlock();
+    if (batch.archive) {
+      ReadArchiveUnit(queue, batch);
+      lock.lock();
+      continue;
+    }
     ExamineBatch(queue, batch);
     lock.lock();
     batch.done = true;
     queue.batch_done.notify_all();
+  }
+}
+
+// Appends the entries of `unit`, done, to the run's output. Called by the
+// writer only, without the queue's mutex.
+void AppendUnit(State& queue, QueuedUnit& unit) {
+  // After a failure of the run nothing more comes out, as the walk on one
+  // thread ends there.
+  if (!queue.status.ok()) return;
+  for (size_t i = 0; i < unit.entries.size(); ++i) {
+    // A stop signal ends the listing before this file, as one thread ends it
+    // before the next file; the walk's reports still come out, as it makes
+    // them after the stop too.
+    if (!queue.stopped && StopRequested()) queue.stopped = true;
+    if (queue.stopped && i >= unit.reports) break;
+    AppendEntry(queue.output, unit.entries[i]);
+  }
+  if (!queue.stopped && StopRequested()) queue.stopped = true;
+  // A file that could not be examined ends the listing before it, and the
+  // run, as on one thread; unless the listing ended before it.
+  if (unit.failure && !queue.stopped) {
+    queue.stopped = true;
+    std::rethrow_exception(unit.failure);
+  }
+  if (!unit.status.ok()) {
+    queue.stopped = true;
+    queue.status = std::move(unit.status);
   }
 }
 
@@ -200,21 +295,7 @@ void AppendOldest(State& queue, std::unique_lock<std::mutex>& lock) {
   queue.descriptors_queued -= oldest->descriptors;
   queue.unopened_queued -= oldest->unopened;
   lock.unlock();
-  for (RenderedEntry& entry : oldest->entries) {
-    // A stop signal ends the listing before this file, as one thread ends it
-    // before the next file; the walk's reports still come out, as it makes
-    // them after the stop too.
-    if (!queue.stopped && StopRequested()) queue.stopped = true;
-    if (queue.stopped && !oldest->report) break;
-    AppendEntry(queue.output, entry);
-  }
-  if (!queue.stopped && StopRequested()) queue.stopped = true;
-  // A file that could not be examined ends the listing before it, and the
-  // run, as on one thread; unless the listing ended before it.
-  if (oldest->failure && !queue.stopped) {
-    queue.stopped = true;
-    std::rethrow_exception(oldest->failure);
-  }
+  AppendUnit(queue, *oldest);
   oldest.reset();
   lock.lock();
 }
@@ -373,19 +454,41 @@ bool ExaminationQueue::ExamineUnopened(const std::shared_ptr<const Folder>& fold
   return true;
 }
 
+void ExaminationQueue::ExamineArchive(ArchiveToExamine archive) {
+  State& queue = *state_;
+  std::unique_ptr<QueuedUnit> unit = std::make_unique<QueuedUnit>();
+  unit->archive = std::make_unique<ArchiveWork>(std::move(archive), queue.settings, queue.options,
+                                                queue.abandoned);
+  unit->reports = 1;
+  unit->descriptors = kArchiveDescriptors;
+  if (queue.workers.empty()) {
+    // Read here, each member examined as it comes.
+    if (ReadArchive(*unit->archive, [](ArchiveMember&) { return false; })) {
+      FinishArchiveUnit(*unit);
+    }
+    AppendUnit(queue, *unit);
+    return;
+  }
+  QueueGathered(queue);
+  QueueSealed(queue, std::move(unit));
+}
+
 void ExaminationQueue::Report(RenderedEntry report) {
   State& queue = *state_;
   if (queue.workers.empty()) {
-    AppendEntry(queue.output, report);
+    if (queue.status.ok()) AppendEntry(queue.output, report);
     return;
   }
   QueueGathered(queue);
   std::unique_ptr<QueuedUnit> batch = std::make_unique<QueuedUnit>();
   batch->entries.push_back(std::move(report));
   batch->report = true;
+  batch->reports = 1;
   batch->done = true;
   QueueSealed(queue, std::move(batch));
 }
+
+const Status& ExaminationQueue::status() const { return state_->status; }
 
 void ExaminationQueue::AppendQueued() {
   State& queue = *state_;

@@ -35,6 +35,7 @@ Status Scan(ScanOptions& options, const ScanSettings& settings, ScanOutput& outp
     Status walked = WalkScanDirectory(queue, options, scratch);
     queue.AppendQueued();
     if (!walked) return walked;
+    if (!queue.status().ok()) return queue.status();
   }
   if (options.print_summary) PrintSummary(output);
   return Status();
