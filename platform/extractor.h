@@ -79,6 +79,13 @@ ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
                               const std::function<bool(const std::string&)>& wanted,
                               uint64_t space_budget, const MemberSink* sink = nullptr);
 
+// Settles, once and before several threads read archives, what the readers
+// take from the host as they go: the local time zone, which a reader looks up
+// as it converts each member's date. With TZ unset the C library reads the
+// zone's file again at every conversion; TZ names that same file, so that it
+// is read once. Call before any thread is started.
+void PrepareArchiveReaders();
+
 // The bytes this user may still write in the file system that holds
 // `directory`; UINT64_MAX when that cannot be had.
 uint64_t FreeSpace(const std::string& directory);

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/archive_members.h"
@@ -74,6 +76,13 @@ ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
   }
   RemoveTree(staging_directory);
   return outcome;
+}
+
+void PrepareArchiveReaders() {
+  // The zone the C library takes when TZ is unset (a leading ":" names a
+  // file of zone rules).
+  setenv("TZ", ":/etc/localtime", 0);
+  tzset();
 }
 
 uint64_t FreeSpace(const std::string& directory) {

@@ -93,6 +93,7 @@ Status PrepareScratchDirectory(ScanOptions& options, ScratchFolders& folders) {
   options.temp_directory = scratch;
 
   if (!CreateRunFolder(scratch, folders.run_)) return no_access;
+  PrepareArchiveReaders();
   // The first slot's folder is made at once: a run folder that takes no
   // folder ends the run here.
   size_t slot = 0;
