@@ -176,22 +176,25 @@ Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, 
 // The reader converts member names into the thread's character set; in the
 // C locale a name stored as UTF-8 (as archives say of non-ASCII names) would
 // be lost. For the archive's reading the thread uses UTF-8: such names come
-// as they are stored, names of unknown encoding keep their bytes.
+// as they are stored, names of unknown encoding keep their bytes. The locale
+// is made once, for every thread that reads archives, and kept.
+locale_t Utf8Locale() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return utf8;
+}
+
 class Utf8Names {
  public:
-  Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
-    if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(utf8_);
+  Utf8Names() {
+    if (Utf8Locale() != static_cast<locale_t>(nullptr)) previous_ = uselocale(Utf8Locale());
   }
   ~Utf8Names() {
-    if (utf8_ == static_cast<locale_t>(nullptr)) return;
-    uselocale(previous_);
-    freelocale(utf8_);
+    if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
   }
   Utf8Names(const Utf8Names&) = delete;
   Utf8Names& operator=(const Utf8Names&) = delete;
 
  private:
-  locale_t utf8_;
   locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 

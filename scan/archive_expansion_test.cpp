@@ -33,30 +33,10 @@ using test::WriteFile;
 
 // ---- running the scanner ---------------------------------------------------
 
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-// Debian's 7-Zip: 7zz (package 7zip), or 7z; empty when neither is installed.
-std::string SevenZip() {
-  std::string program = FindProgram("7zz");
-  return program.empty() ? FindProgram("7z") : program;
-}
-
 // Runs a real archiver in `directory`; the test cannot go on without it.
 void Archive(const std::string& tool, const std::vector<std::string>& arguments,
              const std::string& directory) {
-  std::string program = tool.find('/') != std::string::npos ? tool : FindProgram(tool);
+  std::string program = tool.find('/') != std::string::npos ? tool : test::FindProgram(tool);
   ASSERT_FALSE(program.empty()) << tool << " is not installed";
   RunResult result = test::RunProgram(program, arguments, directory);
   ASSERT_EQ(result.status, 0) << tool << ": " << result.output << result.errors;
@@ -133,8 +113,8 @@ TEST_F(ArchiveScan, EveryKindListedInKindOrderBeforePlainFiles) {
                         Unknown("d.LZH", "LZ.BIN") + Unknown("b.arj", "NOTES.TXT") +
                         Unknown("a.rar", "R.BIN");
   int archives = 5;
-  if (!SevenZip().empty()) {
-    Archive(SevenZip(), {"a", "-bd", "../roms/0.7z", "NOTES.TXT"}, dir / "src");
+  if (!test::SevenZipProgram().empty()) {
+    Archive(test::SevenZipProgram(), {"a", "-bd", "../roms/0.7z", "NOTES.TXT"}, dir / "src");
     listing += Unknown("0.7z", "NOTES.TXT");
     ++archives;
   } else {
@@ -455,7 +435,7 @@ std::string MemberEntry(const std::string& listing, const std::string& archive,
 }
 
 TEST_F(ArchiveScan, SevenZipMembersAreListedSolidOrNotAndDamagedOnesNamed) {
-  const std::string seven_zip = SevenZip();
+  const std::string seven_zip = test::SevenZipProgram();
   if (seven_zip.empty()) GTEST_SKIP() << "7zz (Debian package 7zip) is not installed";
   std::string image(300000, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7) ^ (i >> 9));
@@ -519,7 +499,7 @@ TEST_F(ArchiveScan, RealSevenZipArchivesListTheirMembersInPlace) {
   if (folder.empty() || !FileExists(folder + "/fizzbuzz.7z")) {
     GTEST_SKIP() << "../shared/realdata/archives/7z is missing";
   }
-  const std::string seven_zip = SevenZip();
+  const std::string seven_zip = test::SevenZipProgram();
   if (seven_zip.empty()) GTEST_SKIP() << "7zz (Debian package 7zip) is not installed";
   RunResult r = Scan(dir.path(), {"-7z", "-l", "-f", "-dir=" + folder, Temp()});
   EXPECT_EQ(r.status, 0);
