@@ -256,26 +256,23 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
     StoredRarCheck check = CheckForStoredRar(reader.get(), archive_fd.get());
     Copy copy = Copy::kIncomplete;
     // Into memory, when the caller has room for it there.
-    MemoryReservation memory;
+    MemoryFile memory;
     if (folders.sink != nullptr) {
       memory = folders.sink->reserve(name, archive_entry_size_is_set(entry)
                                                ? static_cast<uint64_t>(archive_entry_size(entry))
                                                : kUnknownSize);
     }
-    OwnedDescriptor in_memory = memory ? CreateMemoryFile() : OwnedDescriptor();
-    if (in_memory) {
-      copy = CopyMember(reader.get(), entry, in_memory.get(), memory.bytes(), length, check);
+    if (memory) {
+      copy = CopyMember(reader.get(), entry, memory.descriptor(), memory.size(), length, check);
       if (copy == Copy::kComplete) {
         ExtractedMember member;
         member.name = std::move(name);
         member.size = length;
-        member.file = std::move(in_memory);
         member.memory = std::move(memory);
         folders.sink->take(std::move(member));
         continue;
       }
     } else {
-      memory.Reset();
       if (archive_entry_size_is_set(entry) &&
           static_cast<uint64_t>(archive_entry_size(entry)) > folders.budget) {
         outcome.failed_members.push_back(name);

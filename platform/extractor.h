@@ -43,21 +43,20 @@ struct ArchiveOutcome {
 struct ExtractedMember {
   std::string name;  // its base name
   uint64_t size = 0;
-  // Open for reading by position: the member's memory file, or the file
-  // landed under `name` in the destination folder (not open when that could
-  // not be opened again: it is then opened by its path).
-  OwnedDescriptor file;
-  MemoryReservation memory;  // what its memory file holds; empty: it landed
+  MemoryFile memory;  // the member's bytes; empty: it landed
+  // A landed member: the file under `name` in the destination folder, open
+  // for reading by position (not open when it could not be opened again: it
+  // is then opened by its path).
+  OwnedDescriptor landed;
 };
 
 // Where the members of an archive go, when the caller takes them as they
 // come.
 struct MemberSink {
   // Called before a wanted member is read, with its name and declared size
-  // (kUnknownSize when its header gives none): the memory it may fill, all of
-  // its declared size, or an empty reservation, which has it land in the
-  // destination folder instead.
-  std::function<MemoryReservation(const std::string& name, uint64_t size)> reserve;
+  // (kUnknownSize when its header gives none): a memory file sized for it,
+  // or an empty one, which has it land in the destination folder instead.
+  std::function<MemoryFile(const std::string& name, uint64_t size)> reserve;
   // Called with each member once it is complete, in archive order.
   std::function<void(ExtractedMember member)> take;
 };

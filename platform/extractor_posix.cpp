@@ -42,7 +42,7 @@ void HandOverLanded(const MemberFolders& folders, const std::string& name, uint6
   ExtractedMember member;
   member.name = name;
   member.size = size;
-  member.file = OwnedDescriptor(
+  member.landed = OwnedDescriptor(
       openat(folders.destination.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   folders.sink->take(std::move(member));
 }

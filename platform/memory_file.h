@@ -1,8 +1,10 @@
 // Files held in memory: anonymous files that no folder names and no disk
 // holds, read and written through a descriptor like any other file (by
-// position, or as a stream), and freed when their last descriptor is closed.
-// The archive readers put a member there instead of the temp folder, within a
-// budget that all the members in flight share.
+// position, or as a stream). The archive readers put a member there instead
+// of the temp folder. The files come from a pool, which keeps a few of them,
+// their pages still in place, for the next members (filling a new memory file
+// costs the system more than the reading of it), within a budget of bytes
+// that every file alive shares, kept ones included.
 #pragma once
 
 #include <condition_variable>
@@ -10,14 +12,11 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/owned_file.h"
 
 namespace vorn {
-
-// A new empty memory file, closed on exec; not open when the system refuses
-// one (no descriptor left, say).
-OwnedDescriptor CreateMemoryFile();
 
 // A second descriptor of the open file `descriptor`, at the same file;
 // not open on failure.
@@ -33,74 +32,94 @@ bool SaveFileCopy(int descriptor, uint64_t size, const std::string& path);
 // an eighth of the memory when that is less.
 uint64_t DefaultMemoryBudget();
 
-// The bytes that memory files may take together. Each is taken before a file
-// is filled and given back once it is closed. Bytes taken for a file that
-// stays for a while (parked: until its archive is read to the end) do not come
-// back soon, and a caller never waits for them.
-class MemoryBudget {
+class MemoryFiles;
+
+// One memory file of a pool, sized for its bytes, at position 0 when taken;
+// back to its pool when its owner goes.
+class MemoryFile {
  public:
-  explicit MemoryBudget(uint64_t limit) : limit_(limit) {}
-  MemoryBudget(const MemoryBudget&) = delete;
-  MemoryBudget& operator=(const MemoryBudget&) = delete;
+  MemoryFile() = default;
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  MemoryFile(MemoryFile&& other) noexcept
+      : pool_(std::exchange(other.pool_, nullptr)),
+        descriptor_(std::exchange(other.descriptor_, -1)),
+        size_(std::exchange(other.size_, 0)),
+        parked_(other.parked_) {}
+  MemoryFile& operator=(MemoryFile&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      pool_ = std::exchange(other.pool_, nullptr);
+      descriptor_ = std::exchange(other.descriptor_, -1);
+      size_ = std::exchange(other.size_, 0);
+      parked_ = other.parked_;
+    }
+    return *this;
+  }
+  ~MemoryFile() { Reset(); }
+
+  explicit operator bool() const { return descriptor_ >= 0; }
+  int descriptor() const { return descriptor_; }
+  uint64_t size() const { return size_; }  // the bytes it is sized for
+
+  // Gives the file back to its pool.
+  void Reset();
+
+  // Hands the descriptor on: the caller closes it; the pool counts the
+  // file's bytes no more.
+  int Release();
+
+ private:
+  friend class MemoryFiles;
+  MemoryFile(MemoryFiles* pool, int descriptor, uint64_t size, bool parked)
+      : pool_(pool), descriptor_(descriptor), size_(size), parked_(parked) {}
+
+  MemoryFiles* pool_ = nullptr;
+  int descriptor_ = -1;
+  uint64_t size_ = 0;
+  bool parked_ = false;
+};
+
+class MemoryFiles {
+ public:
+  // Files of at most `limit` bytes together; at most `kept` of them are kept
+  // for reuse when given back.
+  explicit MemoryFiles(uint64_t limit, size_t kept = 16) : limit_(limit), most_kept_(kept) {}
+  MemoryFiles(const MemoryFiles&) = delete;
+  MemoryFiles& operator=(const MemoryFiles&) = delete;
+  ~MemoryFiles();
 
   uint64_t limit() const { return limit_; }
 
-  // Takes `bytes`. When they do not fit beside what is taken, waits for files
-  // in flight to give theirs back, as long as they could fit at all beside
-  // what is parked; false, and nothing taken, when they cannot, or at once
-  // when `wait` is false. `parked`: taken as parked from the start.
-  bool Take(uint64_t bytes, bool wait, bool parked = false);
-  // Gives back `bytes` taken (parked ones when `parked`).
-  void Give(uint64_t bytes, bool parked = false);
+  // A memory file sized for `bytes` (a kept one when there is one). When
+  // they do not fit beside the files in use, waits for those to come back,
+  // as long as the bytes could fit at all beside the parked ones; not open
+  // when they cannot, or at once when `wait` is false, or when the system
+  // gives no file. `parked`: the file stays a while (until its archive is
+  // read to the end), and no caller waits for its bytes.
+  MemoryFile Take(uint64_t bytes, bool wait, bool parked = false);
 
-  // Bytes taken now, and the most taken at any time since the budget began.
+  // Bytes of the files alive now (kept ones included), and the most at any
+  // time since the pool began.
   uint64_t taken() const;
   uint64_t most_taken() const;
 
  private:
+  friend class MemoryFile;
+  struct Kept {
+    int descriptor;
+    uint64_t size;
+  };
+  void GiveBack(int descriptor, uint64_t size, bool parked, bool keep);
+
   const uint64_t limit_;
+  const size_t most_kept_;
   mutable std::mutex mutex_;
   std::condition_variable given_;
   uint64_t taken_ = 0;
   uint64_t parked_ = 0;
   uint64_t most_taken_ = 0;
-};
-
-// Bytes of a MemoryBudget held by one file, given back when the holder goes.
-class MemoryReservation {
- public:
-  MemoryReservation() = default;
-  MemoryReservation(MemoryBudget* budget, uint64_t bytes, bool parked)
-      : budget_(budget), bytes_(bytes), parked_(parked) {}
-  MemoryReservation(const MemoryReservation&) = delete;
-  MemoryReservation& operator=(const MemoryReservation&) = delete;
-  MemoryReservation(MemoryReservation&& other) noexcept
-      : budget_(std::exchange(other.budget_, nullptr)),
-        bytes_(std::exchange(other.bytes_, 0)),
-        parked_(other.parked_) {}
-  MemoryReservation& operator=(MemoryReservation&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      budget_ = std::exchange(other.budget_, nullptr);
-      bytes_ = std::exchange(other.bytes_, 0);
-      parked_ = other.parked_;
-    }
-    return *this;
-  }
-  ~MemoryReservation() { Reset(); }
-
-  explicit operator bool() const { return budget_ != nullptr; }
-  uint64_t bytes() const { return bytes_; }
-
-  void Reset() {
-    if (budget_ != nullptr) std::exchange(budget_, nullptr)->Give(bytes_, parked_);
-    bytes_ = 0;
-  }
-
- private:
-  MemoryBudget* budget_ = nullptr;
-  uint64_t bytes_ = 0;
-  bool parked_ = false;
+  std::vector<Kept> kept_;
 };
 
 }  // namespace vorn

@@ -11,10 +11,6 @@
 
 namespace vorn {
 
-OwnedDescriptor CreateMemoryFile() {
-  return OwnedDescriptor(memfd_create("vorn-member", MFD_CLOEXEC));
-}
-
 OwnedDescriptor DuplicateDescriptor(int descriptor) {
   return OwnedDescriptor(fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
 }
@@ -60,43 +56,92 @@ uint64_t DefaultMemoryBudget() {
   return std::min(kMost, memory / 8);
 }
 
-bool MemoryBudget::Take(uint64_t bytes, bool wait, bool parked) {
+MemoryFile MemoryFiles::Take(uint64_t bytes, bool wait, bool parked) {
+  if (bytes > limit_) return MemoryFile();
   std::unique_lock<std::mutex> lock(mutex_);
+  int descriptor = -1;
   for (;;) {
-    if (bytes <= limit_ && taken_ <= limit_ - bytes) break;
+    // A kept file serves first: its bytes are counted already. One that
+    // cannot serve is let go, to make room.
+    if (!kept_.empty()) {
+      const Kept kept = kept_.back();
+      kept_.pop_back();
+      const uint64_t others = taken_ - kept.size;
+      if (bytes <= limit_ - others) {
+        descriptor = kept.descriptor;
+        taken_ = others + bytes;
+        break;
+      }
+      close(kept.descriptor);
+      taken_ = others;
+      continue;
+    }
+    if (bytes <= limit_ - taken_) {
+      taken_ += bytes;
+      break;
+    }
     // Parked bytes come back only when their archive ends, which may wait on
     // this very caller: never wait for them.
-    if (!wait || parked_ > limit_ || bytes > limit_ - parked_) return false;
+    if (!wait || bytes > limit_ - parked_) return MemoryFile();
     given_.wait(lock);
   }
-  taken_ += bytes;
   most_taken_ = std::max(most_taken_, taken_);
-  if (!parked) return true;
-  parked_ += bytes;
+  if (parked) parked_ += bytes;
   lock.unlock();
   // A caller waiting for bytes that no longer fit beside the parked ones
   // stops waiting.
-  given_.notify_all();
-  return true;
+  if (parked) given_.notify_all();
+  if (descriptor < 0) descriptor = memfd_create("vorn-member", MFD_CLOEXEC);
+  if (descriptor < 0 || ftruncate(descriptor, static_cast<off_t>(bytes)) != 0 ||
+      lseek(descriptor, 0, SEEK_SET) != 0) {
+    if (descriptor >= 0) close(descriptor);
+    GiveBack(-1, bytes, parked, false);
+    return MemoryFile();
+  }
+  return MemoryFile(this, descriptor, bytes, parked);
 }
 
-void MemoryBudget::Give(uint64_t bytes, bool parked) {
+void MemoryFiles::GiveBack(int descriptor, uint64_t size, bool parked, bool keep) {
+  bool close_it = descriptor >= 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    taken_ -= bytes;
-    if (parked) parked_ -= bytes;
+    if (parked) parked_ -= size;
+    if (keep && descriptor >= 0 && kept_.size() < most_kept_) {
+      kept_.push_back(Kept{descriptor, size});
+      close_it = false;
+    } else {
+      taken_ -= size;
+    }
   }
+  if (close_it) close(descriptor);
   given_.notify_all();
 }
 
-uint64_t MemoryBudget::taken() const {
+MemoryFiles::~MemoryFiles() {
+  for (const Kept& kept : kept_) close(kept.descriptor);
+}
+
+uint64_t MemoryFiles::taken() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return taken_;
 }
 
-uint64_t MemoryBudget::most_taken() const {
+uint64_t MemoryFiles::most_taken() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return most_taken_;
+}
+
+void MemoryFile::Reset() {
+  if (pool_ == nullptr) return;
+  std::exchange(pool_, nullptr)->GiveBack(std::exchange(descriptor_, -1), size_, parked_, true);
+  size_ = 0;
+}
+
+int MemoryFile::Release() {
+  if (pool_ == nullptr) return -1;
+  std::exchange(pool_, nullptr)->GiveBack(-1, size_, parked_, false);
+  size_ = 0;
+  return std::exchange(descriptor_, -1);
 }
 
 }  // namespace vorn

@@ -29,7 +29,6 @@ namespace vorn {
 class ScratchFolders {
  public:
   ScratchFolders() : memory_(DefaultMemoryBudget()) {}
-  explicit ScratchFolders(uint64_t memory_budget) : memory_(memory_budget) {}
   ScratchFolders(const ScratchFolders&) = delete;
   ScratchFolders& operator=(const ScratchFolders&) = delete;
   ~ScratchFolders();
@@ -37,7 +36,7 @@ class ScratchFolders {
   bool ready() const { return !run_.path.empty(); }
 
   // Shared by the threads that read archives, as the slots are.
-  MemoryBudget& memory() const { return memory_; }
+  MemoryFiles& memory() const { return memory_; }
 
   // The folders of one slot: `files` made, `staging` made afresh by each
   // extraction.
@@ -56,7 +55,7 @@ class ScratchFolders {
   friend Status PrepareScratchDirectory(ScanOptions& options, ScratchFolders& folders);
 
   RunFolder run_;  // scratch/run.XXXXXX, removed at the end of the run
-  mutable MemoryBudget memory_;
+  mutable MemoryFiles memory_;
   mutable std::mutex mutex_;
   // Every slot made (the deque keeps their places), and whether in use.
   mutable std::deque<Slot> slots_;

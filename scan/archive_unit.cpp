@@ -76,15 +76,14 @@ void ExpectNextPart(ArchiveWork& work, const std::string& name, size_t position)
 // budget has room for it (waiting for the members in flight, when they hold
 // it); into the slot's folder when its size is unknown, or it is a further
 // part of a split image, which its first part opens by name.
-MemoryReservation Reserve(ArchiveWork& work, const std::string& name, uint64_t size) {
-  if (size == kUnknownSize || work.expected_parts.count(name) != 0) return MemoryReservation();
+MemoryFile Reserve(ArchiveWork& work, const std::string& name, uint64_t size) {
+  if (size == kUnknownSize || work.expected_parts.count(name) != 0) return MemoryFile();
   const bool head = SeriesPosition(name).has_value();
-  if (head && work.heads_in_memory >= kHeadsInMemory) return MemoryReservation();
-  MemoryBudget& budget = work.archive.folders->memory();
+  if (head && work.heads_in_memory >= kHeadsInMemory) return MemoryFile();
   // A first part waits for the archive's end: its bytes are parked.
-  if (!budget.Take(size, true, head)) return MemoryReservation();
-  if (head) ++work.heads_in_memory;
-  return MemoryReservation(&budget, size, head);
+  MemoryFile file = work.archive.folders->memory().Take(size, true, head);
+  if (file && head) ++work.heads_in_memory;
+  return file;
 }
 
 // Takes a complete member as the reader hands it over: examined at once (by
@@ -99,9 +98,16 @@ void Take(ArchiveWork& work, ExtractedMember extracted, const MemberHandOver& ha
       ArchiveMemberPrefix(work.archive.listed_name, extracted.name, ListedNameLength(work.options));
   file.size = extracted.size;
   file.from_archive = true;
-  file.descriptor = OpenedFile(extracted.file.Release());
   taken.memory = std::move(extracted.memory);
   taken.landed = !taken.memory;
+  if (taken.landed) {
+    file.descriptor = OpenedFile(extracted.landed.Release());
+  } else {
+    // The examination closes its own descriptor; the memory file goes back
+    // to its pool after it.
+    OwnedDescriptor own = DuplicateDescriptor(taken.memory.descriptor());
+    file.descriptor = OpenedFile(own ? own.Release() : taken.memory.Release());
+  }
 
   const auto [latest, first] = work.latest.try_emplace(taken.name, &taken);
   if (!first) {
@@ -150,8 +156,8 @@ void PlaceFurtherParts(ArchiveWork& work) {
       ArchiveMember& placed = *found->second;
       if (placed.landed) continue;
       // A part that is itself a first part still has its memory file.
-      if (placed.file.descriptor.is_open() &&
-          SaveFileCopy(placed.file.descriptor.get(), placed.file.size, placed.file.path)) {
+      if (placed.memory &&
+          SaveFileCopy(placed.memory.descriptor(), placed.file.size, placed.file.path)) {
         continue;
       }
       again.insert(part);

@@ -45,10 +45,10 @@ struct ArchiveToExamine {
 struct ArchiveMember {
   std::string name;
   FileToExamine file;
-  MemoryReservation memory;  // held while its memory file is open
-  bool landed = false;       // in the slot's folder, not in memory
-  bool head = false;         // the first part of a split image: examined last
-  bool replaced = false;     // a later member of its name came
+  MemoryFile memory;      // its bytes, until it is examined; empty: it landed
+  bool landed = false;    // in the slot's folder, not in memory
+  bool head = false;      // the first part of a split image: examined last
+  bool replaced = false;  // a later member of its name came
   bool examined = false;
   RenderedEntry entry;
   std::exception_ptr failure;  // what its examination threw
