@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
   Write(dir / "rar_paths", 2, vorn::test::StoredRar(paths));
   Member huge{"HUGE.BIN", "h"};
   huge.declared_size = uint64_t{1} << 33;
-  Write(dir / "rar_declared_huge", 2 | 32,
-        vorn::test::StoredRar({huge, {"AFTER.BIN", "after"}}));
+  Write(dir / "rar_declared_huge", 2 | 32, vorn::test::StoredRar({huge, {"AFTER.BIN", "after"}}));
   return 0;
 }
