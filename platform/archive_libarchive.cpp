@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/archive_members.h"
@@ -19,6 +20,7 @@
 #include "platform/memory_file.h"
 #include "platform/owned_file.h"
 #include "platform/stop_signal.h"
+#include "platform/zip_directory.h"
 
 namespace vorn {
 namespace {
@@ -173,6 +175,27 @@ Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, 
   return Copy::kComplete;
 }
 
+// Inflates the ZIP member whose header `reader` just read into `memory_fd`,
+// when the archive's central directory lists it as deflated at the position
+// the reader stands at (where its data begins) with the size the header
+// declares. False, and the reader untouched, otherwise.
+bool InflateFromDirectory(archive* reader, archive_entry* entry, int archive_fd,
+                          const struct stat& archive_stat, std::optional<ZipDirectory>& directory,
+                          int memory_fd) {
+  if (archive_entry_is_encrypted(entry) || !archive_entry_size_is_set(entry)) return false;
+  if (!directory) {
+    directory = ReadZipDirectory(archive_fd, static_cast<uint64_t>(archive_stat.st_size));
+  }
+  const la_int64_t position = archive_filter_bytes(reader, 0);
+  if (position < 0) return false;
+  const auto member = directory->find(static_cast<uint64_t>(position));
+  if (member == directory->end() ||
+      member->second.size != static_cast<uint64_t>(archive_entry_size(entry))) {
+    return false;
+  }
+  return InflateZipMember(archive_fd, static_cast<uint64_t>(position), member->second, memory_fd);
+}
+
 // The reader converts member names into the thread's character set; in the
 // C locale a name stored as UTF-8 (as archives say of non-ASCII names) would
 // be lost. For the archive's reading the thread uses UTF-8: such names come
@@ -227,6 +250,7 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
     outcome.status = ArchiveStatus::kUnreadable;
     return outcome;
   }
+  std::optional<ZipDirectory> zip_directory;  // read at the first member it may serve
   for (;;) {
     if (StopRequested()) {
       outcome.status = ArchiveStatus::kStopped;
@@ -263,7 +287,16 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
                                                : kUnknownSize);
     }
     if (memory) {
-      copy = CopyMember(reader.get(), entry, memory.descriptor(), memory.size(), length, check);
+      // A deflated ZIP member is inflated here, straight into its memory
+      // file; whatever that does not take, libarchive reads as it reads any.
+      if (kind == kZip && !StopRequested() &&
+          InflateFromDirectory(reader.get(), entry, archive_fd.get(), st, zip_directory,
+                               memory.descriptor())) {
+        length = memory.size();
+        copy = Copy::kComplete;
+      } else {
+        copy = CopyMember(reader.get(), entry, memory.descriptor(), memory.size(), length, check);
+      }
       if (copy == Copy::kComplete) {
         ExtractedMember member;
         member.name = std::move(name);
