@@ -311,8 +311,11 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
         outcome.failed_members.push_back(name);
         continue;
       }
-      OwnedDescriptor staged(openat(folders.staging.get(), kStagedName,
-                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+      OwnedDescriptor staged(folders.OpenStaging()
+                                 ? openat(folders.staging.get(), kStagedName,
+                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                          0600)
+                                 : -1);
       if (!staged) {
         outcome.failed_members.push_back(name);
         continue;

@@ -12,13 +12,19 @@
 
 namespace vorn {
 
-// The two open folders of one archive's extraction, what is left of its
-// space budget, and where the caller takes the members (none: they only land).
+// The two folders of one archive's extraction, what is left of its space
+// budget, and where the caller takes the members (none: they only land). The
+// staging folder is made, afresh, only when a member is to land.
 struct MemberFolders {
-  OwnedDescriptor staging;
+  std::string staging_path;
+  OwnedDescriptor staging;  // open once made
   OwnedDescriptor destination;
   uint64_t budget = 0;
   const MemberSink* sink = nullptr;
+
+  // Makes the staging folder afresh and opens it, unless that is done. False
+  // when it cannot be made.
+  bool OpenStaging();
 };
 
 // The member's name after its last "/"; empty when that is no usable name

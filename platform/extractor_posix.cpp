@@ -47,34 +47,40 @@ void HandOverLanded(const MemberFolders& folders, const std::string& name, uint6
   folders.sink->take(std::move(member));
 }
 
+bool MemberFolders::OpenStaging() {
+  if (staging) return true;
+  RemoveTree(staging_path);
+  if (!MakeDirectory(staging_path, 0700)) return false;
+  staging =
+      OwnedDescriptor(open(staging_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return static_cast<bool>(staging);
+}
+
 ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
                               const std::string& staging_directory,
                               const std::string& destination_directory,
                               const std::function<bool(const std::string&)>& wanted,
                               uint64_t space_budget, const MemberSink* sink) {
   ArchiveOutcome outcome;
-  RemoveTree(staging_directory);
-  if (!MakeDirectory(staging_directory, 0700)) {
+  MemberFolders folders;
+  folders.staging_path = staging_directory;
+  folders.budget = space_budget;
+  folders.sink = sink;
+  folders.destination = OwnedDescriptor(
+      open(destination_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const bool in_process = kArchiveKinds[kind].reader == ArchiveReader::kInProcess;
+  // An external reader always unpacks into the staging folder.
+  if (!folders.destination || (!in_process && !folders.OpenStaging())) {
     outcome.status = ArchiveStatus::kUnreadable;
-    return outcome;
+  } else if (in_process) {
+    outcome = ReadArchiveInProcess(kind, archive_path, folders, wanted);
+  } else {
+    outcome = ReadArchiveExternally(kind, archive_path, staging_directory, folders, wanted);
   }
-  {
-    MemberFolders folders;
-    folders.budget = space_budget;
-    folders.sink = sink;
-    folders.staging = OwnedDescriptor(
-        open(staging_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    folders.destination = OwnedDescriptor(
-        open(destination_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folders.staging || !folders.destination) {
-      outcome.status = ArchiveStatus::kUnreadable;
-    } else if (kArchiveKinds[kind].reader == ArchiveReader::kInProcess) {
-      outcome = ReadArchiveInProcess(kind, archive_path, folders, wanted);
-    } else {
-      outcome = ReadArchiveExternally(kind, archive_path, staging_directory, folders, wanted);
-    }
+  if (folders.staging) {
+    folders.staging.Reset();
+    RemoveTree(staging_directory);
   }
-  RemoveTree(staging_directory);
   return outcome;
 }
 

@@ -28,18 +28,20 @@ constexpr int kLitlenTableSize = (1 << kLitlenTableBits) + 2048;
 constexpr int kOffsetTableSize = (1 << kOffsetTableBits) + 1024;
 constexpr int kPrecodeTableSize = 1 << kPrecodeTableBits;
 
-// A table entry: bits 0-3, the bits its code takes (past the root, in a
-// subtable); bits 4-7, the extra bits that follow (for a subtable pointer:
-// the subtable's index bits); bits 8-11, flags; bits 16-31, the literal, the
+// A table entry: bits 0-5, the bits its code takes (past the root, in a
+// subtable), so that the entry itself is the count of a 64-bit shift; bits
+// 8-11, the extra bits that follow (for a subtable pointer: the subtable's
+// index bits); bits 12-15, flags; bits 16-31, the literal, the
 // base of a length or distance, a precode symbol, or a subtable's start.
-constexpr uint32_t kLiteral = 1u << 8;
-constexpr uint32_t kEndOfBlock = 1u << 9;
-constexpr uint32_t kSubtable = 1u << 10;
-constexpr uint32_t kInvalid = 1u << 11;
+constexpr uint32_t kLiteral = 1u << 12;
+constexpr uint32_t kEndOfBlock = 1u << 13;
+constexpr uint32_t kSubtable = 1u << 14;
+constexpr uint32_t kInvalid = 1u << 15;
+constexpr uint32_t kCodeBits = 63;
 constexpr uint32_t kSpecial = kEndOfBlock | kSubtable | kInvalid;
 
 constexpr uint32_t Entry(uint32_t value, uint32_t extra_bits, uint32_t flags = 0) {
-  return (value << 16) | flags | (extra_bits << 4);
+  return (value << 16) | flags | (extra_bits << 8);
 }
 
 constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
@@ -70,10 +72,23 @@ uint32_t OffsetEntry(int symbol) {
 
 uint32_t PrecodeEntry(int symbol) { return Entry(static_cast<uint32_t>(symbol), 0); }
 
+struct ByteReversal {
+  uint8_t entries[256];
+  constexpr ByteReversal() : entries() {
+    for (int i = 0; i < 256; ++i) {
+      int reversed = 0;
+      for (int bit = 0; bit < 8; ++bit) reversed |= ((i >> bit) & 1) << (7 - bit);
+      entries[i] = static_cast<uint8_t>(reversed);
+    }
+  }
+};
+constexpr ByteReversal kByteReversal;
+
+// The `length` low bits of `code` in reverse order (length at most 16).
 uint32_t Reversed(uint32_t code, int length) {
-  uint32_t reversed = 0;
-  for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
-  return reversed;
+  const uint32_t sixteen = static_cast<uint32_t>(kByteReversal.entries[code & 0xFF]) << 8 |
+                           kByteReversal.entries[(code >> 8) & 0xFF];
+  return sixteen >> (16 - length);
 }
 
 // Builds the decoding table of the canonical code that `lengths` gives
@@ -90,13 +105,17 @@ bool BuildTable(uint32_t* table, int table_size, int table_bits, const uint8_t* 
     if (counts[length] != 0) longest = length;
   }
   const int root = 1 << table_bits;
-  for (int i = 0; i < root; ++i) table[i] = Entry(0, 0, kInvalid) | 1u;
-  if (longest == 0) return empty_allowed;
   int left = 1;
   for (int length = 1; length <= kMaxCodeBits; ++length) {
     left = (left << 1) - counts[length];
     if (left < 0) return false;  // over-subscribed
   }
+  // A complete code fills every entry; the gaps of any other decode as
+  // invalid.
+  if (left > 0) {
+    for (int i = 0; i < root; ++i) table[i] = Entry(0, 0, kInvalid) | 1u;
+  }
+  if (longest == 0) return empty_allowed;
   if (left > 0 && longest != 1) return false;  // incomplete
 
   // Symbols in canonical order: by length, then by symbol.
@@ -147,9 +166,6 @@ bool BuildTable(uint32_t* table, int table_size, int table_bits, const uint8_t* 
         table[low] = Entry(static_cast<uint32_t>(subtable_start),
                            static_cast<uint32_t>(subtable_bits), kSubtable) |
                      static_cast<uint32_t>(table_bits);
-        for (int i = 0; i < (1 << subtable_bits); ++i) {
-          table[subtable_start + i] = Entry(0, 0, kInvalid) | 1u;
-        }
       }
       const int rest = length - table_bits;
       const uint32_t entry = entry_of(symbol) | static_cast<uint32_t>(rest);
@@ -340,8 +356,8 @@ class Decoder {
   uint32_t Lookup(const uint32_t* table, unsigned table_bits) {
     uint32_t entry = table[Bits(table_bits)];
     if ((entry & kSubtable) != 0) {
-      Drop(entry & 15);
-      entry = table[(entry >> 16) + Bits((entry >> 4) & 15)];
+      Drop(entry & kCodeBits);
+      entry = table[(entry >> 16) + Bits((entry >> 8) & 15)];
     }
     return entry;
   }
@@ -407,7 +423,7 @@ bool Decoder::DynamicTables() {
     Need(kPrecodeTableBits + 7);
     const uint32_t entry = dynamic_.precode[Bits(kPrecodeTableBits)];
     if ((entry & kInvalid) != 0) return false;
-    Drop(entry & 15);
+    Drop(entry & kCodeBits);
     const uint32_t symbol = entry >> 16;
     if (symbol < 16) {
       lengths[i++] = static_cast<uint8_t>(symbol);
@@ -465,60 +481,117 @@ inline void CopyMatch(unsigned char* out, size_t distance, size_t length) {
 bool Decoder::FastLoop(const Tables& tables, bool& ended) {
   const uint32_t* const litlen = tables.litlen;
   const uint32_t* const offset = tables.offset;
+  // The state in locals: the output's stores could otherwise reach the
+  // decoder's own fields, which would then be stored and loaded at every
+  // symbol.
+  uint64_t bitbuf = bitbuf_;
+  unsigned bitsleft = bitsleft_;
+  const unsigned char* in = in_;
+  unsigned char* out = out_;
+  unsigned char* fast_end = fast_end_;
+  const unsigned char* const window = window_;
+  const auto save = [&] {
+    bitbuf_ = bitbuf;
+    bitsleft_ = bitsleft;
+    in_ = in;
+    out_ = out;
+  };
+  const auto load = [&] {
+    in = in_;
+    out = out_;
+    fast_end = fast_end_;
+  };
+  const auto refill = [&] {
+    bitbuf |= Load64(in) << bitsleft;
+    in += (63 - bitsleft) >> 3;
+    bitsleft |= 56;
+  };
+  const auto drop = [&](uint32_t count) {
+    bitbuf >>= count;
+    bitsleft -= count;
+  };
+  const auto bits = [&](uint32_t count) {
+    return static_cast<uint32_t>(bitbuf) & ((1u << count) - 1u);
+  };
+  bool good = true;
   for (;;) {
-    if (in_end_ - in_ < 16 && (!Refill() || in_end_ - in_ < 16)) break;
-    if (out_ >= fast_end_) {
-      if (!Flush()) return false;
-      if (out_ >= fast_end_) break;
+    if (in_end_ - in < 16) {
+      save();
+      const bool more = Refill();
+      load();
+      if (!more || in_end_ - in < 16) break;
     }
-    RefillFast();
-    uint32_t entry = litlen[Bits(kLitlenTableBits)];
+    if (out >= fast_end) {
+      save();
+      good = Flush();
+      load();
+      if (!good || out >= fast_end) break;
+    }
+    refill();
+    uint32_t entry = litlen[bitbuf & ((1u << kLitlenTableBits) - 1)];
     if ((entry & kLiteral) != 0) {
       // Up to three literals on one refill: each root code takes at most 11
       // of the 56 bits.
-      Drop(entry & 15);
-      *out_++ = static_cast<unsigned char>(entry >> 16);
-      entry = litlen[Bits(kLitlenTableBits)];
+      drop(entry & kCodeBits);
+      *out++ = static_cast<unsigned char>(entry >> 16);
+      entry = litlen[bitbuf & ((1u << kLitlenTableBits) - 1)];
       if ((entry & kLiteral) != 0) {
-        Drop(entry & 15);
-        *out_++ = static_cast<unsigned char>(entry >> 16);
-        entry = litlen[Bits(kLitlenTableBits)];
+        drop(entry & kCodeBits);
+        *out++ = static_cast<unsigned char>(entry >> 16);
+        entry = litlen[bitbuf & ((1u << kLitlenTableBits) - 1)];
         if ((entry & kLiteral) != 0) {
-          Drop(entry & 15);
-          *out_++ = static_cast<unsigned char>(entry >> 16);
+          drop(entry & kCodeBits);
+          *out++ = static_cast<unsigned char>(entry >> 16);
           continue;
         }
       }
-      RefillFast();
+      refill();
     }
     if ((entry & kSubtable) != 0) {
-      Drop(entry & 15);
-      entry = litlen[(entry >> 16) + Bits((entry >> 4) & 15)];
+      drop(entry & kCodeBits);
+      entry = litlen[(entry >> 16) + bits((entry >> 8) & 15)];
     }
     if ((entry & (kLiteral | kSpecial)) != 0) {
       if ((entry & kLiteral) != 0) {
-        Drop(entry & 15);
-        *out_++ = static_cast<unsigned char>(entry >> 16);
+        drop(entry & kCodeBits);
+        *out++ = static_cast<unsigned char>(entry >> 16);
         continue;
       }
-      if ((entry & kInvalid) != 0) return false;
-      Drop(entry & 15);
-      ended = true;
-      return true;
+      good = (entry & kInvalid) == 0;
+      if (good) {
+        drop(entry & kCodeBits);
+        ended = true;
+      }
+      break;
     }
     // A length (at most 15 + 5 bits), then its distance (at most 15 + 13):
     // the 56 bits hold both.
-    Drop(entry & 15);
-    const size_t length = (entry >> 16) + Take((entry >> 4) & 15);
-    entry = Lookup(offset, kOffsetTableBits);
-    if ((entry & kInvalid) != 0) return false;
-    Drop(entry & 15);
-    const size_t distance = (entry >> 16) + Take((entry >> 4) & 15);
-    if (distance > static_cast<size_t>(out_ - window_)) return false;
-    CopyMatch(out_, distance, length);
-    out_ += length;
+    drop(entry & kCodeBits);
+    uint32_t extra = (entry >> 8) & 15;
+    const size_t length = (entry >> 16) + bits(extra);
+    drop(extra);
+    entry = offset[bitbuf & ((1u << kOffsetTableBits) - 1)];
+    if ((entry & kSubtable) != 0) {
+      drop(entry & kCodeBits);
+      entry = offset[(entry >> 16) + bits((entry >> 8) & 15)];
+    }
+    if ((entry & kInvalid) != 0) {
+      good = false;
+      break;
+    }
+    drop(entry & kCodeBits);
+    extra = (entry >> 8) & 15;
+    const size_t distance = (entry >> 16) + bits(extra);
+    drop(extra);
+    if (distance > static_cast<size_t>(out - window)) {
+      good = false;
+      break;
+    }
+    CopyMatch(out, distance, length);
+    out += length;
   }
-  return true;
+  save();
+  return good;
 }
 
 bool Decoder::Block(const Tables& tables) {
@@ -529,7 +602,7 @@ bool Decoder::Block(const Tables& tables) {
     Need(kMaxCodeBits);
     uint32_t entry = Lookup(tables.litlen, kLitlenTableBits);
     if ((entry & kInvalid) != 0) return false;
-    Drop(entry & 15);
+    Drop(entry & kCodeBits);
     if ((entry & kLiteral) != 0) {
       if (!Room(1)) return false;
       *out_++ = static_cast<unsigned char>(entry >> 16);
@@ -537,13 +610,13 @@ bool Decoder::Block(const Tables& tables) {
     }
     if ((entry & kEndOfBlock) != 0) break;
     Need(5);
-    const size_t length = (entry >> 16) + Take((entry >> 4) & 15);
+    const size_t length = (entry >> 16) + Take((entry >> 8) & 15);
     Need(kMaxCodeBits);
     entry = Lookup(tables.offset, kOffsetTableBits);
     if ((entry & kInvalid) != 0) return false;
-    Drop(entry & 15);
+    Drop(entry & kCodeBits);
     Need(13);
-    const size_t distance = (entry >> 16) + Take((entry >> 4) & 15);
+    const size_t distance = (entry >> 16) + Take((entry >> 8) & 15);
     if (!Room(length) || distance > static_cast<size_t>(out_ - window_)) return false;
     const unsigned char* from = out_ - distance;
     for (size_t i = 0; i < length; ++i) out_[i] = from[i];

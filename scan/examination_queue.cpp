@@ -67,6 +67,9 @@ constexpr size_t kUnopenedBatchFiles = 64;
 // Files handed over unopened ahead of the listing per thread: two of their
 // largest batches.
 constexpr size_t kUnopenedAheadPerThread = 2 * kUnopenedBatchFiles;
+// Units ahead of the listing per thread, done or not: archives done hold
+// only their entries, and may wait behind a large one.
+constexpr size_t kUnitsAheadPerThread = 64;
 
 // Descriptors the queued batches may hold with `threads` workers: at most
 // kFilesAheadPerThread per thread, and within the process's limit, so that a
@@ -120,6 +123,7 @@ struct ExaminationQueue::State {
   const ScanOptions& options;
   size_t descriptors_ahead = 0;
   size_t unopened_ahead = 0;
+  size_t units_ahead = 0;
   std::vector<std::thread> workers;
 
   // The writer's own (the walk's thread).
@@ -184,10 +188,16 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
   queue.small_unopened.fetch_add(small_unopened, std::memory_order_relaxed);
 }
 
-// Marks `unit` done, for the writer. REQUIRES: the queue's mutex is not held.
+// Marks `unit` done, for the writer. An archive holds no descriptor once it
+// is done, only its entries: more may join the queue while it waits to be
+// appended. REQUIRES: the queue's mutex is not held.
 void MarkDone(State& queue, QueuedUnit& unit) {
   std::lock_guard<std::mutex> lock(queue.mutex);
   unit.done = true;
+  if (unit.archive) {
+    queue.descriptors_queued -= unit.descriptors;
+    unit.descriptors = 0;
+  }
   queue.batch_done.notify_all();
 }
 
@@ -306,7 +316,22 @@ void AppendOldest(State& queue, std::unique_lock<std::mutex>& lock) {
 bool Full(const State& queue, size_t descriptors, size_t unopened) {
   return !queue.batches.empty() &&
          (queue.descriptors_queued + descriptors > queue.descriptors_ahead ||
-          queue.unopened_queued + unopened > queue.unopened_ahead);
+          queue.unopened_queued + unopened > queue.unopened_ahead ||
+          queue.batches.size() >= queue.units_ahead);
+}
+
+// Appends finished entries until a batch holding `descriptors` and
+// `unopened` files may join the queue: the oldest batch once it is done, or
+// none when archives done behind it give back enough. REQUIRES: `lock`
+// holds the queue's mutex.
+void MakeRoom(State& queue, std::unique_lock<std::mutex>& lock, size_t descriptors,
+              size_t unopened) {
+  while (Full(queue, descriptors, unopened)) {
+    if (queue.batches.size() == 1) SealNewest(queue);  // the writer waits for it
+    queue.batch_done.wait(
+        lock, [&] { return queue.batches.front()->done || !Full(queue, descriptors, unopened); });
+    if (queue.batches.front()->done) AppendOldest(queue, lock);
+  }
 }
 
 // The size of the next batch of files handed over unopened: as many files as
@@ -327,7 +352,7 @@ size_t UnopenedBatchFiles(const State& queue) {
 void QueueSealed(State& queue, std::unique_ptr<QueuedUnit> batch) {
   batch->sealed = true;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (Full(queue, batch->descriptors, batch->unopened)) AppendOldest(queue, lock);
+  MakeRoom(queue, lock, batch->descriptors, batch->unopened);
   SealNewest(queue);  // files stay in walk order
   queue.descriptors_queued += batch->descriptors;
   queue.unopened_queued += batch->unopened;
@@ -363,7 +388,7 @@ void QueueFile(State& queue, FileToExamine file) {
   QueueGathered(queue);
   const bool small = file.size <= kBatchFileSize;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (Full(queue, 1, 0)) AppendOldest(queue, lock);
+  MakeRoom(queue, lock, 1, 0);
   if (!small) SealNewest(queue);  // files stay in walk order
   if (queue.batches.empty() || queue.batches.back()->sealed) {
     queue.batches.push_back(std::make_unique<QueuedUnit>());
@@ -386,6 +411,7 @@ ExaminationQueue::ExaminationQueue(const ScanSettings& settings, const ScanOptio
   State& queue = *state_;
   queue.descriptors_ahead = DescriptorsAhead(threads);
   queue.unopened_ahead = kUnopenedAheadPerThread * static_cast<size_t>(threads);
+  queue.units_ahead = kUnitsAheadPerThread * static_cast<size_t>(threads);
   queue.workers.reserve(static_cast<size_t>(threads));
   try {
     for (int i = 0; i < threads; ++i) queue.workers.emplace_back(WorkOnFiles, std::ref(queue));
