@@ -69,9 +69,10 @@ inline constexpr uint64_t kUnknownSize = UINT64_MAX;
 // (mode 0600, replacing a file of that name: a later member of one name
 // replaces an earlier one); with a sink, each complete member is handed to
 // sink->take. `staging_directory` is made afresh for the members that land,
-// while they are under way, and removed again. The members landed in the folder together may take at
-// most `space_budget` bytes; a member that would pass it is not extracted (or
-// stops where it passes it) and counts as failed.
+// while they are under way, and removed again. The members landed in the
+// folder together may take at most `space_budget` bytes; a member that would
+// pass it is not extracted (or stops where it passes it) and counts as
+// failed.
 ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
                               const std::string& staging_directory,
                               const std::string& destination_directory,
