@@ -20,6 +20,7 @@
 #include "platform/memory_file.h"
 #include "platform/owned_file.h"
 #include "platform/stop_signal.h"
+#include "platform/zip_crc.h"
 #include "platform/zip_directory.h"
 
 namespace vorn {
@@ -62,26 +63,8 @@ bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
 struct StoredRarCheck {
   bool wanted = false;
   uint32_t expected = 0;
-  uint32_t crc = 0xFFFFFFFF;
+  uint32_t crc = 0;
 };
-
-// The platform layer sits below refdata, so it keeps its own CRC-32 table.
-constexpr uint32_t kCrcTableEntry(uint32_t index) {
-  for (int bit = 0; bit < 8; ++bit) index = (index >> 1) ^ (0xEDB88320u & (0u - (index & 1)));
-  return index;
-}
-struct CrcTable {
-  uint32_t entries[256];
-  constexpr CrcTable() : entries() {
-    for (uint32_t i = 0; i < 256; ++i) entries[i] = kCrcTableEntry(i);
-  }
-};
-constexpr CrcTable kCrcTable;
-
-void UpdateCrc(uint32_t& crc, const void* data, size_t size) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) crc = kCrcTable.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-}
 
 uint32_t Le16(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
@@ -167,11 +150,11 @@ Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, 
     const uint64_t end = length + size;
     if (end > budget || (sized && end > declared)) return Copy::kIncomplete;
     if (size > 0 && !WriteAt(fd, data, size, length)) return Copy::kIncomplete;
-    if (check.wanted) UpdateCrc(check.crc, data, size);
+    if (check.wanted) check.crc = ZipCrc32(check.crc, data, size);
     length = end;
   }
   if (sized && length != declared) return Copy::kIncomplete;
-  if (check.wanted && ~check.crc != check.expected) return Copy::kIncomplete;
+  if (check.wanted && check.crc != check.expected) return Copy::kIncomplete;
   return Copy::kComplete;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/inflate.h"
+#include "platform/positioned_read.h"
 #include "platform/zip_crc.h"
 #include "platform/zip_directory.h"
 
@@ -38,16 +39,9 @@ uint64_t Le64(const unsigned char* p) {
   return static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
 }
 
-bool ReadAt(int fd, unsigned char* data, size_t size, uint64_t offset) {
-  while (size > 0) {
-    const ssize_t got = pread(fd, data, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<size_t>(got);
-    offset += static_cast<uint64_t>(got);
-  }
-  return true;
+// Exactly `size` bytes of the file open as `fd` from `offset` on.
+bool ReadAll(int fd, unsigned char* data, size_t size, uint64_t offset) {
+  return ReadAt(fd, offset, data, size) == size;
 }
 
 struct DirectoryPlace {
@@ -61,7 +55,7 @@ bool FindDirectory(int fd, uint64_t file_size, DirectoryPlace& place) {
   if (tail_size < 22) return false;
   std::vector<unsigned char> tail(tail_size);
   const uint64_t tail_start = file_size - tail_size;
-  if (!ReadAt(fd, tail.data(), tail.size(), tail_start)) return false;
+  if (!ReadAll(fd, tail.data(), tail.size(), tail_start)) return false;
   for (size_t at = tail.size() - 22 + 1; at-- > 0;) {
     const unsigned char* end = tail.data() + at;
     if (Le32(end) != kEndSignature) continue;
@@ -71,12 +65,12 @@ bool FindDirectory(int fd, uint64_t file_size, DirectoryPlace& place) {
     const uint64_t end_position = tail_start + at;
     if (place.entries == 0xFFFF || place.size == 0xFFFFFFFF || place.offset == 0xFFFFFFFF) {
       unsigned char locator[20];
-      if (end_position < 20 || !ReadAt(fd, locator, sizeof locator, end_position - 20) ||
+      if (end_position < 20 || !ReadAll(fd, locator, sizeof locator, end_position - 20) ||
           Le32(locator) != kZip64LocatorSignature) {
         return false;
       }
       unsigned char record[56];
-      if (!ReadAt(fd, record, sizeof record, Le64(locator + 8)) ||
+      if (!ReadAll(fd, record, sizeof record, Le64(locator + 8)) ||
           Le32(record) != kZip64EndSignature) {
         return false;
       }
@@ -121,7 +115,7 @@ ZipDirectory ReadZipDirectory(int fd, uint64_t file_size) {
   DirectoryPlace place;
   if (!FindDirectory(fd, file_size, place)) return members;
   std::vector<unsigned char> directory(place.size);
-  if (!ReadAt(fd, directory.data(), directory.size(), place.offset)) return members;
+  if (!ReadAll(fd, directory.data(), directory.size(), place.offset)) return members;
   size_t at = 0;
   for (uint64_t n = 0; n < place.entries && directory.size() - at >= 46; ++n) {
     const unsigned char* entry = directory.data() + at;
@@ -141,7 +135,7 @@ ZipDirectory ReadZipDirectory(int fd, uint64_t file_size) {
     uint64_t offset = Le32(entry + 42);
     TakeZip64(entry + 46 + name_size, extra_size, member.size, member.compressed, offset);
     unsigned char local[30];
-    if (offset > file_size || !ReadAt(fd, local, sizeof local, offset) ||
+    if (offset > file_size || !ReadAll(fd, local, sizeof local, offset) ||
         Le32(local) != kLocalSignature ||
         (Le16(local + 6) & (kEncrypted | kDescriptorBehind)) != 0 || Le16(local + 8) != kDeflate) {
       continue;
@@ -158,7 +152,7 @@ bool InflateZipMember(int fd, uint64_t position, const ZipDeflated& member, int 
   uint64_t left = member.compressed;
   const InflateInput input = [fd, &position, &left](unsigned char* into, size_t size) -> size_t {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(size, left));
-    if (want == 0 || !ReadAt(fd, into, want, position)) return 0;
+    if (want == 0 || !ReadAll(fd, into, want, position)) return 0;
     position += want;
     left -= want;
     return want;
