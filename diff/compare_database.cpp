@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "diff/scratch_file.h"
 #include "refdata/comparison_record.h"
 #include "refdata/console_type.h"
 #include "refdata/database_record.h"
+#include "refdata/named_message.h"
 #include "refdata/text_clean.h"
 
 namespace vorn {
@@ -24,14 +27,23 @@ void PrintRecord(const DatabaseRecord& record, std::FILE* report, std::string_vi
                static_cast<int>(line_end.size()), line_end.data());
 }
 
+// The next database record, counted in `progress` when it is set.
+bool ReadCounted(std::FILE* database, DatabaseRecord& record, ReadProgress* progress) {
+  const bool read = ReadDatabaseRecord(database, record);
+  if (read && progress != nullptr) progress->Add(1, kDatabaseRecordSize);
+  return read;
+}
+
 }  // namespace
 
 Status CompareWithDatabase(std::FILE* comparison_file, std::string_view comparison_name,
-                           std::FILE* database, std::FILE* report, std::string_view line_end) {
+                           std::FILE* database, std::string_view database_name, std::FILE* report,
+                           std::string_view line_end, ReadProgress* progress) {
   ScratchFile scratch(kDatabaseScratchName);
   if (Status created = scratch.Create(); !created) return created;
-  ReadComparisonHead(comparison_file);
-  if (Status filled = scratch.Fill(comparison_file, comparison_name); !filled) return filled;
+  Result<std::vector<ComparisonRecord>> records = ReadRecords(comparison_file, comparison_name);
+  if (!records) return records.status();
+  if (Status filled = scratch.Fill(std::move(*records)); !filled) return filled;
   if (Status started = scratch.StartReading("Could not reopen temp file %s for reading\n");
       !started) {
     return started;
@@ -39,27 +51,30 @@ Status CompareWithDatabase(std::FILE* comparison_file, std::string_view comparis
 
   DatabaseRecord d;
   ScratchRecord t;
-  bool have_d = ReadDatabaseRecord(database, d);
+  bool have_d = ReadCounted(database, d, progress);
   bool have_t = have_d && scratch.Next(t);
   if (have_d && have_t) {
     while (true) {
       if (t.checksum == d.checksum) {
         while (have_t && t.checksum == d.checksum) have_t = scratch.Next(t);
-        have_d = ReadDatabaseRecord(database, d);
+        have_d = ReadCounted(database, d, progress);
         if (!have_d || !have_t) break;
       } else if (t.checksum < d.checksum) {
         if (!(have_t = scratch.Next(t))) break;
       } else {
         PrintRecord(d, report, line_end);
-        if (!(have_d = ReadDatabaseRecord(database, d))) break;
+        if (!(have_d = ReadCounted(database, d, progress))) break;
       }
     }
   }
   // A database record still current, and every one after it, is missing.
   if (have_d) {
     do PrintRecord(d, report, line_end);
-    while (ReadDatabaseRecord(database, d));
+    while (ReadCounted(database, d, progress));
   }
+  // A read that failed looked like the end of the database: the records
+  // after it would be missing from the report.
+  if (std::ferror(database)) return NamedFailure("Could not read file %s\n", database_name);
   return Status();
 }
 

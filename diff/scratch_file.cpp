@@ -4,7 +4,6 @@
 
 #include "platform/scratch_files.h"
 #include "refdata/checksum_order.h"
-#include "refdata/comparison_record.h"
 #include "refdata/little_endian.h"
 #include "refdata/named_message.h"
 
@@ -40,15 +39,20 @@ Status ScratchFile::Create() {
   return Status();
 }
 
-Status ScratchFile::Fill(std::FILE* comparison_file, std::string_view comparison_name) {
+Result<std::vector<ComparisonRecord>> ReadRecords(std::FILE* comparison_file,
+                                                  std::string_view comparison_name) {
+  std::vector<ComparisonRecord> records;
+  if (!ReadComparisonRecords(comparison_file, records)) {
+    return NamedFailure("Could not read file %s\n", comparison_name);
+  }
+  return records;
+}
+
+Status ScratchFile::Fill(std::vector<ComparisonRecord> comparison_records) {
   std::vector<ScratchRecord> records;
   {
-    std::vector<ComparisonRecord> read;
-    // Part of a collection would make the comparison report entries that the
-    // collection has: the run stops instead.
-    if (!ReadComparisonRecords(comparison_file, read)) {
-      return NamedFailure("Could not read file %s\n", comparison_name);
-    }
+    // Gone before the sort, which needs room of its own.
+    const std::vector<ComparisonRecord> read = std::move(comparison_records);
     records.reserve(read.size());
     // Each record goes before the first one whose checksum is greater or
     // equal, so equal checksums come out in the reverse of their file order:

@@ -20,6 +20,7 @@
 
 #include "platform/owned_file.h"
 #include "platform/status.h"
+#include "refdata/comparison_record.h"
 
 namespace vorn {
 
@@ -29,6 +30,14 @@ inline constexpr int kScratchRecordSize = 10;
 inline constexpr char kFirstScratchName[] = "VORNDAT1.TMP";
 inline constexpr char kSecondScratchName[] = "VORNDAT2.TMP";
 inline constexpr char kDatabaseScratchName[] = "VORNSCAN.TMP";
+
+// The records of `comparison_file` (positioned after its head) up to the last
+// whole one, in file order. Fails with "Could not read file %s" with
+// `comparison_name` when the comparison file could not be read to its end:
+// part of a collection would make a comparison report entries that the
+// collection has.
+Result<std::vector<ComparisonRecord>> ReadRecords(std::FILE* comparison_file,
+                                                  std::string_view comparison_name);
 
 struct ScratchRecord {
   uint32_t entry_start = 0;
@@ -48,13 +57,11 @@ class ScratchFile {
   // when an entry of the name exists or the file cannot be made.
   Status Create();
 
-  // Reads the records of `comparison_file` (positioned after its head) up to
-  // the last whole one and writes them in ascending order of checksum, equal
-  // checksums in the reverse of their order in the file. Fails with "Could
-  // not read file %s" with `comparison_name` when the comparison file could
-  // not be read to its end, and with "Could not write file %s" when not
+  // Writes `records` (a comparison data file's, in file order) in ascending
+  // order of checksum, equal checksums in the reverse of their order in the
+  // file, and lets go of them. Fails with "Could not write file %s" when not
   // every record reached the scratch file.
-  Status Fill(std::FILE* comparison_file, std::string_view comparison_name);
+  Status Fill(std::vector<ComparisonRecord> records);
 
   // Goes back to the first record. Fails with `message` (a format with one
   // "%s" for the name) when that fails.

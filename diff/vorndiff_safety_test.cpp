@@ -314,20 +314,9 @@ TEST(VornDiffScratchFiles, RunningOutOfMemoryEndsTheRunWithoutLeavingScratchFile
   for (const auto& args : {std::vector<std::string>{"BIG.CMP", "L2.CMP", "D.TXT"},
                            std::vector<std::string>{"-dbfile=ALL.DB", "BIG.CMP"}}) {
     const std::string out = dir / "OUT";
-    const int status = test::InChild([&] {
-      std::vector<std::string> all = {VORNDIFF_PROGRAM};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      if (!std::freopen(out.c_str(), "w", stdout)) _exit(125);
-      const rlimit limit = {rlim_t{32} << 20, rlim_t{32} << 20};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(124);
-      execv(argv[0], argv.data());
-      _exit(127);
-    });
-    EXPECT_EQ(ExitStatus(status), 1) << args[0];
+    const RunResult r = test::RunProgramWithStandardOutput(VORNDIFF_PROGRAM, args, dir.path(), out,
+                                                           {{RLIMIT_AS, uint64_t{32} << 20}});
+    EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_EQ(ReadFile(out), "Out of memory\n") << args[0];
     EXPECT_FALSE(FileExists(dir / "VORNDAT1.TMP")) << args[0];
     EXPECT_FALSE(FileExists(dir / "VORNDAT2.TMP")) << args[0];

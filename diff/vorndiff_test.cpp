@@ -176,6 +176,22 @@ TEST(VornDiffCollections, SectionsHoldEntriesTheOtherSideLacks) {
   EXPECT_FALSE(FileExists(dir / "VORNDAT2.TMP"));
 }
 
+// The headings show the listing names as a listing shows names: a byte below
+// 0x20 and 0x7F as "?" (a terminal's escape sequence in a head cannot reach
+// the screen that shows the difference file); the bytes of a UTF-8 name stay.
+TEST(VornDiffCollections, HeadingsShowNoControlBytesOfTheListingNames) {
+  TempDir dir;
+  const std::string evil = "L\x1b]0;owned\x07\r\n\x7f.TXT";
+  const std::string shown = "L?]0;owned????.TXT";
+  const std::string accented = "caf\xc3\xa9.TXT";
+  WriteCollection(dir, evil, "ONE.DAT", evil, {{Game("A.SMC"), 1}});
+  WriteCollection(dir, accented, "TWO.DAT", accented, {{Game("B.SMC"), 2}});
+  RunResult r = Diff(dir, {"ONE.DAT", "TWO.DAT", "D.TXT"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ReadFile(dir / "D.TXT"), Heading(shown, accented) + Game("A.SMC") + "\r\n" +
+                                         Heading(accented, shown) + Game("B.SMC"));
+}
+
 TEST(VornDiffCollections, SameCollectionAndEmptySecond) {
   TempDir dir;
   std::vector<Entry> entries = {{Game("A.SMC"), 7}, {Game("B.SMC"), 2}};
@@ -221,14 +237,14 @@ TEST(VornDiffCollections, EntriesOfSixtyFourKibibytesAndMoreAreCopiedWhole) {
   EXPECT_TRUE(got == expected);
 }
 
-TEST(VornDiffCollections, EntriesCopiedExactlyAndNeverPastTheListing) {
+TEST(VornDiffCollections, EntriesCopiedExactlyAndATrailingPieceIsNoRecord) {
   TempDir dir;
-  // An entry far longer than two lines, and a record pointing past the end.
+  // An entry far longer than two lines. (Records past the end of the listing
+  // are in tests/reliability/odd_data_files_test.cpp.)
   std::string big(5000, 'x');
   big += "\r\n";
   WriteCollection(dir, "ONE.TXT", "ONE.DAT", "ONE.TXT", {{big, 4}});
   std::string comparison = ReadFile(dir / "ONE.DAT");
-  comparison += test::ComparisonRecordBytes(100000, 100050, 8);
   comparison += "xyz";  // a trailing piece is no record
   WriteFile(dir / "ONE.DAT", comparison);
   WriteCollection(dir, "TWO.TXT", "TWO.DAT", "TWO.TXT", {});

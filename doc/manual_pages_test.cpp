@@ -6,11 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/archive_builders.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -103,11 +105,10 @@ std::string Unescaped(const std::string& line) {
   return text;
 }
 
-// The commands of the page's EXAMPLE or EXAMPLES section: the lines of its
-// no-fill blocks.
+// The commands of the page's EXAMPLES section: the lines of its no-fill
+// blocks.
 std::vector<std::string> ExampleCommands(const ManualPage& page) {
   std::vector<std::string> body = Section(page, "EXAMPLES");
-  if (body.empty()) body = Section(page, "EXAMPLE");
   std::vector<std::string> commands;
   bool no_fill = false;
   for (const std::string& line : body) {
@@ -184,6 +185,25 @@ TEST(ManualPages, FormatsPageShowsWhatVornscanWrites) {
   }
   EXPECT_EQ(bytes.size(), 21u);
   EXPECT_EQ(ReadFile(dir / "list.cmp").substr(0, bytes.size()), bytes);
+}
+
+// The JSON objects that vorn(5) shows are lines that vornscan writes for the
+// sample collection.
+TEST(ManualPages, FormatsPageShowsTheJsonVornscanWrites) {
+  TempDir dir;
+  ASSERT_EQ(test::RunInUtc(MAKESAMPLE_PROGRAM, {dir / "roms"}, dir.path()).status, 0);
+  RunResult scan =
+      test::RunInUtc(VORNSCAN_PROGRAM, {"-f", "-r", "-dir=roms", "-json=list.json"}, dir.path());
+  ASSERT_EQ(scan.status, 0) << scan.output;
+  std::vector<std::string> written = SplitLines(ReadFile(dir / "list.json"));
+  std::vector<std::string> shown =
+      NoFillLines(kFormatsPage, "JSON LINES", "Names and texts that are not UTF-8", false);
+  EXPECT_EQ(shown.size(), 2u);
+  for (const std::string& line : shown) {
+    EXPECT_NE(std::find(written.begin(), written.end(), line), written.end())
+        << "vornscan wrote no line\n"
+        << line;
+  }
 }
 
 TEST(ManualPages, FormatsPageShowsAWholeName) {
@@ -263,6 +283,39 @@ TEST(Readme, NamesEveryPackageTheTestCommandInstalls) {
   EXPECT_GT(lists, 0) << "no package list in tools/run-tests.sh";
 }
 
+// The lines of the quick start's listing in the README are what vornscan
+// prints for the sample collection that tools/sample.sh makes.
+TEST(Readme, QuickStartShowsWhatVornscanPrints) {
+  std::ifstream readme(std::string(VORN_SOURCE_DIR) + "/README.md");
+  std::vector<std::string> shown;
+  bool block = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.find("among its lines:") != std::string::npos) {
+      block = true;
+    } else if (block && line.rfind("    ", 0) == 0) {
+      shown.push_back(line.substr(4));
+    } else if (block && !line.empty()) {
+      break;
+    }
+  }
+  ASSERT_GE(shown.size(), 8u);
+  TempDir dir;
+  ASSERT_EQ(RunProgram(MAKESAMPLE_PROGRAM, {dir / "sample"}).status, 0);
+  test::WriteFile(dir / "sample/archives/SNESPACK.ZIP",
+                  test::StoredZip({{"LOROM.SMC", ReadFile(dir / "sample/snes/LOROM.SMC")},
+                                   {"HIROM.SFC", ReadFile(dir / "sample/snes/HIROM.SFC")}}));
+  RunResult scan = RunProgram(VORNSCAN_PROGRAM, {"-l", "-f", "-r", "-zip", "-dir=sample"},
+                              dir.path(), {"VORNSCAN="});
+  ASSERT_EQ(scan.status, 0) << scan.output;
+  const std::vector<std::string> printed = SplitLines(scan.output);
+  for (const std::string& line : shown) {
+    EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+        << "vornscan printed no line\n"
+        << line << "\n"
+        << scan.output;
+  }
+}
+
 // The examples' world: the sample collection under /roms, a friend's under
 // /mnt/friend (both inside a temporary folder: every absolute path of a
 // command is taken below it), and in the current folder a few images, a link
@@ -321,6 +374,10 @@ class ManualExamples : public ::testing::Test {
     const std::regex absolute_path("(^|[ =])/");
     for (const std::string& command : commands) {
       SCOPED_TRACE(command);
+      if (command.rfind("jq ", 0) == 0 && !std::filesystem::exists("/usr/bin/jq")) {
+        std::cout << "jq is missing (Debian package jq): not run: " << command << "\n";
+        continue;
+      }
       RunResult run = Shell(std::regex_replace(command, absolute_path, "$1" + root.path() + "/"));
       EXPECT_EQ(run.status, 0) << run.output;
       if (command.rfind("vornscan ", 0) == 0) {
@@ -340,8 +397,16 @@ class ManualExamples : public ::testing::Test {
 
 TEST_F(ManualExamples, Vornscan) {
   RunExamples("scan/vornscan.1");
-  for (const char* made : {"list.txt", "list.cmp"}) ExpectMade(made);
+  for (const char* made :
+       {"list.txt", "list.cmp", "list.json", "mine.db", "changes.txt", "sorted.txt"}) {
+    ExpectMade(made);
+  }
   EXPECT_NE(ReadFile(work + "/list.txt").find("LOROM.SMC "), std::string::npos);
+}
+
+TEST_F(ManualExamples, Formats) {
+  RunExamples("doc/vorn.5");
+  ExpectMade("list.json");
 }
 
 TEST_F(ManualExamples, Vorndiff) {

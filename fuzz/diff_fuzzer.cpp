@@ -7,11 +7,12 @@
 // 16-bit lengths, then the first comparison file's records, the second's (or
 // the database), and the two listings.
 //
-// Properties: the difference file is exactly both sections, each holding the
-// entries of its side whose checksum the other side lacks, by ascending
-// checksum (equal ones in reverse file order), each copied from its listing
-// as far as the listing holds it and never beyond; the scratch files are
-// gone afterwards. The database report holds one line per database record
+// Properties: when the records of both sides describe whole entries of their
+// listings, one after another, the difference file is exactly both sections,
+// each holding the entries of its side whose checksum the other side lacks,
+// by ascending checksum (equal ones in reverse file order), each copied from
+// its listing; otherwise the run fails and writes nothing. The scratch files
+// are gone afterwards. The database report holds one line per database record
 // whose checksum the collection lacks (exactly those, when the database is
 // sorted without duplicates), each line one line.
 #include <algorithm>
@@ -54,6 +55,19 @@ std::set<uint32_t> Checksums(const std::vector<Record>& records) {
   return checksums;
 }
 
+// True when each record's entry begins where the one before it ended and the
+// last ends within the listing (positions of 32 bits, the end counted from
+// the lengths).
+bool Fits(const std::vector<Record>& records, size_t listing_size) {
+  if (records.empty()) return true;
+  uint64_t end = records[0].start;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0 && records[i].start != records[i - 1].end) return false;
+    end += static_cast<uint32_t>(records[i].end - records[i].start);
+  }
+  return end <= listing_size;
+}
+
 // One section: the entries of `mine` whose checksum `theirs` lacks.
 std::string Section(std::vector<Record> mine, const std::vector<Record>& theirs,
                     std::string_view listing) {
@@ -64,9 +78,7 @@ std::string Section(std::vector<Record> mine, const std::vector<Record>& theirs,
   std::string section;
   for (const Record& r : mine) {
     if (lacking.count(r.checksum) != 0) continue;
-    uint32_t length = r.end - r.start;  // whole, however long
-    if (r.start >= listing.size()) continue;
-    section.append(listing.substr(r.start, length));
+    section.append(listing.substr(r.start, r.end - r.start));
   }
   return section;
 }
@@ -96,10 +108,11 @@ void FuzzCollections(int heads, std::string_view records1, std::string_view reco
   std::FILE* first = vorn::fuzz::FileWith(std::string(head1) + '\0' + std::string(records1));
   std::FILE* second = vorn::fuzz::FileWith(std::string(head2) + '\0' + std::string(records2));
   std::FILE* difference = vorn::fuzz::AnonymousFile();
-  const vorn::Collection one{first, "C1.CMP",
-                             vorn::ListingBaseName(vorn::ReadComparisonHead(first))};
-  const vorn::Collection two{second, "C2.CMP",
-                             vorn::ListingBaseName(vorn::ReadComparisonHead(second))};
+  // The comparison files lie in the current folder, where the listings are.
+  const std::string base1 = vorn::ListingBaseName(vorn::ReadComparisonHead(first));
+  const std::string base2 = vorn::ListingBaseName(vorn::ReadComparisonHead(second));
+  const vorn::Collection one{first, "C1.CMP", base1, base1};
+  const vorn::Collection two{second, "C2.CMP", base2, base2};
   const bool ok = vorn::CompareComparisonFiles(difference, one, two).ok();
   std::string written = vorn::fuzz::ContentsOf(difference);
   std::fclose(first);
@@ -109,10 +122,14 @@ void FuzzCollections(int heads, std::string_view records1, std::string_view reco
     VORN_FUZZ_CHECK(!ok && written.empty());
     return;
   }
-  VORN_FUZZ_CHECK(ok);
   VORN_FUZZ_CHECK(NoScratchFilesLeft());
   std::vector<Record> r1 = Records(records1);
   std::vector<Record> r2 = Records(records2);
+  if (!Fits(r1, listing1.size()) || !Fits(r2, listing2.size())) {
+    VORN_FUZZ_CHECK(!ok && written.empty());
+    return;
+  }
+  VORN_FUZZ_CHECK(ok);
   std::string name1 = "L1.TXT";
   std::string name2 = heads == 2 ? "L1.TXT" : "L2.TXT";
   std::string expected = "Files in " + name1 + " that aren't in " + name2 + " :\r\n" +
@@ -126,7 +143,8 @@ void FuzzDatabase(std::string_view records, std::string_view database) {
       vorn::fuzz::FileWith("L1.TXT" + std::string(1, '\0') + std::string(records));
   std::FILE* db = vorn::fuzz::FileWith(database);
   std::FILE* output = vorn::fuzz::AnonymousFile();
-  const bool ok = vorn::CompareWithDatabase(comparison, "L1.CMP", db, output, "\r\n").ok();
+  vorn::ReadComparisonHead(comparison);
+  const bool ok = vorn::CompareWithDatabase(comparison, "L1.CMP", db, "L1.DB", output, "\r\n").ok();
   std::string report = vorn::fuzz::ContentsOf(output);
   std::fclose(comparison);
   std::fclose(db);

@@ -1,6 +1,7 @@
 // An image through the scanner's own per-file path: the format detector, the
-// decoder it picks (or the unknown-file path), the checksum, a lookup in a
-// small database, the listing file and the comparison record.
+// decoder it picks (or the unknown-file path), the checksum (and the DAT
+// digests with it), a lookup in a small database, the listing file and the
+// comparison record.
 //
 // Input: a flags byte, then either the image itself, or (structured form) a
 // 24-bit file size and pieces {24-bit offset, 8-bit length, bytes} laid into
@@ -88,6 +89,8 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   options.ignore_unknown = (flags & kIgnoreUnknown) != 0;
   settings.two_line = (flags & kTwoLine) != 0;
   settings.want_checksum = (flags & kChecksum) != 0;
+  // The DAT digests go with the checksum: the same pass, nothing listed.
+  settings.digests.crc32 = settings.digests.sha1 = settings.digests.md5 = settings.want_checksum;
   // The settings own the database, and close it.
   settings.database_file = vorn::OwnedFile(database);
   settings.database_size = database_size;
@@ -116,10 +119,10 @@ Outcome Examine(const char* name, uint64_t size, uint8_t flags, std::FILE* datab
   outcome.listing = vorn::fuzz::ContentsOf(output.listing_file.stream.get());
   VORN_FUZZ_CHECK(outcome.listing.size() == output.listing_file.position);
   VORN_FUZZ_CHECK(!std::ferror(output.listing_file.stream.get()));
-  output.listing_file.stream.Reset();
+  output.listing_file.stream.Abandon();
   if (output.comparison_file.open()) {
     outcome.comparison = vorn::fuzz::ContentsOf(output.comparison_file.stream.get());
-    output.comparison_file.stream.Reset();
+    output.comparison_file.stream.Abandon();
   }
 
   // The listing: whole lines of printable bytes.

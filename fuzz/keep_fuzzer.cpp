@@ -1,16 +1,19 @@
 // vornkeep's readers: the listing-to-database conversion, the join of two
 // database files and the show of one, each on arbitrary bytes.
 //
-// Input: a mode byte (0 conversion, 1 join, 2 show), then for the join a
-// 16-bit split point between the two databases, for the show a type byte;
-// the rest is the listing or the database bytes.
+// Input: a mode byte (its value modulo 3: 0 conversion, 1 join, 2 show; for
+// the conversion, the rest of its value over 3 chooses the number of threads,
+// 1 to 16, compared with one), then for the join a 16-bit split point between
+// the two databases, for the show a type byte; the rest is the listing or the
+// database bytes.
 //
 // Properties: a converted database is whole 35-byte records in ascending
-// checksum order without duplicates (and no checksum 0 or 0xFFFFFFFF), and a
-// failed conversion writes nothing; a join writes whole records taken from
-// its inputs, and of two sorted inputs without duplicates exactly their
-// union in order, the first input's record winning a tie; a show prints one
-// 45-byte line per shown record and extracts exactly the shown records.
+// checksum order without duplicates (and no checksum 0 or 0xFFFFFFFF), a
+// failed conversion writes nothing, and a conversion of the listing in view
+// on several threads ends as the one of its stream, with the same bytes; a join writes whole
+// records taken from its inputs, and of two sorted inputs without duplicates exactly their union in
+// order, the first input's record winning a tie; a show prints one 45-byte line per shown record
+// and extracts exactly the shown records.
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -50,13 +53,19 @@ bool StrictlyAscending(const std::vector<std::string>& records) {
   return true;
 }
 
-void FuzzConversion(std::string_view listing) {
+void FuzzConversion(std::string_view listing, int threads) {
   std::FILE* in = vorn::fuzz::FileWith(listing);
   std::FILE* out = vorn::fuzz::AnonymousFile();
   const vorn::Status result = vorn::ConvertListing({.file = in, .name = "LIST.TXT"}, out);
   std::string database = vorn::fuzz::ContentsOf(out);
+  std::FILE* threaded_out = vorn::fuzz::AnonymousFile();
+  const vorn::Status threaded =
+      vorn::ConvertListing({.file = in, .name = "LIST.TXT"}, threaded_out, &listing, threads);
+  VORN_FUZZ_CHECK(threaded.message() == result.message());
+  VORN_FUZZ_CHECK(vorn::fuzz::ContentsOf(threaded_out) == database);
   std::fclose(in);
   std::fclose(out);
+  std::fclose(threaded_out);
   if (!result.ok()) {
     VORN_FUZZ_CHECK(database.empty());
     VORN_FUZZ_CHECK(!result.message().empty() && result.message().back() == '\n');
@@ -146,8 +155,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vorn::fuzz::InputReader in{data, size};
-  switch (in.Byte() % 3) {
-    case 0: FuzzConversion(in.Rest()); break;
+  const uint8_t mode = in.Byte();
+  switch (mode % 3) {
+    case 0: FuzzConversion(in.Rest(), 1 + mode / 3 % 16); break;
     case 1: {
       uint32_t split = in.Number(2);
       std::string_view rest = in.Rest();

@@ -2,8 +2,8 @@
 // the driver's own AssembleOptionList and ParseOptionList, its outputs checked
 // and its files opened (CheckOutputFiles, OpenOptionFiles), FinishOptionList,
 // then the files closed by CloseScanFiles. The run happens inside a private
-// working folder; a value of -out=, -compfile= or -db= has its "/" turned
-// into "_" so that no file is created or read outside it.
+// working folder; a value of -out=, -compfile=, -json= or -db= has its "/"
+// turned into "_" so that no file is created or read outside it.
 //
 // Input: the VORNSCAN value, a zero byte, then the arguments separated by
 // zero bytes.
@@ -12,7 +12,8 @@
 // by the arguments; a run that goes on has an include pattern and a scan
 // directory ending in "/"; a comparison file is open only with a listing file,
 // holds exactly its head and implies the two-line form with checksums; a
-// database implies checksums; closing the files of a run reports no failure.
+// database implies checksums; a JSON file is open only for a run that renders
+// JSON objects; closing the files of a run reports no failure.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
 
 // Keeps the files an item names inside the working folder.
 void KeepInside(std::string& item) {
-  for (const char* option : {"-out=", "-compfile=", "-db="}) {
+  for (const char* option : {"-out=", "-compfile=", "-json=", "-db="}) {
     if (!StartsWithIgnoringCase(item, option)) continue;
     for (size_t i = std::string(option).size(); i < item.size(); ++i) {
       if (item[i] == '/') item[i] = '_';
@@ -97,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (settings.database_file) VORN_FUZZ_CHECK(settings.want_checksum);
+  if (status && !parsed.end && output.json_file.open()) VORN_FUZZ_CHECK(settings.json);
   // Every failure, a refused option's too, carries its one message line.
   if (parsed.end && !parsed.end->refusal) status = parsed.end->refusal;
   if (!status) VORN_FUZZ_CHECK(!status.message().empty() && status.message().back() == '\n');
@@ -105,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   VORN_FUZZ_CHECK(vorn::CloseScanFiles(output, settings).ok());
   VORN_FUZZ_CHECK(!output.listing_file.open() && !output.comparison_file.open() &&
-                  !settings.database_file);
+                  !output.json_file.open() && !settings.database_file);
   vorn::fuzz::EmptyPrivateDirectory();
   return 0;
 }

@@ -4,8 +4,10 @@
 //
 // Input: a flags byte (1: by the second line, 2: a duplicates file, 4: join,
 // 8: through SortListing itself rather than its steps; the bits 1 and 2 and
-// the high four bits also choose the fields of the entry reader's check),
-// for the join a 16-bit split point between the two listings, then the bytes.
+// the high four bits also choose the fields of the entry reader's checks, and
+// the high four bits the number of threads, 1 to 16, of the reading in parts
+// and of the sort compared with one), for the join a 16-bit split point
+// between the two listings, then the bytes.
 //
 // Properties of the sort: the sorted listing holds exactly the input's
 // entries, each once, in the order of insertion into a list kept sorted by
@@ -23,6 +25,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "refdata/listing_entry.h"
+#include "refdata/listing_parts.h"
 #include "sift/listing_join.h"
 #include "sift/listing_sort.h"
 #include "sift/listing_streams.h"
@@ -75,6 +78,69 @@ void CheckBlockReading(std::string_view listing, const vorn::ListingEntryFields&
   }
   VORN_FUZZ_CHECK(!in_blocks.bytes.failed);
   std::fclose(file);
+}
+
+// The reads of the listing in parts beginning at `starts` (each entry, then
+// the read that ended them) are those of one pass.
+void CheckParts(std::string_view listing, const vorn::ListingEntryFields& fields,
+                const std::vector<uint64_t>& starts) {
+  struct Reads {
+    std::vector<vorn::ListingEntry> entries;
+    vorn::EntryRead last = vorn::EntryRead::kNoMore;
+  };
+  auto take = [](Reads& part, vorn::EntryRead read, const vorn::ListingEntry& entry) {
+    if (read != vorn::EntryRead::kEntry) {
+      part.last = read;
+      return false;
+    }
+    part.entries.push_back(entry);
+    return true;
+  };
+  const std::vector<Reads> parts = vorn::ReadListingParts<Reads>(
+      listing, starts, fields, [](uint64_t, uint64_t) { return Reads(); }, take);
+  vorn::ListingEntryReader reader(vorn::ListingBytes::OfView(listing), fields);
+  vorn::ListingEntry entry;
+  vorn::EntryRead read = vorn::EntryRead::kEntry;
+  for (const Reads& part : parts) {
+    for (const vorn::ListingEntry& in_part : part.entries) {
+      VORN_FUZZ_CHECK((read = vorn::ReadListingEntry(reader, entry)) == vorn::EntryRead::kEntry);
+      VORN_FUZZ_CHECK(SameEntry(in_part, entry));
+    }
+  }
+  VORN_FUZZ_CHECK(!parts.empty() && vorn::ReadListingEntry(reader, entry) == parts.back().last);
+}
+
+void CheckPartsEverywhere(std::string_view listing, const vorn::ListingEntryFields& fields,
+                          int threads) {
+  CheckParts(listing, fields, vorn::ListingPartStarts(listing, threads));
+  // Parts that begin anywhere, mostly inside entries.
+  std::vector<uint64_t> starts;
+  for (int k = 0; k < threads; ++k) starts.push_back(listing.size() * k / threads);
+  CheckParts(listing, fields, starts);
+}
+
+// The sort on `threads` threads, in small blocks, writes the bytes of the
+// sort on one.
+void CheckThreadedSort(std::string_view listing, bool by_second_line, bool with_duplicates,
+                       int threads) {
+  std::string sorted[2];
+  std::string duplicates[2];
+  vorn::Status results[2];
+  for (int run = 0; run < 2; ++run) {
+    vorn::ListingInput input;
+    input.memory = listing;
+    vorn::ListingOutput output;
+    output.memory = &sorted[run];
+    vorn::ListingOutput duplicates_output;
+    duplicates_output.memory = &duplicates[run];
+    vorn::CopyLimits limits;
+    if (run == 1) limits = {.block_entries = 2, .copied_entry_limit = 90};
+    results[run] = vorn::SortListing(input, output, with_duplicates ? &duplicates_output : nullptr,
+                                     by_second_line, limits, run == 0 ? 1 : threads);
+  }
+  VORN_FUZZ_CHECK(results[0].message() == results[1].message());
+  VORN_FUZZ_CHECK(sorted[0] == sorted[1]);
+  VORN_FUZZ_CHECK(duplicates[0] == duplicates[1]);
 }
 
 void FuzzSort(std::string_view listing, bool by_second_line, bool with_duplicates,
@@ -197,10 +263,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzJoin(rest.substr(0, split), rest.substr(split), by_second_line);
   } else {
     const std::string_view listing = in.Rest();
+    const int threads = 1 + (flags >> 4);
     FuzzSort(listing, by_second_line, (flags & 2) != 0, (flags & 8) != 0);
-    CheckBlockReading(listing, {.file_name = (flags & 2) != 0,
-                                .file_name_kept = static_cast<size_t>(flags >> 4),
-                                .third_field = by_second_line});
+    CheckThreadedSort(listing, by_second_line, (flags & 2) != 0, threads);
+    const vorn::ListingEntryFields fields = {.file_name = (flags & 2) != 0,
+                                             .file_name_kept = static_cast<size_t>(flags >> 4),
+                                             .third_field = by_second_line};
+    CheckBlockReading(listing, fields);
+    CheckPartsEverywhere(listing, fields, threads);
   }
   return 0;
 }

@@ -9,11 +9,11 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
+#include "ident/game_boy_rom.h"
 #include "ident/game_boy_tables.h"
 #include "ident/maker_code.h"
 #include "ident/rom_reader.h"
 #include "listing/listing_text.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -74,17 +74,26 @@ void DecodeGameBoy(FileExamination& context, uint64_t file_size) {
   const RomBytes header =
       ReadRomBytes(entry->image, kHeaderStart, kHeaderSize,
                    [&](uint64_t address) { return copier_header_size + address; });
-  StartImageChecksum(context, ChecksumLayout::kGameBoy, file_size);
+  StartImageChecksum(context,
+                     ChecksumImage{ChecksumLayout::kGameBoy, file_size, copier_header_size, 0},
+                     [&](const RomFile& file, RomDigests& digests) {
+                       return ReadGameBoyRom(file, file_size, copier_header_size, digests);
+                     });
 
   char banks[16];
   std::snprintf(banks, sizeof banks, "%2.2d", GameBoyBankCount(header.At(kRomSize)));
-  PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" +
-                              CountryText(header.At(kDestination)) + "] [" +
-                              PadField(std::string(UpToNul(header.Text(kTitle, 16))), 30) + "]");
+  EntryFields& fields = context.fields;
+  fields.title = UpToNul(header.Text(kTitle, 16));
+  fields.country = CountryText(header.At(kDestination));
+  fields.banks = GameBoyBankCount(header.At(kRomSize));
+  PrintFirstLine(context, "[GB  /" + std::string(banks) + "/" + fields.country + "] [" +
+                              PadField(fields.title, 30) + "]");
 
-  if (context.settings.two_line) {
-    std::string line = std::string("[") + PadField(LicenseeText(header), 20) + "] [" +
-                       std::string(GameBoyMemoryText(header.At(kCartridgeType))) +
+  if (WantsSecondLine(context)) {
+    fields.maker = LicenseeText(header);
+    fields.memory = GameBoyMemoryText(header.At(kCartridgeType));
+    fields.copier_header = file_size % 32768 != 0;
+    std::string line = std::string("[") + PadField(fields.maker, 20) + "] [" + fields.memory +
                        std::string(header_mark) + "]   [" +
                        PadField(ChecksumField(context, ""), 30) + "]";
     PrintSecondLine(context, line);

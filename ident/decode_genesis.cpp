@@ -14,10 +14,10 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
+#include "ident/genesis_rom.h"
 #include "ident/genesis_tables.h"
 #include "ident/rom_reader.h"
 #include "listing/listing_text.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -31,18 +31,8 @@ std::string_view FormatName(GenesisLayout layout) {
   return "";
 }
 
-ChecksumLayout ChecksumLayoutOf(GenesisLayout layout) {
-  switch (layout) {
-    case GenesisLayout::kSmd: return ChecksumLayout::kGenesisSmd;
-    case GenesisLayout::kMgd: return ChecksumLayout::kGenesisMgd;
-    case GenesisLayout::kBin: return ChecksumLayout::kGenesisBin;
-  }
-  return ChecksumLayout::kUnknown;
-}
-
 // An MGD file holds whole 128 KiB units of ROM.
 constexpr uint64_t kMgdUnit = 131072;
-constexpr uint64_t kGenesisBlock = 16384;
 constexpr uint64_t kMegabit = 131072;
 
 // The cartridge header fields, by ROM address.
@@ -69,25 +59,6 @@ GenesisLayout SettleLayout(std::FILE* image, uint64_t file_size, GenesisLayout l
     return GenesisLayout::kMgd;
   }
   return GenesisLayout::kSmd;
-}
-
-// Where ROM address `address` lies in the file. SMD: in its 16 KiB block, the
-// odd byte in the first 8 KiB and the even byte in the second. MGD: the odd
-// byte in the first half of the file, the even one in the second; no copier
-// header is assumed. BIN: in order.
-uint64_t GenesisFileOffset(GenesisLayout layout, uint64_t copier_header_size, uint64_t file_size,
-                           uint64_t address) {
-  const bool odd = address % 2 == 1;
-  switch (layout) {
-    case GenesisLayout::kSmd: {
-      const uint64_t in_block = address % kGenesisBlock;
-      return copier_header_size + (address - in_block) + (odd ? 0 : kGenesisBlock / 2) +
-             in_block / 2;
-    }
-    case GenesisLayout::kMgd: return (odd ? 0 : file_size / 2) + address / 2;
-    case GenesisLayout::kBin: return copier_header_size + address;
-  }
-  return copier_header_size + address;
 }
 
 RomBytes ReadGenesisHeader(std::FILE* image, GenesisLayout layout, uint64_t file_size,
@@ -135,21 +106,36 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
   std::string country(UpToNul(header.Text(kCountry, 3)));
   std::string company = CompanyName(header.Text(kCompanyCode, 5));
 
-  StartImageChecksum(context, ChecksumLayoutOf(layout), file_size);
-
-  // Further part files are only measured (and, for SMD, checksummed on).
+  // Further part files are only measured (and, for SMD, checksummed on). One
+  // that could not be opened leaves the image's size and ROM unknown: "??"
+  // and no checksum (last_checksum stays 0xFFFFFFFF).
   uint64_t total_size = file_size;
-  auto take_part = [&](const std::string& name, uint64_t length) {
-    if (context.settings.want_checksum && layout == GenesisLayout::kSmd) {
-      RomChecksum(name, ChecksumLayout::kPartFile, length, context.detected, context.last_checksum,
-                  &context.entry.messages);
+  GenesisImage image{layout, file_size, copier_header_size, {}};
+  bool parts_known = true;
+  bool split = false;
+  for (std::optional<size_t> position :
+       {NumberedSeriesPosition(context.path), LetteredSeriesPosition(context.path)}) {
+    if (!position || !parts_known) continue;
+    Result<std::vector<SplitPart>> further = FurtherParts(context.path, *position);
+    if (!further) {
+      context.entry.messages += further.status().message();
+      parts_known = false;
+      continue;
     }
-  };
-  if (std::optional<size_t> position = NumberedSeriesPosition(context.path)) {
-    total_size += ForEachFurtherPart(context.path, *position, take_part);
+    for (const SplitPart& part : *further) {
+      split = true;
+      total_size += part.length;
+      if (layout == GenesisLayout::kSmd) image.further_parts.push_back(part);
+    }
   }
-  if (std::optional<size_t> position = LetteredSeriesPosition(context.path)) {
-    total_size += ForEachFurtherPart(context.path, *position, take_part);
+  if (parts_known) {
+    StartImageChecksum(context, GenesisChecksumImage(image),
+                       [&](const RomFile& file, RomDigests& digests) {
+                         return ReadGenesisRom(file, image, digests);
+                       });
+    // The further parts of an MGD or BIN image are not read: the first
+    // file's DAT digests are not those of the image.
+    if (split && layout != GenesisLayout::kSmd) context.entry.digests.reset();
   }
 
   if (IsBlank(us_title)) us_title = japanese_title;
@@ -159,17 +145,26 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
   char size_field[24];
   std::snprintf(size_field, sizeof size_field, "%2.2llu",
                 static_cast<unsigned long long>(megabits));
+  if (!parts_known) std::snprintf(size_field, sizeof size_field, "??");
+  EntryFields& fields = context.fields;
+  fields.title = us_title;
+  fields.country = country;
+  if (parts_known) fields.megabits = static_cast<int64_t>(megabits);
   PrintFirstLine(context, "[SGEN/" + std::string(size_field) + "/" + PadField(country, 3) + "] [" +
                               PadField(us_title, 30) + "]");
 
   std::string controllers(UpToNul(header.Text(kControllers, 3)));
   std::string ram = header.At(kBackupRam) == 'R' ? "RAM" : "   ";
   std::string header_mark = copier_header_size != 0 ? "HDR" : "   ";
-  if (context.settings.two_line) {
+  if (WantsSecondLine(context)) {
+    fields.maker = company;
+    fields.memory = "ROM/" + ram + "/" + PadField(controllers, 3) + "/";
+    fields.copier_header = copier_header_size != 0;
+    fields.format = FormatName(layout);
+    fields.domestic_title = japanese_title;
     std::string third_field = ChecksumField(context, japanese_title);
-    PrintSecondLine(context, std::string("[") + PadField(company, 20) + "] [ROM/" + ram + "/" +
-                                 PadField(controllers, 3) + "/" + header_mark + "/" +
-                                 std::string(FormatName(layout)) + "]   [" +
+    PrintSecondLine(context, std::string("[") + PadField(company, 20) + "] [" + fields.memory +
+                                 header_mark + "/" + fields.format + "]   [" +
                                  PadField(third_field, 30) + "]");
   }
 

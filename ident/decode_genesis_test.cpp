@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "ident/decoders.h"
-#include "refdata/detected_format.h"
+#include "ident/genesis_rom.h"
+#include "listing/detected_format.h"
 #include "tests/support/decoder_run.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
@@ -59,31 +60,15 @@ std::string MakeRom(size_t size, const Cartridge& cartridge, bool noise = true) 
   return rom;
 }
 
-// SMD: each 16 KiB block holds its odd bytes, then its even bytes, after an
-// optional 512-byte copier header.
-std::string ToSmd(const std::string& rom, bool copier_header) {
-  std::string file;
-  if (copier_header) {
-    std::string header(512, '\0');
-    header[0] = static_cast<char>(rom.size() / 16384);
-    header[1] = 3;
-    header[8] = static_cast<char>(0xAA);
-    header[9] = static_cast<char>(0xBB);
-    header[10] = 6;
-    file = header;
+// The file of `rom` in `layout` behind `copier_header_size` zero bytes, each
+// ROM byte where the decoder reads it from (GenesisFileOffset: the readers'
+// test holds it to the sample builder's own SMD and MGD files).
+std::string StoredAs(GenesisLayout layout, const std::string& rom,
+                     uint64_t copier_header_size = 0) {
+  std::string file(copier_header_size + rom.size(), '\0');
+  for (uint64_t address = 0; address < rom.size(); ++address) {
+    file[GenesisFileOffset(layout, copier_header_size, rom.size(), address)] = rom[address];
   }
-  for (size_t block = 0; block < rom.size(); block += 16384) {
-    for (size_t i = 1; i < 16384; i += 2) file += rom[block + i];
-    for (size_t i = 0; i < 16384; i += 2) file += rom[block + i];
-  }
-  return file;
-}
-
-// MGD: all odd bytes, then all even bytes.
-std::string ToMgd(const std::string& rom) {
-  std::string file;
-  for (size_t i = 1; i < rom.size(); i += 2) file += rom[i];
-  for (size_t i = 0; i < rom.size(); i += 2) file += rom[i];
   return file;
 }
 
@@ -92,7 +77,7 @@ std::string WithCopierHeader(const std::string& data) { return std::string(512, 
 // The checksum of a cartridge: its data in SMD block order, without ROM
 // addresses 0x000-0x1FF (the first 256 bytes of each half of block 0).
 uint32_t CartridgeChecksum(const std::string& rom) {
-  std::string smd = ToSmd(rom, false);
+  std::string smd = StoredAs(GenesisLayout::kSmd, rom);
   return ~test::CrcOver(0, smd.substr(256, 0x2000 - 256) + smd.substr(0x2100));
 }
 
@@ -150,24 +135,24 @@ std::vector<ListingCase> ListingCases() {
   odd.country = "UE\x01";
 
   return {
-      {"SMD with copier header", ToSmd(rom, true), DetectedKind::kGenesisInterleaved, 512,
-       forest_first, forest("HDR/SMD")},
-      {"MGD of whole 128 KiB units", ToMgd(rom), DetectedKind::kGenesisInterleaved, 0, forest_first,
-       forest("   /MGD")},
+      {"SMD with copier header", StoredAs(GenesisLayout::kSmd, rom, 512),
+       DetectedKind::kGenesisInterleaved, 512, forest_first, forest("HDR/SMD")},
+      {"MGD of whole 128 KiB units", StoredAs(GenesisLayout::kMgd, rom),
+       DetectedKind::kGenesisInterleaved, 0, forest_first, forest("   /MGD")},
       {"BIN", rom, DetectedKind::kGenesisPlain, 0, forest_first, forest("   /BIN")},
       {"BIN with copier header, blank overseas title, short fields",
        WithCopierHeader(MakeRom(256 * 1024, harbor)), DetectedKind::kGenesisPlain, 512,
        "[SGEN/02/J  ] [ SKY HARBOR                   ]",
        "[Infogrames          ] [ROM/   /4  /HDR/BIN]   [ SKY HARBOR                   ]"},
       {"MGD of 192 KiB found by the EA/SG probe, unknown company, control bytes",
-       ToMgd(MakeRom(192 * 1024, odd)), DetectedKind::kGenesisInterleaved, 0,
-       "[SGEN/01/UE?] [LINE?BREAK?[2J                ]",
+       StoredAs(GenesisLayout::kMgd, MakeRom(192 * 1024, odd)), DetectedKind::kGenesisInterleaved,
+       0, "[SGEN/01/UE?] [LINE?BREAK?[2J                ]",
        "[XYZ12               ] [ROM/   /J6M/   /MGD]   [ABCDEFGHIJKLMNOPQRSTUVWXYZ0123]"},
       // A size of whole 128 KiB units decides MGD whatever the bytes hold:
       // the even bytes then come from the wrong place and read as zeros.
       {"SMD order without copier header, 1 MiB",
-       ToSmd(MakeRom(1024 * 1024, kForestRunner, false), false), DetectedKind::kGenesisInterleaved,
-       0, "[SGEN/08/   ] [                              ]",
+       StoredAs(GenesisLayout::kSmd, MakeRom(1024 * 1024, kForestRunner, false)),
+       DetectedKind::kGenesisInterleaved, 0, "[SGEN/08/   ] [                              ]",
        "[T                   ] [ROM/   /   /   /MGD]   [                              ]"},
   };
 }
@@ -239,8 +224,8 @@ TEST(DecodeGenesis, OneCartridgeGivesOneChecksumInEveryLayout) {
   run.settings.want_checksum = true;
   const std::string rom = MakeRom(512 * 1024, kForestRunner);
   const uint32_t checksum = CartridgeChecksum(rom);
-  WriteFile(dir / "GAME.SMD", ToSmd(rom, true));
-  WriteFile(dir / "GAME.MGD", ToMgd(rom));
+  WriteFile(dir / "GAME.SMD", StoredAs(GenesisLayout::kSmd, rom, 512));
+  WriteFile(dir / "GAME.MGD", StoredAs(GenesisLayout::kMgd, rom));
   WriteFile(dir / "GAME.BIN", rom);
   const std::string first_line = kPrefix + "[SGEN/04/JUE] [FOREST RUNNER USA             ]\n";
 
@@ -273,7 +258,7 @@ TEST(DecodeGenesis, NumberedPartsAddToTheSizeAndTheSmdChecksum) {
   DecoderRun run(dir);
   run.settings.want_checksum = true;
   const std::string rom = MakeRom(640 * 1024, kForestRunner);
-  const std::string smd = ToSmd(rom, false);
+  const std::string smd = StoredAs(GenesisLayout::kSmd, rom);
   // Part 1 keeps the copier header; the further parts are bare blocks.
   WriteFile(dir / "GAME.1", std::string(512, '\0') + smd.substr(0, 256 * 1024));
   WriteFile(dir / "GAME.2", smd.substr(256 * 1024, 256 * 1024));

@@ -9,10 +9,10 @@
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
+#include "ident/nintendo64_rom.h"
 #include "ident/nintendo64_tables.h"
 #include "ident/rom_reader.h"
 #include "listing/listing_text.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -69,17 +69,28 @@ void DecodeNintendo64(FileExamination& context, uint64_t file_size) {
                                  : Nintendo64MemoryText(header.CharAt(kGameType));
   const std::string maker = std::string(Nintendo64MakerName(prefix)) + prefix;
 
-  StartImageChecksum(context, ChecksumLayout::kNintendo64, file_size);
+  StartImageChecksum(context, ChecksumImage{ChecksumLayout::kNintendo64, file_size, 0, 0},
+                     [&](const RomFile& file, RomDigests& digests) {
+                       return ReadNintendo64Rom(file, file_size, context.detected.nintendo64_order,
+                                                digests);
+                     });
 
   char size_field[24];
   std::snprintf(size_field, sizeof size_field, "%3.3llu",
                 static_cast<unsigned long long>(file_size / kMegabit));
   // The size has three digits, so the title's bracket follows the group
   // directly and the title keeps its column.
+  EntryFields& fields = context.fields;
+  fields.title = title;
+  fields.country = country;
+  fields.megabits = static_cast<int64_t>(file_size / kMegabit);
   PrintFirstLine(context, "[N64 /" + std::string(size_field) + "/" + country + "][" +
                               PadField(title, 30) + "]");
 
-  if (context.settings.two_line) {
+  if (WantsSecondLine(context)) {
+    fields.maker = maker;
+    fields.memory = memory;
+    fields.ident = ident;
     // The memory text and the ident together are two characters wider than
     // the other families' flag groups, so one space (not three) keeps the
     // third field in its column.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ident/decoders.h"
-#include "refdata/detected_format.h"
+#include "listing/detected_format.h"
 #include "tests/support/decoder_run.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/nintendo64_images.h"

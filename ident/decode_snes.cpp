@@ -12,9 +12,9 @@
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
 #include "ident/maker_code.h"
+#include "ident/snes_rom.h"
 #include "ident/snes_tables.h"
 #include "listing/listing_text.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 namespace {
@@ -73,20 +73,12 @@ std::string_view CopierFormat(std::FILE* image, uint64_t file_size) {
   return "SMC";
 }
 
-// Adds the sizes of the further part files of a split image (NAME.2, NAME.3,
-// ... or NAMEB.EXT, NAMEC.EXT, ...) to `total`. A LoROM image's parts are
-// checksummed one by one, each behind the parts before it; a HiROM image's
-// checksum has taken its parts already.
-void GatherSplitParts(FileExamination& context, bool lorom, uint64_t& total) {
-  const std::string& path = context.path;
+// The further part files of a split image (NAME.2, NAME.3, ... or NAMEB.EXT,
+// NAMEC.EXT, ...), for the size and the checksum.
+Result<std::vector<SplitPart>> GatherSplitParts(const std::string& path) {
   std::optional<size_t> position = SeriesPosition(path);
-  if (!position) return;
-  total += ForEachFurtherPart(path, *position, [&](const std::string& part, uint64_t size) {
-    if (context.settings.want_checksum && lorom) {
-      RomChecksum(part, ChecksumLayout::kPartFile, size, context.detected, context.last_checksum,
-                  &context.entry.messages);
-    }
-  });
+  if (!position) return std::vector<SplitPart>{};
+  return FurtherParts(path, *position);
 }
 
 }  // namespace
@@ -100,27 +92,43 @@ void DecodeSnes(FileExamination& context, uint64_t file_size) {
   int licensee = header.licensee;
   if (licensee == 0x33) licensee = MakerCode(entry->image, block);
 
-  const bool lorom = block < kSnesHiRomThreshold;
-  StartImageChecksum(context, lorom ? ChecksumLayout::kSnesLoRom : ChecksumLayout::kSnesHiRom,
-                     file_size);
+  // A part that could not be opened leaves the image's size and ROM unknown:
+  // "??" and no checksum (last_checksum stays 0xFFFFFFFF).
+  Result<std::vector<SplitPart>> further = GatherSplitParts(context.path);
+  if (!further) context.entry.messages += further.status().message();
+  const SnesImage image{file_size, static_cast<uint64_t>(context.detected.copier_header_size),
+                        block, further ? *further : std::vector<SplitPart>{}};
+  if (further) {
+    StartImageChecksum(context, SnesChecksumImage(image), [&](const RomFile& file, RomDigests& d) {
+      return ReadSnesRom(file, image, d);
+    });
+  }
   uint64_t total = file_size;
-  GatherSplitParts(context, lorom, total);
+  for (const SplitPart& part : image.further_parts) total += part.length;
 
   // Whole megabits of ROM data; a file shorter than its copier header has none.
   int64_t rom_bytes = static_cast<int64_t>(total) - context.detected.copier_header_size;
   char megabits[24];
   std::snprintf(megabits, sizeof megabits, "%2.2lld",
                 static_cast<long long>(rom_bytes > 0 ? rom_bytes / 131072 : 0));
+  if (!further) std::snprintf(megabits, sizeof megabits, "??");
 
-  PrintFirstLine(context, "[SNES/" + std::string(megabits) + "/" +
-                              std::string(SnesCountryText(header.country)) + "] [" +
+  EntryFields& fields = context.fields;
+  fields.title = header.title;
+  fields.country = SnesCountryText(header.country);
+  if (further) fields.megabits = rom_bytes > 0 ? rom_bytes / 131072 : 0;
+  for (const SplitPart& part : image.further_parts)
+    fields.parts.push_back({part.name, part.length});
+  PrintFirstLine(context, "[SNES/" + std::string(megabits) + "/" + fields.country + "] [" +
                               PadField(header.title, 30) + "]");
 
-  if (context.settings.two_line) {
-    std::string_view header_mark = context.detected.copier_header_size != 0 ? "HDR" : "   ";
-    std::string line = "[" + PadField(LicenseeName(licensee), 20) + "] [" +
-                       ChipText(header.rom_type) + std::string(header_mark) + "/" +
-                       std::string(CopierFormat(entry->image, file_size)) + "]   [" +
+  if (WantsSecondLine(context)) {
+    fields.copier_header = context.detected.copier_header_size != 0;
+    fields.maker = LicenseeName(licensee);
+    fields.memory = ChipText(header.rom_type);
+    fields.format = CopierFormat(entry->image, file_size);
+    std::string line = "[" + PadField(fields.maker, 20) + "] [" + fields.memory +
+                       (*fields.copier_header ? "HDR" : "   ") + "/" + fields.format + "]   [" +
                        PadField(ChecksumField(context, " "), 30) + "]";
     PrintSecondLine(context, line);
   }

@@ -1,17 +1,28 @@
 #include "ident/decoder_frame.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <utility>
 
+#include "ident/dump_headers.h"
 #include "listing/listing_output.h"
 #include "listing/listing_text.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
+namespace {
+
+// The copier headers the detector knows are 512 bytes long.
+constexpr uint64_t kCopierHeaderSize = 512;
+
+}  // namespace
 
 std::optional<ImageEntry> BeginImageEntry(FileExamination& file, ConsoleType family) {
   file.entry.family_counts[family] += 1;
+  file.fields.family = std::string(FindConsoleType(family).code);
   // The image the detector opened serves again.
   if (!file.image) file.image = OwnedFile(OpenRegularFile(file.path));
   if (!file.image) {
@@ -31,11 +42,45 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
   return bytes;
 }
 
-void StartImageChecksum(FileExamination& file, ChecksumLayout layout, uint64_t file_size) {
+Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& image,
+                                  const ImageRead& read) {
+  const ScanSettings& settings = file.settings;
+  RomDigests digests;
+  if (settings.want_checksum) digests.checksum.emplace(image.checksum);
+  if (settings.digests.any()) {
+    // The copier header that the readers leave out of the pieces, or the
+    // mark of a header that an unrecognised file's pieces begin with.
+    const uint64_t wanted = image.unrecognised ? kDumpHeaderMarkEnd : kCopierHeaderSize;
+    std::vector<unsigned char> start;
+    if (file.image) {
+      start = ReadImageBytes(file.image.get(), 0,
+                             static_cast<size_t>(std::min(wanted, image.checksum.size)));
+    }
+    const uint64_t header_in_pieces =
+        image.unrecognised ? DumpHeaderSize(start.data(), start.size(), image.checksum.size) : 0;
+    digests.dump.emplace(settings.digests, std::move(start), header_in_pieces);
+  }
+  if (!digests.checksum && !digests.dump) return Status::Failure("");
+  if (Status status = read(RomFile{file.image.get(), file.path}, digests); !status.ok()) {
+    file.entry.messages += status.message();
+    return Status::Failure("");
+  }
+  if (digests.dump) {
+    if (std::optional<FileDigests> taken = digests.dump->Finish()) {
+      file.entry.digests = std::make_shared<const FileDigests>(*taken);
+    }
+  }
+  if (!digests.checksum) return Status::Failure("");
+  return digests.checksum->Finish();
+}
+
+void StartImageChecksum(FileExamination& file, const ChecksumImage& checksum,
+                        const ImageRead& read) {
   file.last_checksum = 0xFFFFFFFF;
-  if (file.settings.want_checksum) {
-    RomChecksum(file.image.get(), file.path, layout, file_size, file.detected, file.last_checksum,
-                &file.entry.messages);
+  const Result<uint32_t> taken = TakeImageDigests(file, DigestedImage{checksum, false}, read);
+  if (file.settings.want_checksum && taken) {
+    file.last_checksum = *taken;
+    file.fields.checksum = *taken;
   }
 }
 
@@ -43,11 +88,20 @@ std::string ChecksumField(FileExamination& file, const std::string& no_checksum)
   if (!file.settings.want_checksum) return no_checksum;
   std::string field = ChecksumText(file.last_checksum);
   std::string title, type_code;
+  // Without a second line (a JSON object's title alone) the summary counts
+  // nothing more than a run without JSON does.
+  FamilyCounts unlisted{};
   if (LookupChecksum(file.settings.database_file.get(), file.settings.database_size,
-                     file.last_checksum, title, type_code, file.entry.family_counts)) {
+                     file.last_checksum, title, type_code,
+                     file.settings.two_line ? file.entry.family_counts : unlisted)) {
     field = title;
+    file.fields.database_title = title;
   }
   return field;
+}
+
+bool WantsSecondLine(const FileExamination& file) {
+  return file.settings.two_line || file.settings.json;
 }
 
 void PrintFirstLine(FileExamination& file, const std::string& groups) {
@@ -60,21 +114,6 @@ void PrintSecondLine(FileExamination& file, const std::string& line) {
 
 void FinishImageEntry(FileExamination& file, const ImageEntry& entry) {
   AddComparisonRecord(file, entry.entry_start, file.last_checksum);
-}
-
-uint64_t ForEachFurtherPart(const std::string& path, size_t position,
-                            const std::function<void(const std::string&, uint64_t)>& visit) {
-  uint64_t total = 0;
-  std::string name = path;
-  while (StepToNextPart(name, position)) {
-    OwnedFile part(OpenRegularFile(name));
-    if (!part) break;
-    const uint64_t length = StreamLength(part.get());
-    part.Reset();
-    total += length;
-    visit(name, length);
-  }
-  return total;
 }
 
 }  // namespace vorn

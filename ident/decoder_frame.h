@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "ident/rom_pieces.h"
+#include "ident/split_image.h"
 #include "listing/file_examination.h"
-#include "refdata/rom_checksum.h"
-#include "refdata/split_image.h"
+#include "platform/status.h"
 
 namespace vorn {
 
@@ -34,14 +35,43 @@ std::optional<ImageEntry> BeginImageEntry(FileExamination& file, ConsoleType fam
 // read as 0.
 std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, size_t length);
 
-// Presets last_checksum to 0xFFFFFFFF and, when checksums are wanted, has
-// RomChecksum continue it over file.path with `layout`.
-void StartImageChecksum(FileExamination& file, ChecksumLayout layout, uint64_t file_size);
+// Hands the ROM of an image, open already or opened by its path, to the
+// digests: a family reader of ident/ (ReadSnesRom, ReadUnknownFile, ...).
+using ImageRead = std::function<Status(const RomFile& image, RomDigests& digests)>;
+
+// What the digests of an image know of it besides its pieces.
+struct DigestedImage {
+  ChecksumImage checksum;  // for the suite's ROM checksum
+  // A file that no decoder recognised: its pieces begin at its first byte,
+  // perhaps with a header of ident/dump_headers.h.
+  bool unrecognised = false;
+};
+
+// Reads the image (the examination's open file, else file.path) once for
+// every digest the run wants of it: the suite's ROM checksum when checksums
+// are wanted (returned), and the digests that DAT files list when those are
+// (into entry.digests, left empty when they cannot be taken whole). A failure
+// of the read adds its message to the entry's and fails the checksum with no
+// message of its own; so does a checksum that is not wanted.
+Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& image,
+                                  const ImageRead& read);
+
+// Presets last_checksum to 0xFFFFFFFF and, when checksums are wanted, sets it
+// to the checksum that TakeImageDigests takes of the image (which also takes
+// the DAT digests, when those are wanted).
+void StartImageChecksum(FileExamination& file, const ChecksumImage& checksum,
+                        const ImageRead& read);
 
 // The third field of the second line when checksums are wanted: the checksum
 // text of last_checksum, replaced by the database title when the database
-// holds the checksum. `no_checksum` when checksums are not wanted.
+// holds the checksum (also noted in file.fields). `no_checksum` when checksums
+// are not wanted. The database's hit is counted only for a second line that
+// is printed.
 std::string ChecksumField(FileExamination& file, const std::string& no_checksum);
+
+// Whether the decoder makes the fields of the second line: for the line in
+// the two-line form, and for the file's JSON object.
+bool WantsSecondLine(const FileExamination& file);
 
 // Adds the first line to the entry: the listing prefix, then `groups` (the
 // family's bracket groups and title).
@@ -53,12 +83,5 @@ void PrintSecondLine(FileExamination& file, const std::string& line);
 // Gives the entry its comparison record (its start and end and
 // last_checksum).
 void FinishImageEntry(FileExamination& file, const ImageEntry& entry);
-
-// Calls `visit` with the name and length of each further part of the series
-// whose character lies at `position` in `path`, in order, until a name does not
-// open as a regular file (the normal end of a series, not reported). Returns
-// the sum of the parts' lengths.
-uint64_t ForEachFurtherPart(const std::string& path, size_t position,
-                            const std::function<void(const std::string&, uint64_t)>& visit);
 
 }  // namespace vorn

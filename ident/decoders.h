@@ -8,15 +8,11 @@
 
 #include <cstdint>
 
+#include "ident/genesis_rom.h"
+#include "listing/detected_format.h"
 #include "listing/file_examination.h"
-#include "refdata/detected_format.h"
 
 namespace vorn {
-
-// How a Genesis image lies in its file: SMD blocks of 16 KiB (odd ROM bytes,
-// then even ones), MGD halves (all odd bytes, then all even ones) or BIN (the
-// ROM bytes in order).
-enum class GenesisLayout : int { kSmd = 0, kMgd = 1, kBin = 2 };
 
 void DecodeSnes(FileExamination& context, uint64_t file_size);
 // layout_hint: kSmd for any interleaved image (the decoder settles SMD or

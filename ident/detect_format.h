@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "refdata/detected_format.h"
+#include "listing/detected_format.h"
 
 namespace vorn {
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "tests/support/generated_listings.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
@@ -21,14 +22,21 @@ struct Converted {
   std::string database;
 };
 
-Converted Convert(const std::string& listing) {
+// The conversion as vornkeep runs it on a listing it views whole, on
+// `threads` threads; with threads 0, through the stream alone.
+Converted ConvertOn(const std::string& listing, int threads) {
   std::FILE* in = test::FileWith(listing);
   std::FILE* out = std::tmpfile();
-  Converted converted{ConvertListing({.file = in, .name = "LIST.TXT"}, out), ""};
+  const std::string_view whole = listing;
+  Converted converted{ConvertListing({.file = in, .name = "LIST.TXT"}, out,
+                                     threads == 0 ? nullptr : &whole, threads),
+                      ""};
   std::fclose(in);
   converted.database = test::ContentsAndClose(out);
   return converted;
 }
+
+Converted Convert(const std::string& listing) { return ConvertOn(listing, 0); }
 
 struct ConversionCase {
   const char* name;
@@ -67,8 +75,6 @@ TEST(ConvertListing, WritesOneRecordPerChecksumInChecksumOrder) {
       {"digits end at the first other character",
        Entry(kSnes, "SHORT", "Checksum=0x12G4"),
        {{0x12, 12, "SHORT"}}},
-      {"an empty listing", "", {}},
-      {"a listing of the summary block alone", kSummaryBlock.substr(2), {}},
       {"entries without a summary block",
        Entry(kSnes, "ONE", 2) + Entry(kSnes, "TWO", 1),
        {{1, 12, "TWO"}, {2, 12, "ONE"}}},
@@ -144,6 +150,7 @@ TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
   const std::string no_checksums = "You must use an input file that has checksum values in it\n";
   const std::string not_two_line = "You must use a 2-line cart listing for database conversion\n";
   const std::string first_line_only = good.substr(0, good.find('\n') + 1);
+  const std::string no_entries = "No listing entries in LIST.TXT\n";
   const struct {
     const char* name;
     std::string listing;
@@ -166,6 +173,12 @@ TEST(ConvertListing, ErrorsLeaveTheDatabaseEmpty) {
        "SUPER GAME" + std::string(20, ' ') + "\n" + no_checksums},
       {"an empty third field", Entry(kSnes, "BLANK", "") + good,
        std::string(30, ' ') + "\n" + no_checksums},
+      // A file without one whole entry is no listing.
+      {"an empty file", "", no_entries},
+      {"the summary block alone", kSummaryBlock.substr(2), no_entries},
+      {"a database", DatabaseFile({{1, 12, "GAME"}, {2, 9, "OTHER"}}), no_entries},
+      {"a comparison file", test::ComparisonFile("LIST.TXT", {{0, 100, 1}}), no_entries},
+      {"an entry cut before its second line ends", good.substr(0, good.size() - 40), no_entries},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +208,77 @@ TEST(ConvertListing, ManyEntriesMatchInsertionIntoASortedList) {
   EXPECT_TRUE(converted.result.ok());
   ASSERT_EQ(converted.database.size(), expected.size() * kDatabaseRecordSize);
   EXPECT_TRUE(converted.database == DatabaseFile(expected));
+}
+
+// Read in parts, sorted in shares and written in pieces, a listing gives the
+// database of the one pass over its stream on every number of threads: the
+// first entry of each checksum wins across the parts.
+TEST(ConvertListing, SameDatabaseOnEveryNumberOfThreads) {
+  std::mt19937 random(41);
+  const test::GeneratedListingShape shape = {.one_line_entries = false,
+                                             .titles_in_third_field = false};
+  test::GeneratedListingShape cut = shape;
+  cut.cut_at_end = true;
+  test::GeneratedListingShape no_summary = shape;
+  no_summary.summary = false;
+  const std::string listings[] = {
+      test::GeneratedListing(random, 40000, shape),
+      test::GeneratedListing(random, 3000, cut),
+      test::GeneratedListing(random, 7, no_summary),
+      "",
+  };
+  for (const std::string& listing : listings) {
+    const Converted once = ConvertOn(listing, 0);
+    // A listing without entries is refused, on every number of threads alike.
+    ASSERT_EQ(once.result.ok(), !listing.empty()) << once.result.message();
+    for (int threads : {1, 2, 3, 8, 16}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(listing.size()) +
+                   " bytes");
+      const Converted converted = ConvertOn(listing, threads);
+      EXPECT_EQ(converted.result.ok(), once.result.ok());
+      EXPECT_EQ(converted.result.message(), once.result.message());
+      EXPECT_TRUE(converted.database == once.database);
+    }
+  }
+}
+
+// Of faults in several parts of the listing, the first one in it fails the
+// conversion, on every number of threads; one past the summary's empty line
+// counts for nothing.
+TEST(ConvertListing, TheFirstFaultOnEveryNumberOfThreads) {
+  std::mt19937 random(43);
+  const std::string entries = test::GeneratedListing(
+      random, 800, {.one_line_entries = false, .titles_in_third_field = false, .summary = false});
+  const std::string good = Entry(kSnes, "GOOD", 5);
+  const std::string one_line = good.substr(0, good.find('\n') + 1);
+  const std::string named = Entry(kSnes, "NAMED", "SUPER GAME");
+  const std::string too_long = "GAME.SMC  [SNES/32] [" + std::string(40, 'T') + "]\r\n";
+  const std::string not_two_line = "You must use a 2-line cart listing for database conversion\n";
+  const std::string no_checksums = "SUPER GAME" + std::string(20, ' ') +
+                                   "\nYou must use an input file that has checksum values in it\n";
+  const struct {
+    std::string listing;
+    std::string message;
+  } cases[] = {
+      {entries + one_line + entries + named + entries, not_two_line},
+      {entries + named + entries + too_long + entries, no_checksums},
+      {entries + too_long + entries + one_line + entries, "Invalid input file\n"},
+      {entries + entries + entries + named, no_checksums},
+      {entries + kSummaryBlock + named + too_long + entries, ""},
+  };
+  for (const auto& c : cases) {
+    const Converted once = ConvertOn(c.listing, 0);
+    EXPECT_EQ(once.result.message(), c.message);
+    for (int threads : {1, 2, 3, 8, 16}) {
+      SCOPED_TRACE(threads);
+      const Converted converted = ConvertOn(c.listing, threads);
+      EXPECT_EQ(converted.result.message(), c.message);
+      EXPECT_TRUE(converted.database == once.database);
+      if (!c.message.empty()) {
+        EXPECT_EQ(converted.database, "");
+      }
+    }
+  }
 }
 
 // Without a view of the listing, each title is read by one positioned read of

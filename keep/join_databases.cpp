@@ -8,10 +8,16 @@ namespace {
 
 // One input and its current record.
 struct JoinInput {
-  explicit JoinInput(std::FILE* stream) : file(stream) { Advance(); }
-  void Advance() { present = ReadDatabaseRecord(file, record); }
+  explicit JoinInput(const KeepInput& input) : file(input.file), progress(input.progress) {
+    Advance();
+  }
+  void Advance() {
+    present = ReadDatabaseRecord(file, record);
+    if (present && progress != nullptr) progress->Add(1, kDatabaseRecordSize);
+  }
 
   std::FILE* file;
+  ReadProgress* progress;
   DatabaseRecord record;
   bool present = false;
 };
@@ -25,8 +31,8 @@ void Write(BlockWriter& out, const DatabaseRecord& record) {
 
 Status JoinDatabases(const KeepInput& first, const KeepInput& second, std::FILE* output) {
   BlockWriter out(output);
-  JoinInput a(first.file);
-  JoinInput b(second.file);
+  JoinInput a(first);
+  JoinInput b(second);
   while (a.present && b.present) {
     if (b.record.checksum > a.record.checksum) {
       Write(out, a.record);

@@ -8,13 +8,15 @@
 #include <string_view>
 
 #include "platform/status.h"
+#include "refdata/read_progress.h"
 
 namespace vorn {
 
 struct KeepInput {
-  std::FILE* file = nullptr;  // open for binary reading
-  int number = 1;             // 1 or 2, as the command line names it
-  std::string_view name;      // as given
+  std::FILE* file = nullptr;         // open for binary reading
+  int number = 1;                    // 1 or 2, as the command line names it
+  std::string_view name;             // as given
+  ReadProgress* progress = nullptr;  // where the records read are counted, when set
 };
 
 // "Could not read input file N: NAME": the input did not give all its bytes.

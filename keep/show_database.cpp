@@ -79,6 +79,7 @@ Status ShowDatabase(const KeepInput& database, std::FILE* text, int type_filter,
   if (extraction != nullptr) extracted.emplace(extraction);
   DatabaseRecord record;
   while (ReadDatabaseRecord(database.file, record)) {
+    if (database.progress != nullptr) database.progress->Add(1, kDatabaseRecordSize);
     // The filter compares the type byte taken as unsigned.
     if (type_filter != 0 && type_filter != record.console_type) continue;
     FormatShownLine(record, reinterpret_cast<char*>(shown.Claim(kShownLineSize)));

@@ -152,7 +152,7 @@ TEST_F(VornKeep, ShowsToTheScreenOrAFileAndExtracts) {
   const std::string all = test::Padded("A ONE", 30) + "|<|0x00000001|\n" +
                           test::Padded("A FIVE", 30) + "|;|0x00000005|\n" +
                           test::Padded("A NINE", 30) + "|5|0x00000009|\n";
-  RunResult run = Run({"-show=abc", "A.DB"});  // no digits: every type
+  RunResult run = Run({"-show=0", "A.DB"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, all);
 

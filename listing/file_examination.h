@@ -5,12 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "listing/detected_format.h"
+#include "listing/entry_fields.h"
 #include "listing/scan_settings.h"
 #include "platform/owned_file.h"
 #include "refdata/console_type.h"
-#include "refdata/detected_format.h"
+#include "refdata/file_digests.h"
 
 namespace vorn {
 
@@ -34,6 +38,13 @@ struct RenderedEntry {
   int64_t files_examined = 0;          // 1 for a listed plain file
   int64_t archive_files_examined = 0;  // 1 for a listed file from an archive
   int64_t archives_examined = 0;       // 1 for an archive the walk found
+  uint64_t bytes_examined = 0;         // the file's size, for the progress line
+  std::string json;                    // the file's JSON object and its line end (-json=)
+  // The digests that DAT files list, when the run wants them and they could
+  // be taken of the whole image (of all its parts, for a split image); null
+  // otherwise. Held apart, so that an entry stays small when they are not
+  // wanted.
+  std::shared_ptr<const FileDigests> digests;
 };
 
 struct FileExamination {
@@ -44,6 +55,14 @@ struct FileExamination {
   const ScanSettings& settings;
   std::string path;            // full path of the file
   std::string listing_prefix;  // the common columns of the first listing line
+  // Where the file lies, for its JSON object: its path from the scan
+  // directory (for an archive member, the archive's), the member's name
+  // (empty for a plain file), its last change when known.
+  std::string relative_path;
+  std::string member;
+  std::optional<int64_t> modified;  // seconds since 1970-01-01 00:00 UTC
+  uint64_t size = 0;
+  EntryFields fields;  // set by the decoder with its columns
   // The file as the detector read it, for the decoder and the checksum to
   // read on from; closed with the examination (empty when not open).
   OwnedFile image;

@@ -52,7 +52,7 @@ TEST(AddEntryLine, ControlBytesPrintAsQuestionMarksOnScreenAndInTheFile) {
   }
   EXPECT_EQ(EntryPosition(context), file.size());
   EXPECT_EQ(Captured([&] { AppendEntry(output, context.entry); }), screen);
-  ASSERT_TRUE(output.listing_file.stream.CloseWritten());
+  ASSERT_TRUE(output.listing_file.stream.Commit());
   EXPECT_EQ(test::ReadFile(dir / "L.TXT"), file);
 }
 
@@ -89,8 +89,8 @@ TEST(AppendEntry, EntriesJoinTheListingInOrderWithRecordsAtTheirPlaceInTheFile) 
   EXPECT_EQ(output.family_counts, expected);
   EXPECT_EQ(context.entry.screen, "");
   EXPECT_FALSE(context.entry.has_record);
-  ASSERT_TRUE(output.listing_file.stream.CloseWritten());
-  ASSERT_TRUE(output.comparison_file.stream.CloseWritten());
+  ASSERT_TRUE(output.listing_file.stream.Commit());
+  ASSERT_TRUE(output.comparison_file.stream.Commit());
   EXPECT_EQ(test::ReadFile(dir / "L.TXT"), "head\r\nfirst\r\nsecond\r\nthird\r\n");
   EXPECT_EQ(test::ReadFile(dir / "L.CMP"), Record(6, 21, 0x12345678) + Record(21, 28, 7));
 }

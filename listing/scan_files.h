@@ -1,8 +1,10 @@
-// The scan's three files: the listing file (-out=) and the comparison file
-// (-compfile=), which the run's output owns, and the database (-db=), which
-// its settings hold. The driver opens them while it reads the options and
-// closes them at the end of the run. Each failure carries the message the
-// program prints for it.
+// The scan's files: the listing file (-out=), the comparison file
+// (-compfile=) and the JSON Lines file (-json=), which the run's output owns,
+// and the database (-db=), which its settings hold. The driver opens them
+// while it reads the options and closes them at the end of the run. The
+// outputs are written beside their targets (platform/replaced_output.h) and
+// replace them only when the run ends well. Each failure carries the message
+// the program prints for it.
 #pragma once
 
 #include <string>
@@ -13,7 +15,7 @@
 
 namespace vorn {
 
-// Creates (or truncates) the listing file for binary writing.
+// Opens the listing file for binary writing, beside its target.
 // Fails with "Could not open %s for output\n".
 Status OpenListingFile(ScanOutput& output, const std::string& name);
 
@@ -22,19 +24,27 @@ Status OpenListingFile(ScanOutput& output, const std::string& name);
 // Fails with "Could not open database file %s\n".
 Status OpenDatabaseFile(ScanSettings& settings, const std::string& name);
 
-// Creates (or truncates) the comparison file; it takes the place of an earlier
-// one, which stays empty.
+// Opens the comparison file, beside its target; it takes the place of an
+// earlier one, which a good end leaves empty.
 // Fails with "Could not open file %s (comparison file) for writing\n".
 Status OpenComparisonFile(ScanOutput& output, const std::string& name);
+
+// Opens the JSON Lines file, beside its target.
+// Fails with "Could not open %s for output\n".
+Status OpenJsonFile(ScanOutput& output, const std::string& name);
 
 // Writes the head of the comparison file (ComparisonHead in
 // refdata/comparison_record.h), when it is open, for the listing file named
 // `listing_name`.
 void WriteComparisonHead(ScanOutput& output, const std::string& listing_name);
 
-// Closes the listing, database and comparison files, in that order, and
-// leaves them absent. Fails when a write to the listing or comparison file
-// did not complete, with "Could not write file %s\n" for each such file.
-Status CloseScanFiles(ScanOutput& output, ScanSettings& settings);
+// Closes the listing, database, comparison and JSON Lines files and leaves
+// them absent.
+// With `keep` (a run that ended well, or was stopped at a file boundary) the
+// outputs take their targets' places, all of them or none: fails when a
+// write to one did not complete, with "Could not write file %s\n" for each
+// such file, and then every target stays as it was. Without `keep` every
+// target stays as it was.
+Status CloseScanFiles(ScanOutput& output, ScanSettings& settings, bool keep = true);
 
 }  // namespace vorn

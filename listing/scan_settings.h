@@ -7,12 +7,17 @@
 #include <cstdint>
 
 #include "platform/owned_file.h"
+#include "refdata/file_digests.h"
 
 namespace vorn {
 
 struct ScanSettings {
   bool two_line = false;       // -l, or implied by -compfile=
   bool want_checksum = false;  // -f, -db=, -compfile=
+  // The digests that DAT files list, taken in the same pass as the checksum
+  // into each entry's `digests`: the CRC-32 for any DAT, SHA-1 and MD5 as the
+  // loaded DATs' roms need them.
+  DigestsWanted digests;
 
   // -db=: read only by position (LookupChecksum), so that every worker can
   // share it.
@@ -23,6 +28,8 @@ struct ScanSettings {
   // "\r\n") and a comparison file (its entries carry their records).
   bool listing_file = false;
   bool comparison_file = false;
+  // The run writes JSON Lines (-json=): every entry carries its file's object.
+  bool json = false;
 };
 
 }  // namespace vorn

@@ -43,6 +43,10 @@ sort >"$work/expected" <<EOF
 ./usr/bin/vornkeep
 ./usr/bin/vornscan
 ./usr/bin/vornsift
+./usr/share/bash-completion/completions/vorndiff
+./usr/share/bash-completion/completions/vornkeep
+./usr/share/bash-completion/completions/vornscan
+./usr/share/bash-completion/completions/vornsift
 ./usr/share/doc/vorn/changelog.gz
 ./usr/share/doc/vorn/copyright
 ./usr/share/man/man1/vorndiff.1.gz
@@ -58,7 +62,7 @@ fi
 field() { dpkg-deb -f "$package" "$1"; }
 [ "$(field Package)" = vorn ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
-for library in libc6 libarchive13; do
+for library in libc6 libarchive13 libssl3; do
   field Depends | grep -q "$library" || fail "Depends '$(field Depends)' does not name $library"
 done
 [ -n "$(field Recommends)" ] || fail "no Recommends (the archive extractor)"

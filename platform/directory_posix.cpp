@@ -28,6 +28,7 @@ void FillAttributes(const struct stat& st, DirectoryEntry& entry) {
   entry.device = static_cast<uint64_t>(st.st_dev);
   entry.inode = static_cast<uint64_t>(st.st_ino);
   std::time_t modified = st.st_mtime;
+  entry.modified = static_cast<int64_t>(modified);
   std::tm local{};
   if (localtime_r(&modified, &local) != nullptr) {
     entry.date.day = local.tm_mday;

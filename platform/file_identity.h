@@ -24,6 +24,11 @@ struct FileIdentity {
 // The identity of `path`. Nothing when neither it nor its folder exists.
 std::optional<FileIdentity> IdentifyFile(const std::string& path);
 
+// True when the file `path` lies, or would be created, in the folder `folder`
+// or below it, links followed (the file itself need not exist). False when
+// either folder cannot be found.
+bool LiesInFolder(const std::string& path, const std::string& folder);
+
 enum class OutputClash {
   kNone,
   kInput,        // the output is one of the inputs

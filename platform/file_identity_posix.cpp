@@ -1,13 +1,23 @@
 #include "platform/file_identity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/long_path_posix.h"
+#include "platform/owned_file.h"
 
 namespace vorn {
 
 namespace {
+
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY;  // the right to search is enough
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY;
+#endif
 
 // The name that `path` leads to through symbolic links (itself when it is no
 // link). A chain of more links than the system follows is left where it
@@ -47,6 +57,28 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path) {
   if (base.empty() || !StatPath(folder, status)) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
                       base};
+}
+
+bool LiesInFolder(const std::string& path, const std::string& folder) {
+  struct stat wanted {};
+  if (path.empty() || !StatPath(folder, wanted)) return false;
+  const std::string target = FinalLinkTarget(path);
+  const size_t slash = target.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  // Up from the file's folder to the root, by "..", which the system
+  // resolves whatever links led down.
+  OwnedDescriptor at(OpenPath(parent, kFolderFlags));
+  for (int depth = 0; at && depth < 4096; ++depth) {
+    struct stat here {};
+    if (::fstat(at.get(), &here) != 0) return false;
+    if (here.st_dev == wanted.st_dev && here.st_ino == wanted.st_ino) return true;
+    OwnedDescriptor up(::openat(at.get(), "..", kFolderFlags | O_CLOEXEC));
+    struct stat above {};
+    if (!up || ::fstat(up.get(), &above) != 0) return false;
+    if (above.st_dev == here.st_dev && above.st_ino == here.st_ino) return false;  // the root
+    at = std::move(up);
+  }
+  return false;
 }
 
 OutputCheck CheckOutputs(const std::vector<std::string>& inputs,

@@ -21,6 +21,7 @@ struct DirectoryEntry {
   std::string name;        // as stored: no change of case
   uint64_t size = 0;       // length in bytes (regular files)
   FileDate date;           // last modification, local time
+  int64_t modified = 0;    // the same, in seconds since 1970-01-01 00:00 UTC
   bool read_only = false;  // the owner's write permission is clear
   bool directory = false;
   bool hidden = false;  // the name begins with "."
@@ -79,10 +80,18 @@ bool DeleteFile(const std::string& path);
 // closed on exec, as every file the programs open, so that no child process
 // inherits it.
 std::FILE* OpenRegularFile(const std::string& path);
+// The same, and on failure `absent` says whether no regular file of that name
+// is there (nothing, or a folder, device or FIFO) rather than one that could
+// not be opened (no descriptor left, no permission).
+std::FILE* OpenRegularFile(const std::string& path, bool& absent);
 
 // The length in bytes of the file open as `stream`, by seeking to its end
 // (the stream is left there). 0 when it cannot be had.
 uint64_t StreamLength(std::FILE* stream);
+
+// The size of the regular file open as `stream`, its position left alone; 0
+// for anything else (a pipe, a device) or when it cannot be had.
+uint64_t RegularFileSize(std::FILE* stream);
 
 // What a child gets besides its arguments.
 struct ChildSettings {

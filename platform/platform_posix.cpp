@@ -16,12 +16,23 @@ extern char** environ;
 namespace vorn {
 
 std::FILE* OpenRegularFile(const std::string& path) {
+  bool absent = false;
+  return OpenRegularFile(path, absent);
+}
+
+std::FILE* OpenRegularFile(const std::string& path, bool& absent) {
+  absent = false;
   // O_NONBLOCK: opening a FIFO must not wait for a writer. It stays set:
   // reads from a regular file never wait, so it changes nothing for them.
   int fd = OpenPath(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    absent = errno == ENOENT || errno == ENOTDIR;
+    return nullptr;
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool measured = fstat(fd, &st) == 0;
+  if (!measured || !S_ISREG(st.st_mode)) {
+    absent = measured;  // there, but no regular file
     close(fd);
     return nullptr;
   }
@@ -34,6 +45,12 @@ uint64_t StreamLength(std::FILE* stream) {
   if (fseeko(stream, 0, SEEK_END) != 0) return 0;
   const off_t end = ftello(stream);
   return end > 0 ? static_cast<uint64_t>(end) : 0;
+}
+
+uint64_t RegularFileSize(std::FILE* stream) {
+  struct stat st;
+  if (stream == nullptr || fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<uint64_t>(st.st_size);
 }
 
 bool ClearReadOnly(const std::string& path) {

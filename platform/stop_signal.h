@@ -38,6 +38,22 @@ inline bool StopRequested() { return StopSignal() != 0; }
 // after the clean-up actions that are still armed.
 [[noreturn]] void EndByStopSignal();
 
+// While it lives, a stop signal ends the process at once, after the
+// clean-up actions, whatever the policy: for a wait that no file boundary
+// ends, such as opening a FIFO that waits for its reader. A stop signal that
+// came before it is not waited out either: the caller asks stopped() before
+// it waits.
+class StopEndsWait {
+ public:
+  StopEndsWait();
+  ~StopEndsWait();
+  StopEndsWait(const StopEndsWait&) = delete;
+  StopEndsWait& operator=(const StopEndsWait&) = delete;
+
+  // A stop signal came already; the caller must not wait.
+  bool stopped() const { return StopRequested(); }
+};
+
 // A clean-up action, armed while this owner lives (and not moved from).
 class SignalCleanup {
  public:

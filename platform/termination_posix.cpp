@@ -125,6 +125,13 @@ bool TakeActions(Moment moment) {
 
 std::atomic<int> policy{static_cast<int>(StopPolicy::kEndNow)};
 std::atomic<int> stop_signal{0};
+// The waits under way that a stop signal ends at once (StopEndsWait). The
+// handler sets stop_signal before it reads this, and a wait counts itself
+// here before it reads stop_signal: one of the two sees the other.
+std::atomic<int> waits_ending_now{0};
+// Set by the first fault: threads that read a viewed file together fault
+// together when it shrinks, and the first one alone ends the program.
+std::atomic<bool> faulted{false};
 
 // What each signal did when the handler was installed, and whether the
 // handler serves it.
@@ -169,14 +176,16 @@ void OnSignal(int signal_number) {
   if (IsStopSignal(signal_number)) {
     int none = 0;
     const bool first = stop_signal.compare_exchange_strong(none, signal_number);
-    if (first && policy.load() == static_cast<int>(StopPolicy::kAtFileBoundary)) {
+    if (first && policy.load() == static_cast<int>(StopPolicy::kAtFileBoundary) &&
+        waits_ending_now.load() == 0) {
       TakeActions(Moment::kStopRequest);
       errno = saved_errno;
       return;
     }
     TakeActions(Moment::kEnd);
-  } else if (TakeActions(Moment::kFault)) {
-    _exit(1);
+  } else {
+    while (faulted.exchange(true)) pause();  // the first fault ends the program
+    if (TakeActions(Moment::kFault)) _exit(1);
   }
   EndBy(signal_number);
 }
@@ -265,6 +274,9 @@ void HandleSignals(StopPolicy chosen) {
 }
 
 int StopSignal() { return stop_signal.load(); }
+
+StopEndsWait::StopEndsWait() { waits_ending_now.fetch_add(1); }
+StopEndsWait::~StopEndsWait() { waits_ending_now.fetch_sub(1); }
 
 void EndByStopSignal() {
   const int signal_number = stop_signal.load();

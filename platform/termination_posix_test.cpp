@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
@@ -29,6 +33,31 @@ bool EndedBy(int status, int signal_number) {
 }
 
 bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+// How a child that runs `body` ended, and what it printed.
+struct ChildSaid {
+  int status = 0;
+  std::string said;
+};
+
+ChildSaid InChildSaying(const std::function<void()>& body) {
+  ChildSaid child;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return child;
+  }
+  child.status = InChild([&] {
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    body();
+  });
+  close(pipe_ends[1]);
+  char buffer[256];
+  ssize_t got;
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) child.said.append(buffer, got);
+  close(pipe_ends[0]);
+  return child;
+}
 
 // A tree with a read-only folder, a folder deeper than the walk holds open, a
 // link out of it and a dangling one.
@@ -195,10 +224,7 @@ TEST(HandleSignals, AChildsGroupArmedAfterTheRequestIsStoppedAndTheChildKeepsNoH
 TEST(HandleSignals, AFaultRemovesWhatIsArmedThenPrintsTheLatestMessage) {
   TempDir dir;
   WriteFile(dir / "SCRATCH.TMP", "x");
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  int status = InChild([&] {
-    dup2(pipe_ends[1], STDOUT_FILENO);
+  const ChildSaid child = InChildSaying([&] {
     HandleSignals(StopPolicy::kAtFileBoundary);
     SignalCleanup removal = RemoveFileOnSignal(dir / "SCRATCH.TMP");
     SetFaultMessage("Could not read file A.TXT\n");
@@ -206,15 +232,35 @@ TEST(HandleSignals, AFaultRemovesWhatIsArmedThenPrintsTheLatestMessage) {
     raise(SIGBUS);
     _exit(3);
   });
-  close(pipe_ends[1]);
-  std::string said;
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) said.append(buffer, got);
-  close(pipe_ends[0]);
-  EXPECT_TRUE(ExitedWith(status, 1)) << status;
-  EXPECT_EQ(said, "Could not read file A.TXT or B.TXT\n");
+  EXPECT_TRUE(ExitedWith(child.status, 1)) << child.status;
+  EXPECT_EQ(child.said, "Could not read file A.TXT or B.TXT\n");
   EXPECT_FALSE(FileExists(dir / "SCRATCH.TMP"));
+}
+
+// Threads that read a viewed file together fault together when it shrinks:
+// the message is printed once, and the program ends with status 1, not by
+// the signal.
+TEST(HandleSignals, AFaultOnSeveralThreadsAtOncePrintsOnceAndEndsWithStatusOne) {
+  for (int round = 0; round < 20; ++round) {
+    const ChildSaid child = InChildSaying([] {
+      HandleSignals(StopPolicy::kEndNow);
+      SetFaultMessage("Could not read file A.TXT\n");
+      std::atomic<int> ready{0};
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&ready] {
+          ++ready;
+          while (ready.load() < 8) {
+          }
+          raise(SIGBUS);
+        });
+      }
+      for (std::thread& thread : threads) thread.join();
+      _exit(3);
+    });
+    ASSERT_TRUE(ExitedWith(child.status, 1)) << child.status << " in round " << round;
+    ASSERT_EQ(child.said, "Could not read file A.TXT\n") << round;
+  }
 }
 
 }  // namespace

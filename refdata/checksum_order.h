@@ -1,9 +1,13 @@
 // Ordering records by their 32-bit `checksum` member.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
+
+#include "refdata/share_sort.h"
 
 namespace vorn {
 
@@ -29,6 +33,30 @@ void StableSortByChecksum(std::vector<T>& records) {
     }
     records.swap(other);
   }
+}
+
+// The records of `parts` (taken part after part) in the order that
+// StableSortByChecksum gives them all, on `threads` threads: as shares of
+// ascending checksums, all records of one checksum in one share. The parts
+// are emptied. A share without room for the radix sort's second list is
+// sorted by a stable sort in place. std::bad_alloc when there is no room for
+// the shares: `parts` then untouched.
+template <typename T>
+std::vector<std::vector<T>> StableSortByChecksum(std::vector<std::vector<T>>& parts, int threads) {
+  return SortInShares(
+      parts, threads,
+      [](const T& a, const T& b) {
+        return static_cast<uint32_t>(a.checksum) < static_cast<uint32_t>(b.checksum);
+      },
+      [](std::vector<T>& share) {
+        try {
+          StableSortByChecksum(share);
+        } catch (const std::bad_alloc&) {
+          std::stable_sort(share.begin(), share.end(), [](const T& a, const T& b) {
+            return static_cast<uint32_t>(a.checksum) < static_cast<uint32_t>(b.checksum);
+          });
+        }
+      });
 }
 
 }  // namespace vorn

@@ -25,6 +25,23 @@ std::string ReadComparisonHead(std::FILE* stream) {
   return head;
 }
 
+bool BeginsWithComparisonHead(std::string_view first_bytes) {
+  const size_t zero = first_bytes.substr(0, kComparisonHeadLimit).find('\0');
+  return zero != std::string_view::npos && !ListingBaseName(first_bytes.substr(0, zero)).empty();
+}
+
+HeadRead ReadCheckedComparisonHead(std::FILE* stream, std::string& head) {
+  head.clear();
+  int c;
+  while (head.size() < kComparisonHeadLimit && (c = std::getc(stream)) != EOF) {
+    if (c == 0) {
+      return ListingBaseName(head).empty() ? HeadRead::kNoHead : HeadRead::kHead;
+    }
+    head.push_back(static_cast<char>(c));
+  }
+  return std::ferror(stream) ? HeadRead::kReadFailed : HeadRead::kNoHead;
+}
+
 void EncodeComparisonRecord(const ComparisonRecord& record, unsigned char* dst) {
   EncodeLe32(dst, record.entry_start);
   EncodeLe32(dst + 4, record.entry_end);

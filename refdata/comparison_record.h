@@ -42,6 +42,27 @@ std::string ComparisonHead(std::string_view listing_name);
 // up to its zero byte (which is consumed) or the end of the file, however many.
 std::string ReadComparisonHead(std::FILE* stream);
 
+// A comparison head lies within a file's first bytes: a listing's base name is
+// far shorter.
+inline constexpr size_t kComparisonHeadLimit = 4096;
+
+// Whether `first_bytes`, the first kComparisonHeadLimit bytes of a file (or
+// all of a shorter one), begin with a comparison head: a zero byte, and before
+// it a name whose ListingBaseName is not empty. A listing, which holds no zero
+// byte, has none.
+bool BeginsWithComparisonHead(std::string_view first_bytes);
+
+enum class HeadRead {
+  kHead,        // the head was read, its zero byte consumed
+  kNoHead,      // no comparison head (BeginsWithComparisonHead)
+  kReadFailed,  // the stream could not be read
+};
+
+// Reads the head of `stream` as ReadComparisonHead does, but only when the
+// file begins with a comparison head: at most kComparisonHeadLimit bytes are
+// read to tell.
+HeadRead ReadCheckedComparisonHead(std::FILE* stream, std::string& head);
+
 // Writes `record` as its 12 bytes. REQUIRES: dst has room for 12 bytes.
 void EncodeComparisonRecord(const ComparisonRecord& record, unsigned char* dst);
 

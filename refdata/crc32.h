@@ -37,9 +37,15 @@ uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length);
 // The order in which the bytes of a piece of data are fed: each byte at
 // position p (counted from the start of the piece) is fed at p XOR the value.
 // kSwapPairs exchanges the two bytes of every 16-bit word, kSwapHalves the two
-// 16-bit halves of every 32-bit word. A byte whose partner lies past the end
-// of the piece is fed where it lies.
-enum class ByteExchange : unsigned { kNone = 0, kSwapPairs = 1, kSwapHalves = 2 };
+// 16-bit halves of every 32-bit word, kReverseWords does both (every 32-bit
+// word reversed). A byte whose partner lies past the end of the piece is fed
+// where it lies.
+enum class ByteExchange : unsigned {
+  kNone = 0,
+  kSwapPairs = 1,
+  kSwapHalves = 2,
+  kReverseWords = 3
+};
 
 // Brings `data` into the order `exchange` feeds it in, in place.
 void ExchangeBytes(unsigned char* data, size_t length, ByteExchange exchange);

@@ -14,9 +14,10 @@ void ExchangeBytes(unsigned char* data, size_t length, ByteExchange exchange) {
   for (; i + 4 <= length; i += 4) {
     uint32_t word;
     std::memcpy(&word, data + i, 4);
-    word = exchange == ByteExchange::kSwapPairs
-               ? ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu)
-               : (word << 16) | (word >> 16);
+    if (exchange != ByteExchange::kSwapHalves) {
+      word = ((word & 0x00FF00FFu) << 8) | ((word >> 8) & 0x00FF00FFu);
+    }
+    if (exchange != ByteExchange::kSwapPairs) word = (word << 16) | (word >> 16);
     std::memcpy(data + i, &word, 4);
   }
   const size_t mask = static_cast<size_t>(exchange);

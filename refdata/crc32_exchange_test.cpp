@@ -31,7 +31,7 @@ const KernelCase kKernels[] = {
 void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.name; }
 
 const ByteExchange kExchanges[] = {ByteExchange::kNone, ByteExchange::kSwapPairs,
-                                   ByteExchange::kSwapHalves};
+                                   ByteExchange::kSwapHalves, ByteExchange::kReverseWords};
 
 std::vector<unsigned char> RandomBytes(size_t length, unsigned seed) {
   std::mt19937 random(seed);
@@ -69,6 +69,9 @@ TEST(ExchangeBytes, EqualsTheDefinitionOnEveryShortLength) {
   ExchangeBytes(word, sizeof word, ByteExchange::kSwapHalves);
   EXPECT_EQ(std::vector<unsigned char>(word, word + sizeof word),
             (std::vector<unsigned char>{0x40, 0x12, 0x37, 0x80, 0xC3, 0xA1, 0xB2}));
+  ExchangeBytes(word, sizeof word, ByteExchange::kReverseWords);
+  EXPECT_EQ(std::vector<unsigned char>(word, word + sizeof word),
+            (std::vector<unsigned char>{0x80, 0x37, 0x12, 0x40, 0xC3, 0xB2, 0xA1}));
 }
 
 class Crc32ExchangedKernel : public testing::TestWithParam<KernelCase> {};

@@ -24,4 +24,21 @@ constexpr uint64_t XPowerModP(int n) {
   return reg;
 }
 
+// The same constants for the ZIP CRC (refdata/crc32_zip.h), whose data and
+// register run least significant bit first: a 128-bit block loaded as it lies
+// holds the coefficient of x^(127 - k) in bit k, so its low 64 bits are the
+// high half of the polynomial. The carry-less product of two such 64-bit
+// halves comes out one bit short of the block's own alignment, so the
+// constant that carries a block d bits further is x^(d - 1) mod P for the
+// high 64 bits of the block and x^(d + 63) mod P for the low ones, each
+// reflected into the top 32 bits of a 64-bit operand.
+constexpr uint64_t ZipFoldConstant(int n) {
+  const uint32_t power = static_cast<uint32_t>(XPowerModP(n));
+  uint32_t reflected = 0;
+  for (int bit = 0; bit < 32; ++bit) {
+    if ((power >> bit) & 1u) reflected |= 1u << (31 - bit);
+  }
+  return static_cast<uint64_t>(reflected) << 32;
+}
+
 }  // namespace vorn

@@ -139,6 +139,32 @@ Step ReadLines(ListingBytes& bytes, const ListingEntryFields& wanted, ListingEnt
 
 }  // namespace
 
+namespace {
+
+// Entries are counted for the progress line in batches of this many.
+constexpr uint64_t kCountedEntries = 4096;
+
+void CountUncounted(ListingEntryReader& reader) {
+  if (reader.uncounted == 0) return;
+  reader.wanted.progress->Add(reader.uncounted, reader.uncounted_end - reader.uncounted_start);
+  reader.uncounted = 0;
+}
+
+// The entry just read, counted with the others of its batch.
+void CountEntry(ListingEntryReader& reader, const ListingEntry& entry) {
+  if (reader.wanted.progress == nullptr) return;
+  if (reader.uncounted == 0) reader.uncounted_start = entry.start;
+  ++reader.uncounted;
+  reader.uncounted_end = entry.end;
+  if (reader.uncounted == kCountedEntries || reader.ended) CountUncounted(reader);
+}
+
+}  // namespace
+
+ListingEntryReader::~ListingEntryReader() {
+  if (wanted.progress != nullptr) CountUncounted(*this);
+}
+
 EntryRead ReadListingEntry(ListingEntryReader& reader, ListingEntry& entry) {
   ListingBytes& bytes = reader.bytes;
   if (reader.ended) return EntryRead::kNoMore;
@@ -154,12 +180,14 @@ EntryRead ReadListingEntry(ListingEntryReader& reader, ListingEntry& entry) {
       entry.cut = true;
       entry.end = bytes.Position();
       reader.ended = true;
+      CountEntry(reader, entry);
       return EntryRead::kEntry;
     case Step::kTooLong: reader.ended = true; return EntryRead::kFieldTooLong;
   }
   entry.end = bytes.Position();
   const int next = Peek(bytes);
   if (next < 0 || next == kEntriesEnd) reader.ended = true;
+  CountEntry(reader, entry);
   return EntryRead::kEntry;
 }
 

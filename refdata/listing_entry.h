@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "refdata/listing_bytes.h"
+#include "refdata/read_progress.h"
 
 namespace vorn {
 
@@ -46,6 +47,8 @@ struct ListingEntryFields {
   // The second line's third field; without it the second line is skipped
   // unread.
   bool third_field = false;
+  // Where the entries read are counted for a progress line; none when null.
+  ReadProgress* progress = nullptr;
 };
 
 struct ListingEntry {
@@ -66,10 +69,19 @@ struct ListingEntry {
 struct ListingEntryReader {
   ListingEntryReader(ListingBytes listing_bytes, ListingEntryFields wanted_fields)
       : bytes(std::move(listing_bytes)), wanted(wanted_fields) {}
+  ListingEntryReader(const ListingEntryReader&) = delete;
+  ListingEntryReader& operator=(const ListingEntryReader&) = delete;
+  // Counts the entries read and not counted yet (wanted.progress).
+  ~ListingEntryReader();
 
   ListingBytes bytes;
   ListingEntryFields wanted;
   bool ended = false;  // no entry follows
+  // The entries read since they were last counted, from where the first of
+  // them begins to where the last ends.
+  uint64_t uncounted = 0;
+  uint64_t uncounted_start = 0;
+  uint64_t uncounted_end = 0;
 };
 
 enum class EntryRead {

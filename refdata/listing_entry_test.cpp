@@ -7,32 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/described_entries.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
 namespace {
 
+using test::Describe;
 using test::FirstLine;
 using test::TwoLineEntry;
 
 constexpr ListingEntryFields kSortFields = {
     .file_name = true, .file_name_kept = 14, .third_field = false};
 constexpr ListingEntryFields kConversionFields = {.third_field = true};
-
-// One entry as text, for readable failures: its place, its fields, and how
-// it ended.
-std::string Describe(const ListingEntry& e) {
-  std::string text = std::to_string(e.start);
-  text.append("-").append(std::to_string(e.end));
-  text.append(" <").append(e.file_name).append("> <").append(e.type_field).append(">");
-  text.append(" @").append(std::to_string(e.title_position)).append(" <").append(e.title);
-  text.append(">");
-  if (e.two_lines) text.append(" 2");
-  if (e.has_third_field) text.append(" <").append(e.third_field).append(">");
-  if (e.cut) text.append(" cut");
-  return text;
-}
 
 // Every entry the reader gives, then "too long" when it stopped at a field.
 std::vector<std::string> ReadAll(ListingBytes bytes, const ListingEntryFields& fields) {

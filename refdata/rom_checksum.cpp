@@ -1,26 +1,19 @@
-// The ROM checksum of an image file, by layout code.
+// The ROM checksum of the pieces of an image, by layout code.
 //
-// Each call feeds the same bytes to two registers: its own (from 0) and the
-// running checksum `last_checksum`. CRC is linear, so the bytes go through the
-// kernel once, into the own register, and the running register is moved over
-// the same number of bytes with Crc32Shift and joined at the end.
+// The bytes taken go through the CRC kernel once, in pieces as large as the
+// reader's. SNES HiROM takes the odd-numbered banks of all parts before the
+// even-numbered ones: the two go into registers of their own as the parts come,
+// and CRC being linear, the second is joined behind the first at the end
+// (Crc32Shift).
 //
 // Sizes, positions and counts are 64-bit. Where a limit would come out below
 // zero (a file shorter than its header), there is no limit: the data runs to
 // the end of the file.
 #include "refdata/rom_checksum.h"
 
-#include <cstdio>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
+#include <algorithm>
 
-#include "platform/platform.h"
 #include "refdata/crc32.h"
-#include "refdata/split_image.h"
-#include "refdata/text_clean.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,255 +22,41 @@
 namespace vorn {
 namespace {
 
-constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
+// The first 256 bytes of each half of the first Genesis block (ROM addresses
+// 0x000 to 0x1FF, the cartridge header) are left out.
+constexpr uint64_t kGenesisHeaderHalf = 256;
 
-// Files are read in pieces of this many bytes: a whole number of 16 KiB
-// Genesis blocks and of 32 KiB SNES banks.
-constexpr size_t kReadSize = 128 * 1024;
-
-// Genesis blocks are 16 KiB: the odd-numbered bytes of 16 KiB of ROM first
-// (8 KiB), then the even-numbered ones. The first 256 bytes of each half of
-// the first block (ROM addresses 0x000 to 0x1FF, the cartridge header) are
-// left out of the checksum.
-constexpr size_t kGenesisBlock = 16384;
-constexpr size_t kGenesisHalf = kGenesisBlock / 2;
-constexpr size_t kGenesisHeaderHalf = 256;
-
-// SNES HiROM images are read in 32 KiB banks, odd banks first; the 128 bytes
-// that end the first bank read (the header block and the 64 bytes before it)
+// SNES HiROM images are taken in 32 KiB banks, odd banks first; the 128 bytes
+// that end the first bank taken (the header block and the 64 bytes before it)
 // are left out.
 constexpr uint64_t kHiRomBank = 32768;
 constexpr uint64_t kHiRomSkipStart = 0x7F80;
 constexpr uint64_t kHiRomSkipEnd = 0x8000;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens an image for reading in large pieces (no second buffer in the stream).
-File OpenImage(const std::string& path) {
-  File file(OpenRegularFile(path));
-  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  return file;
-}
-
-// The image being read: the caller's open stream, or one opened here and
-// closed at the end.
-struct Image {
-  File opened;
-  std::FILE* file = nullptr;
-  bool at_start = false;  // just opened: it stands at 0
-};
-
-Image UseOrOpen(std::FILE* stream, const std::string& path) {
-  Image image;
-  if (stream != nullptr) {
-    std::clearerr(stream);  // what earlier reads met does not end this one
-    image.file = stream;
-    return image;
-  }
-  image.opened = OpenImage(path);
-  image.file = image.opened.get();
-  image.at_start = true;
-  return image;
-}
-
-// Named in `messages`, or on standard output when that is null.
-void ReportOpenFailure(const std::string& path, std::string* messages) {
-  const std::string line = "Could not open " + MessageText(path) + " for reading\n";
-  if (messages != nullptr) {
-    *messages += line;
-  } else {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-  }
-}
-
-bool SeekTo(std::FILE* file, uint64_t position) {
-  if (position > static_cast<uint64_t>(std::numeric_limits<long>::max())) return false;
-  return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
-}
-
-// One read buffer per thread, reused by every call.
-unsigned char* ReadBuffer() {
-  thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadSize]);
-  return buffer.get();
-}
-
-// The bytes this call took in: its own register and how many there were.
-struct Feed {
-  uint32_t own = 0;
-  uint64_t count = 0;
-
-  void Take(const unsigned char* data, size_t length, ByteExchange exchange = ByteExchange::kNone) {
-    if (length == 0) return;
-    own = Crc32UpdateExchanged(own, data, length, exchange);
-    count += length;
-  }
-};
-
-// Continues `last_checksum` over the fed bytes and returns the call's own
-// finished checksum.
-uint32_t Finish(const Feed& feed, uint32_t& last_checksum) {
-  const uint32_t running = Crc32Shift(~last_checksum, feed.count) ^ feed.own;
-  last_checksum = ~running;
-  return ~feed.own;
-}
-
 // a - b, or no limit when that would be below zero.
-uint64_t LimitAfter(uint64_t a, uint64_t b) { return a >= b ? a - b : kNoLimit; }
+uint64_t LimitAfter(uint64_t a, uint64_t b) { return a >= b ? a - b : kRomToTheEnd; }
 
-uint64_t RoundDownTo1024(uint64_t n) { return n == kNoLimit ? n : n & ~uint64_t{1023}; }
+uint64_t RoundDownTo1024(uint64_t n) { return n == kRomToTheEnd ? n : n & ~uint64_t{1023}; }
 
-// Where the data of a plain layout lies: it starts at `start`, at most `limit`
-// bytes are taken, and `window_length` bytes from `window_start` on (counted
-// from `start`) are left out.
-struct PlainLayout {
-  uint64_t start = 0;
-  uint64_t limit = kNoLimit;
-  uint64_t window_start = 0;
-  uint64_t window_length = 0;
-  // Nintendo 64 data is fed in the byte-swapped order, whichever order the
-  // file holds: the byte at position p (from the start of each piece read,
-  // which starts a word) is fed at p XOR this. (Such layouts have no window.)
-  ByteExchange exchange = ByteExchange::kNone;
-};
-
-// `head` holds the file's first bytes (all four, or as many as the file has).
-PlainLayout UnknownFileLayout(const unsigned char* head, size_t head_length, uint64_t size) {
-  const bool nes =
-      head_length == 4 && head[0] == 'N' && head[1] == 'E' && head[2] == 'S' && head[3] == 0x1A;
-  const bool lynx =
-      head_length == 4 && head[0] == 'L' && head[1] == 'Y' && head[2] == 'N' && head[3] == 'X';
-  PlainLayout layout;
-  if (nes) {
-    layout.start = 16;  // the NES file header
-  } else if (lynx) {
-    layout.start = 64;  // the Lynx file header
-  } else if (size > 32768 && size % 1024 != 0) {
-    layout.start = 512;  // a copier header in front of whole kilobytes
-  } else {
-    layout.limit = size;
-    return layout;
-  }
-  layout.limit = RoundDownTo1024(LimitAfter(size, layout.start));
-  return layout;
+// The end of data that starts at `from` and holds at most `limit` bytes.
+uint64_t EndAfter(uint64_t from, uint64_t limit) {
+  return limit == kRomToTheEnd ? kRomToTheEnd : from + limit;
 }
 
-PlainLayout KnownPlainLayout(ChecksumLayout layout_code, uint64_t size,
-                             const DetectedFormat& format) {
-  const uint64_t header = format.copier_header_size > 0 ? format.copier_header_size : 0;
-  PlainLayout layout;
-  switch (layout_code) {
-    case ChecksumLayout::kSnesLoRom:
-      // The 64-byte SNES header block and the 64 bytes before it.
-      layout.start = header;
-      layout.limit = LimitAfter(size, header);
-      if (format.snes_header_offset >= header + 64) {
-        layout.window_start = format.snes_header_offset - header - 64;
-        layout.window_length = 128;
-      }
-      break;
-    case ChecksumLayout::kGenesisSmd:
-      // The first 256 bytes of each half of the first block hold ROM
-      // addresses 0x000 to 0x1FF.
-      layout.start = header + kGenesisHeaderHalf;
-      layout.limit = LimitAfter(size, header + kGenesisHeaderHalf);
-      layout.window_start = kGenesisHalf - kGenesisHeaderHalf;
-      layout.window_length = kGenesisHeaderHalf;
-      break;
-    case ChecksumLayout::kGameBoy:
-      layout.start = header + 512;
-      layout.limit = LimitAfter(size, header + 512);
-      break;
-    case ChecksumLayout::kNintendo64:
-      layout.start = 1536;  // whatever the copier header; a whole number of words
-      layout.limit = LimitAfter(size, 1536);
-      // The byte-swapped position of ROM address a is a XOR 1, its file
-      // offset a XOR the order's mask: the byte fed at p lies at p XOR (the
-      // mask XOR 1), which is 1 for big-endian files and 2 for word-reversed
-      // ones.
-      layout.exchange =
-          static_cast<ByteExchange>(Nintendo64AddressMask(format.nintendo64_order) ^ 1);
-      break;
-    case ChecksumLayout::kPartFile:
-      layout.start = size % 1024 != 0 ? 512 : 0;
-      layout.limit = LimitAfter(size, layout.start);
-      break;
-    default:  // not plain layouts: read by their own rules
-      break;
-  }
-  return layout;
-}
-
-// Feeds the bytes of one piece of data that lie before the limit and outside
-// the window; `j` is the number of bytes read from the start before the piece.
-void FeedPiece(const PlainLayout& layout, const unsigned char* piece, size_t got, uint64_t j,
-               Feed& feed) {
-  if (got > layout.limit - j) got = static_cast<size_t>(layout.limit - j);
-  const uint64_t end = j + got;
-  const uint64_t window_end = layout.window_start + layout.window_length;
-  if (layout.window_length == 0 || end <= layout.window_start || j >= window_end) {
-    feed.Take(piece, got, layout.exchange);
-    return;
-  }
-  if (j < layout.window_start) feed.Take(piece, layout.window_start - j);
-  if (end > window_end) feed.Take(piece + (window_end - j), end - window_end);
-}
-
-// Reads on from the current position, where `j` bytes from the start have
-// been read already, to the limit (or the end of the file).
-void FeedPlain(std::FILE* file, const PlainLayout& layout, uint64_t j, Feed& feed) {
-  unsigned char* buffer = ReadBuffer();
-  while (j < layout.limit) {
-    const size_t want = layout.limit - j < kReadSize ? layout.limit - j : kReadSize;
-    const size_t got = std::fread(buffer, 1, want, file);
-    if (got == 0) break;
-    // Pieces start whole words of Nintendo 64 data (which starts at 1536);
-    // the last may end inside one.
-    FeedPiece(layout, buffer, got, j, feed);
-    j += got;
-  }
-}
-
-// An unknown file's layout depends on its first four bytes: the first piece
-// is read from the beginning of the file and serves both.
-void FeedUnknownFile(const Image& image, uint64_t size, Feed& feed) {
-  std::FILE* file = image.file;
-  if (!image.at_start && !SeekTo(file, 0)) return;
-  unsigned char* buffer = ReadBuffer();
-  // No byte past the measured size is ever taken, but the four that give the
-  // layout are read whatever the size.
-  const size_t want = size < kReadSize ? static_cast<size_t>(size < 4 ? 4 : size) : kReadSize;
-  const size_t got = std::fread(buffer, 1, want, file);
-  const PlainLayout layout = UnknownFileLayout(buffer, got < 4 ? got : 4, size);
-  size_t taken = 0;
-  if (got > layout.start) {
-    taken = got - static_cast<size_t>(layout.start);
-    FeedPiece(layout, buffer + layout.start, taken, 0, feed);
-  }
-  if (got < want) return;  // a short piece: the end of the file
-  // Read on from where the piece ended, or from the start when it ended before.
-  if (got < layout.start && !SeekTo(file, layout.start)) return;
-  FeedPlain(file, layout, taken, feed);
-}
-
-// Feeds one Genesis block half; `first_block` leaves its first 256 bytes out.
-void FeedGenesisHalf(const unsigned char* half, bool first_block, Feed& feed) {
-  const size_t skip = first_block ? kGenesisHeaderHalf : 0;
-  feed.Take(half + skip, kGenesisHalf - skip);
-}
+// The part files of a split image: from their copier header to their measured
+// length.
+uint64_t PartFileEnd(const RomPart& part) { return LimitAfter(part.length, part.header); }
 
 // Rebuilds the block arrangement from a plain 16 KiB run of ROM.
 void GroupOddThenEven(const unsigned char* rom, unsigned char* block) {
   unsigned char* odd = block;
-  unsigned char* even = block + kGenesisHalf;
+  unsigned char* even = block + kGenesisHalfBlock;
   size_t i = 0;
 #if defined(__SSE2__)
   // 32 bytes at a time: each 16-bit lane holds an even byte (low) and the odd
   // byte after it (high); packing the low and the high bytes separates them.
   const __m128i low_bytes = _mm_set1_epi16(0x00FF);
-  for (; i < kGenesisHalf; i += 16) {
+  for (; i < kGenesisHalfBlock; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rom + 2 * i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rom + 2 * i + 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(even + i),
@@ -286,214 +65,248 @@ void GroupOddThenEven(const unsigned char* rom, unsigned char* block) {
                      _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
   }
 #endif
-  for (; i < kGenesisHalf; ++i) {
+  for (; i < kGenesisHalfBlock; ++i) {
     odd[i] = rom[2 * i + 1];
     even[i] = rom[2 * i];
   }
 }
 
-// MGD: the odd bytes of the whole ROM, then the even bytes. Block k is the
-// k-th 8 KiB of each half. False when a block came up short.
-bool FeedMgd(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
-  const uint64_t blocks = data_size / kGenesisBlock;
-  const uint64_t second_half = header + data_size / 2;
-  unsigned char* buffer = ReadBuffer();
-  unsigned char* odd = buffer;
-  unsigned char* even = buffer + kReadSize / 2;
-  constexpr uint64_t kBlocksPerRead = kReadSize / kGenesisBlock;
-  for (uint64_t k = 0; k < blocks; k += kBlocksPerRead) {
-    const uint64_t count = blocks - k < kBlocksPerRead ? blocks - k : kBlocksPerRead;
-    const size_t want = static_cast<size_t>(count * kGenesisHalf);
-    if (!SeekTo(file, header + k * kGenesisHalf) || std::fread(odd, 1, want, file) != want) {
-      return false;
-    }
-    if (!SeekTo(file, second_half + k * kGenesisHalf) || std::fread(even, 1, want, file) != want) {
-      return false;
-    }
-    for (uint64_t b = 0; b < count; ++b) {
-      FeedGenesisHalf(odd + b * kGenesisHalf, k + b == 0, feed);
-      FeedGenesisHalf(even + b * kGenesisHalf, k + b == 0, feed);
-    }
-  }
-  return true;
-}
-
-// BIN: plain ROM, regrouped block by block in memory. False when a block came
-// up short.
-bool FeedBin(std::FILE* file, uint64_t header, uint64_t data_size, Feed& feed) {
-  const uint64_t blocks = data_size / kGenesisBlock;
-  if (blocks == 0) return true;
-  if (!SeekTo(file, header)) return false;
-  unsigned char* buffer = ReadBuffer();
-  unsigned char block[kGenesisBlock];
-  constexpr uint64_t kBlocksPerRead = kReadSize / kGenesisBlock;
-  for (uint64_t k = 0; k < blocks; k += kBlocksPerRead) {
-    const uint64_t count = blocks - k < kBlocksPerRead ? blocks - k : kBlocksPerRead;
-    const size_t want = static_cast<size_t>(count * kGenesisBlock);
-    if (std::fread(buffer, 1, want, file) != want) return false;
-    for (uint64_t b = 0; b < count; ++b) {
-      GroupOddThenEven(buffer + b * kGenesisBlock, block);
-      if (k + b == 0) {
-        FeedGenesisHalf(block, true, feed);
-        FeedGenesisHalf(block + kGenesisHalf, true, feed);
-      } else {
-        feed.Take(block, kGenesisBlock);  // both halves, one after the other
-      }
-    }
-  }
-  return true;
-}
-
-uint32_t GenesisBlockChecksum(std::FILE* stream, const std::string& path,
-                              ChecksumLayout layout_code, uint64_t size,
-                              const DetectedFormat& format, uint32_t& last_checksum,
-                              std::string* messages) {
-  const Image image = UseOrOpen(stream, path);
-  if (image.file == nullptr) {
-    ReportOpenFailure(path, messages);
-    return 0;
-  }
-  const uint64_t header = format.copier_header_size > 0 ? format.copier_header_size : 0;
-  // No data behind the header: no block to read.
-  const uint64_t data_size = size > header ? size - header : 0;
-  Feed feed;
-  const bool whole = layout_code == ChecksumLayout::kGenesisMgd
-                         ? FeedMgd(image.file, header, data_size, feed)
-                         : FeedBin(image.file, header, data_size, feed);
-  // A short block means the file changed or could not be read: there is no
-  // checksum, and the running checksum is not continued over part of the data.
-  if (!whole) return 1;
-  return Finish(feed, last_checksum);
-}
-
-struct HiRomPart {
-  Image image;
-  uint64_t length = 0;
-  uint64_t header = 0;
-};
-
-// The parts of a HiROM image, from `path` (open already as `stream`, when that
-// is not null) up to the first name that does not open.
-std::vector<HiRomPart> OpenHiRomParts(std::FILE* stream, const std::string& path) {
-  std::vector<HiRomPart> parts;
-  const std::optional<size_t> series = SeriesPosition(path);
-  std::string name = path;
-  for (;;) {
-    HiRomPart part;
-    part.image = UseOrOpen(parts.empty() ? stream : nullptr, name);
-    std::FILE* file = part.image.file;
-    if (file == nullptr) break;
-    part.length = StreamLength(file);
-    part.header = part.length % 1024 != 0 ? 512 : 0;
-    parts.push_back(std::move(part));
-    if (!series || !StepToNextPart(name, *series)) break;
-  }
-  return parts;
+bool IsGenesisBlockLayout(ChecksumLayout layout) {
+  return layout == ChecksumLayout::kGenesisMgd || layout == ChecksumLayout::kGenesisBin;
 }
 
 // Bytes that the odd-numbered banks of a part hold, its copier header left
 // out.
-uint64_t OddBankBytes(uint64_t length, uint64_t header) {
-  const uint64_t data = length > header ? length - header : 0;
+uint64_t OddBankBytes(const RomPart& part) {
+  const uint64_t data = part.length > part.header ? part.length - part.header : 0;
   const uint64_t pairs = data / (2 * kHiRomBank);  // whole pairs of banks
   // The rest: a last even bank, then maybe part of an odd one.
   const uint64_t rest = data % (2 * kHiRomBank);
   return pairs * kHiRomBank + (rest > kHiRomBank ? rest - kHiRomBank : 0);
 }
 
-// Feeds the bytes at positions j, j + 1, ... of both passes, leaving out the
-// header region.
-void TakeOutsideSkip(const unsigned char* data, size_t length, uint64_t j, Feed& feed) {
+// Feeds the bytes of both passes at j, j + 1, ..., leaving out the header
+// region.
+void TakeOutsideSkip(const unsigned char* data, size_t length, uint64_t j, uint32_t& reg,
+                     uint64_t& count) {
   const uint64_t end = j + length;
+  auto take = [&](const unsigned char* from, uint64_t n) {
+    reg = Crc32UpdateExchanged(reg, from, static_cast<size_t>(n), ByteExchange::kNone);
+    count += n;
+  };
   if (end <= kHiRomSkipStart || j >= kHiRomSkipEnd) {
-    feed.Take(data, length);
+    take(data, length);
     return;
   }
-  if (j < kHiRomSkipStart) feed.Take(data, kHiRomSkipStart - j);
-  if (end > kHiRomSkipEnd) feed.Take(data + (kHiRomSkipEnd - j), end - kHiRomSkipEnd);
-}
-
-// The first pass takes the odd-numbered banks of every part, the second the
-// even-numbered ones. Both are had from one read through each part: its odd
-// banks go to one register, its even banks to another, and the second
-// register's bytes are joined behind the first's at the end. `j` of the
-// second pass starts where the first pass ends, which the part lengths tell.
-uint32_t HiRomChecksum(std::FILE* stream, const std::string& path, uint32_t& last_checksum) {
-  std::vector<HiRomPart> parts = OpenHiRomParts(stream, path);
-  uint64_t first_pass = 0;
-  for (const HiRomPart& part : parts) first_pass += OddBankBytes(part.length, part.header);
-  Feed odd;
-  Feed even;
-  uint64_t j_odd = 0;
-  uint64_t j_even = first_pass;
-  unsigned char* buffer = ReadBuffer();
-  for (HiRomPart& part : parts) {
-    if (!SeekTo(part.image.file, part.header)) continue;
-    // The length was measured just now; reading stops there, so that the
-    // second pass starts where the lengths say.
-    const uint64_t data = part.length > part.header ? part.length - part.header : 0;
-    uint64_t position = 0;  // from the end of the copier header
-    while (position < data) {
-      const size_t want = data - position < kReadSize ? data - position : kReadSize;
-      const size_t got = std::fread(buffer, 1, want, part.image.file);
-      // A piece holds whole banks, but the last bank of a part may be short.
-      for (size_t at = 0; at < got;) {
-        const uint64_t bank = (position + at) / kHiRomBank;
-        const size_t in_bank = static_cast<size_t>((position + at) % kHiRomBank);
-        size_t length = static_cast<size_t>(kHiRomBank) - in_bank;
-        if (length > got - at) length = got - at;
-        if (bank % 2 == 1) {
-          TakeOutsideSkip(buffer + at, length, j_odd, odd);
-          j_odd += length;
-        } else {
-          TakeOutsideSkip(buffer + at, length, j_even, even);
-          j_even += length;
-        }
-        at += length;
-      }
-      position += got;
-      if (got < want) break;  // the part came up short
-    }
-  }
-  Feed both;
-  both.own = Crc32Shift(odd.own, even.count) ^ even.own;
-  both.count = odd.count + even.count;
-  return Finish(both, last_checksum);
+  if (j < kHiRomSkipStart) take(data, kHiRomSkipStart - j);
+  if (end > kHiRomSkipEnd) take(data + (kHiRomSkipEnd - j), end - kHiRomSkipEnd);
 }
 
 }  // namespace
 
-uint32_t RomChecksum(const std::string& path, ChecksumLayout layout, uint64_t size,
-                     const DetectedFormat& format, uint32_t& last_checksum, std::string* messages) {
-  return RomChecksum(nullptr, path, layout, size, format, last_checksum, messages);
+RomChecksum::RomChecksum(const ChecksumImage& image) : image_(image) {
+  const int code = static_cast<int>(image.layout);
+  if (code < 1 || code > 8) image_.layout = ChecksumLayout::kUnknown;
 }
 
-uint32_t RomChecksum(std::FILE* stream, const std::string& path, ChecksumLayout layout,
-                     uint64_t size, const DetectedFormat& format, uint32_t& last_checksum,
-                     std::string* messages) {
-  // A code cast from a number outside 1 to 8 counts as 0.
-  const int code = static_cast<int>(layout);
-  if (code < 1 || code > 8) layout = ChecksumLayout::kUnknown;
-  if (layout == ChecksumLayout::kSnesHiRom) return HiRomChecksum(stream, path, last_checksum);
-  if (layout == ChecksumLayout::kGenesisMgd || layout == ChecksumLayout::kGenesisBin) {
-    return GenesisBlockChecksum(stream, path, layout, size, format, last_checksum, messages);
-  }
+void RomChecksum::Begin(const std::vector<RomPart>& parts) {
+  parts_ = parts;
+  if (image_.layout != ChecksumLayout::kSnesHiRom) return;
+  // The second pass starts where the first ends, which the lengths tell.
+  j_even_ = 0;
+  for (const RomPart& part : parts_) j_even_ += OddBankBytes(part);
+}
 
-  const Image image = UseOrOpen(stream, path);
-  if (image.file == nullptr) {
-    ReportOpenFailure(path, messages);
-    return 0;
-  }
-  Feed feed;
-  if (layout == ChecksumLayout::kUnknown) {
-    FeedUnknownFile(image, size, feed);
-  } else {
-    const PlainLayout plain = KnownPlainLayout(layout, size, format);
-    if ((plain.start == 0 && image.at_start) || SeekTo(image.file, plain.start)) {
-      FeedPlain(image.file, plain, 0, feed);
+// What the layouts take, in ROM positions of the part (behind the copier
+// header that the reader skipped: H for the first file, the 512-byte header of
+// a later part file whose length is no whole number of KiB).
+RomChecksum::Span RomChecksum::SpanOf(size_t part) const {
+  Span span;
+  const uint64_t size = image_.size;
+  const uint64_t header = image_.copier_header_size;
+  if (part > 0) {
+    // Layout 7, for the parts of a split image that layouts 1 and 2 read on.
+    if (image_.layout != ChecksumLayout::kSnesLoRom &&
+        image_.layout != ChecksumLayout::kGenesisSmd) {
+      span.to = 0;
+    } else {
+      span.to = PartFileEnd(parts_[part]);
     }
+    return span;
   }
-  return Finish(feed, last_checksum);
+  switch (image_.layout) {
+    case ChecksumLayout::kUnknown: return unknown_;
+    case ChecksumLayout::kSnesLoRom:
+      span.to = LimitAfter(size, header);
+      // The 64-byte SNES header block and the 64 bytes before it.
+      if (image_.snes_header_offset >= header + 64) {
+        span.window_start = image_.snes_header_offset - header - 64;
+        span.window_end = span.window_start + 128;
+      }
+      break;
+    case ChecksumLayout::kGenesisSmd:
+      // ROM addresses 0x000 to 0x1FF: the first 256 bytes of each half of the
+      // first block.
+      span.from = kGenesisHeaderHalf;
+      span.to = EndAfter(span.from, LimitAfter(size, header + kGenesisHeaderHalf));
+      span.window_start = kGenesisHalfBlock;
+      span.window_end = kGenesisHalfBlock + kGenesisHeaderHalf;
+      break;
+    case ChecksumLayout::kGenesisMgd:
+    case ChecksumLayout::kGenesisBin: {
+      // Whole blocks only; a trailing rest is not used.
+      const uint64_t data = size > header ? size - header : 0;
+      span.from = kGenesisHeaderHalf;
+      span.to = data / kGenesisBlockSize * kGenesisBlockSize;
+      span.window_start = kGenesisHalfBlock;
+      span.window_end = kGenesisHalfBlock + kGenesisHeaderHalf;
+      break;
+    }
+    case ChecksumLayout::kGameBoy:
+      span.from = 512;
+      span.to = EndAfter(span.from, LimitAfter(size, header + 512));
+      break;
+    case ChecksumLayout::kNintendo64:
+      span.from = 1536;  // whatever the copier header
+      span.to = EndAfter(span.from, LimitAfter(size, 1536));
+      break;
+    case ChecksumLayout::kPartFile: span.to = PartFileEnd(parts_[0]); break;
+    case ChecksumLayout::kSnesHiRom: break;  // its own rules
+  }
+  return span;
+}
+
+uint64_t RomChecksum::WantedEnd(size_t part) const {
+  if (part >= parts_.size()) return 0;
+  if (image_.layout == ChecksumLayout::kSnesHiRom) {
+    const RomPart& p = parts_[part];
+    return p.length > p.header ? p.length - p.header : 0;
+  }
+  // An unknown file's first bytes tell where its data lies; they are read
+  // whatever the size.
+  if (image_.layout == ChecksumLayout::kUnknown && !decided_)
+    return std::max<uint64_t>(image_.size, 4);
+  return SpanOf(part).to;
+}
+
+void RomChecksum::DecideUnknownFile(const RomPiece& first) {
+  decided_ = true;
+  const unsigned char* head = first.bytes;
+  const bool four = first.position == 0 && first.length >= 4;
+  const bool nes = four && head[0] == 'N' && head[1] == 'E' && head[2] == 'S' && head[3] == 0x1A;
+  const bool lynx = four && head[0] == 'L' && head[1] == 'Y' && head[2] == 'N' && head[3] == 'X';
+  const uint64_t size = image_.size;
+  if (nes) {
+    unknown_.from = 16;  // the NES file header
+  } else if (lynx) {
+    unknown_.from = 64;  // the Lynx file header
+  } else if (size > 32768 && size % 1024 != 0) {
+    unknown_.from = 512;  // a copier header in front of whole kilobytes
+  } else {
+    unknown_.to = size;
+    return;
+  }
+  unknown_.to = EndAfter(unknown_.from, RoundDownTo1024(LimitAfter(size, unknown_.from)));
+}
+
+// Takes the bytes of a stretch at ROM position `position` that lie in the span,
+// outside its window.
+void RomChecksum::TakeInOrder(const Span& span, uint64_t position, const unsigned char* bytes,
+                              size_t length, unsigned exchange) {
+  uint64_t start = std::max(position, span.from);
+  uint64_t end = std::min(position + length, span.to);
+  if (start >= end) return;
+  auto take = [&](uint64_t from, uint64_t to) {
+    if (from >= to) return;
+    feed_.reg =
+        Crc32UpdateExchanged(feed_.reg, bytes + (from - position), static_cast<size_t>(to - from),
+                             static_cast<ByteExchange>(exchange));
+    feed_.count += to - from;
+  };
+  if (span.window_end <= start || span.window_start >= end) {
+    take(start, end);
+    return;
+  }
+  take(start, std::max(start, span.window_start));
+  take(std::min(end, span.window_end), end);
+}
+
+// Genesis ROM is taken in the SMD block arrangement: each block's odd half,
+// then its even half, with ROM positions as the arrangement has them.
+void RomChecksum::TakeGenesisBlocks(const Span& span, const RomPiece& piece) {
+  // An SMD file's blocks lie as the arrangement has them, one after the other.
+  if (piece.even == piece.odd + kGenesisHalfBlock && piece.stride == kGenesisBlockSize) {
+    TakeInOrder(span, piece.position, piece.odd, piece.length, 0);
+    return;
+  }
+  for (size_t start = 0, b = 0; start < piece.length; start += kGenesisBlockSize, ++b) {
+    const size_t length = std::min(piece.length - start, kGenesisBlockSize);
+    const size_t in_odd = std::min(length, kGenesisHalfBlock);
+    const uint64_t position = piece.position + start;
+    TakeInOrder(span, position, piece.odd + b * piece.stride, in_odd, 0);
+    TakeInOrder(span, position + in_odd, piece.even + b * piece.stride, length - in_odd, 0);
+  }
+}
+
+// A piece holds whole banks, but the last bank of a part may be short.
+void RomChecksum::TakeHiRom(const RomPiece& piece) {
+  const uint64_t end = std::min<uint64_t>(piece.position + piece.length, WantedEnd(piece.part));
+  for (uint64_t at = piece.position; at < end;) {
+    const uint64_t bank = at / kHiRomBank;
+    const uint64_t length = std::min(kHiRomBank - at % kHiRomBank, end - at);
+    const unsigned char* data = piece.bytes + (at - piece.position);
+    if (bank % 2 == 1) {
+      TakeOutsideSkip(data, static_cast<size_t>(length), j_odd_, odd_banks_.reg, odd_banks_.count);
+      j_odd_ += length;
+    } else {
+      TakeOutsideSkip(data, static_cast<size_t>(length), j_even_, even_banks_.reg,
+                      even_banks_.count);
+      j_even_ += length;
+    }
+    at += length;
+  }
+}
+
+void RomChecksum::Take(const RomPiece& piece) {
+  if (piece.length == 0 || piece.part >= parts_.size()) return;
+  if (image_.layout == ChecksumLayout::kSnesHiRom) {
+    TakeHiRom(piece);
+    return;
+  }
+  if (image_.layout == ChecksumLayout::kUnknown && !decided_) DecideUnknownFile(piece);
+  const Span span = SpanOf(piece.part);
+  if (piece.part == 0 && IsGenesisBlockLayout(image_.layout)) {
+    reached_ = std::max<uint64_t>(reached_, piece.position + piece.length);
+  }
+  if (piece.form == PieceForm::kGenesisBlocks) {
+    TakeGenesisBlocks(span, piece);
+    return;
+  }
+  if (image_.layout == ChecksumLayout::kGenesisBin) {
+    // Plain ROM, regrouped block by block. The span ends on a whole block.
+    unsigned char block[kGenesisBlockSize];
+    const uint64_t end = std::min<uint64_t>(piece.position + piece.length, span.to);
+    for (uint64_t at = piece.position; at + kGenesisBlockSize <= end; at += kGenesisBlockSize) {
+      GroupOddThenEven(piece.bytes + (at - piece.position), block);
+      TakeInOrder(span, at, block, kGenesisBlockSize, 0);
+    }
+    return;
+  }
+  // Nintendo 64 ROM is taken byte-swapped: the ROM byte at position p at p
+  // XOR 1.
+  const unsigned exchange =
+      image_.layout == ChecksumLayout::kNintendo64 ? piece.order_mask ^ 1 : piece.order_mask;
+  TakeInOrder(span, piece.position, piece.bytes, piece.length, exchange);
+}
+
+Result<uint32_t> RomChecksum::Finish() const {
+  if (image_.layout == ChecksumLayout::kSnesHiRom) {
+    return ~(Crc32Shift(odd_banks_.reg, even_banks_.count) ^ even_banks_.reg);
+  }
+  // A short block means the file changed or could not be read: there is no
+  // checksum.
+  if (IsGenesisBlockLayout(image_.layout) && reached_ < SpanOf(0).to) return Status::Failure("");
+  return ~feed_.reg;
 }
 
 }  // namespace vorn

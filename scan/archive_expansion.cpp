@@ -79,7 +79,7 @@ Status PrepareScratchDirectory(ScanOptions& options, ScratchFolders& folders) {
     return Status::Failure("The temp directory " + MessageText(options.temp_directory) +
                            " could not be located\n");
   }
-  const std::string scratch = options.temp_directory + "/VORNINFO.XXX";
+  const std::string scratch = options.temp_directory + "/" + kScratchDirectoryName;
   const Status no_access =
       Status::Failure("Could not create/access " + MessageText(scratch) + "\n");
   MakeDirectory(scratch, 0700);  // it may exist already
@@ -108,7 +108,8 @@ bool IsArchiveOfKind(const std::string& name, ArchiveKind kind) {
 
 Status ExpandArchives(ExaminationQueue& queue, const ScanOptions& options,
                       const ScratchFolders& folders, const std::string& directory,
-                      const std::vector<DirectoryEntry>& entries, ArchiveKind kind) {
+                      const std::vector<DirectoryEntry>& entries, ArchiveKind kind,
+                      NameMatches& matches) {
   if (!folders.ready()) return Status();
   for (const DirectoryEntry& archive : entries) {
     if (StopRequested()) return Status();
@@ -119,6 +120,7 @@ Status ExpandArchives(ExaminationQueue& queue, const ScanOptions& options,
     to_examine.path = directory + archive.name;
     to_examine.listed_name = ListedName(options, directory, archive.name);
     to_examine.folders = &folders;
+    to_examine.matches = &matches;
     queue.ExamineArchive(std::move(to_examine));
   }
   return queue.status();

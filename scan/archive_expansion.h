@@ -14,6 +14,7 @@
 #include "platform/run_folder.h"
 #include "platform/status.h"
 #include "scan/examination_queue.h"
+#include "scan/name_matches.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
@@ -77,10 +78,12 @@ bool IsArchiveOfKind(const std::string& name, ArchiveKind kind);
 // into a slot of `folders` and its members listed. Returns early when a stop
 // signal came (stop_signal.h); fails when the listing ended on a failure of
 // the run (a file of a slot could not be removed). Nothing is done when
-// `folders` is not ready.
+// `folders` is not ready. Every member that the include patterns select is
+// noted in `matches` when its archive's entries are appended.
 Status ExpandArchives(ExaminationQueue& queue, const ScanOptions& options,
                       const ScratchFolders& folders, const std::string& directory,
-                      const std::vector<DirectoryEntry>& entries, ArchiveKind kind);
+                      const std::vector<DirectoryEntry>& entries, ArchiveKind kind,
+                      NameMatches& matches);
 
 // Removes every file, link and special file directly in `directory` (its
 // subdirectories stay), clearing a read-only file first. Fails when one

@@ -4,9 +4,9 @@
 #include <set>
 #include <utility>
 
+#include "ident/split_image.h"
 #include "listing/listing_prefix.h"
 #include "platform/stop_signal.h"
-#include "refdata/split_image.h"
 #include "refdata/text_clean.h"
 #include "scan/archive_expansion.h"
 #include "scan/examine_file.h"
@@ -98,6 +98,8 @@ void Take(ArchiveWork& work, ExtractedMember extracted, const MemberHandOver& ha
       ArchiveMemberPrefix(work.archive.listed_name, extracted.name, ListedNameLength(work.options));
   file.size = extracted.size;
   file.from_archive = true;
+  file.archive = work.archive.path;
+  file.member = extracted.name;
   taken.memory = std::move(extracted.memory);
   taken.landed = !taken.memory;
   if (taken.landed) {
@@ -198,9 +200,12 @@ bool ReadArchive(ArchiveWork& work, const MemberHandOver& hand_over) {
     // A member is read only when the include patterns select it and the
     // exclusions do not: each archive is read once, whatever the patterns.
     auto wanted = [&work, &options](const std::string& name) {
-      return !work.abandoned.load(std::memory_order_relaxed) &&
-             MatchesAny(name, options.include_patterns) &&
-             !MatchesAny(name, options.exclude_patterns);
+      if (work.abandoned.load(std::memory_order_relaxed)) return false;
+      if (!MatchesAny(name, options.include_patterns)) return false;
+      if (work.archive.matches != nullptr && work.archive.matches->Names(name)) {
+        work.matched_names.push_back(name);
+      }
+      return !MatchesAny(name, options.exclude_patterns);
     };
     MemberSink sink;
     sink.reserve = [&work](const std::string& name, uint64_t size) {
@@ -256,6 +261,12 @@ ArchiveEntries FinishArchive(ArchiveWork& work) {
     work.has_slot = false;
   }
   return result;
+}
+
+void NoteMatchedMembers(ArchiveWork& work) {
+  if (work.archive.matches == nullptr) return;
+  for (const std::string& name : work.matched_names) work.archive.matches->Note(name);
+  work.matched_names.clear();
 }
 
 }  // namespace vorn

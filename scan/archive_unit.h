@@ -28,6 +28,7 @@
 #include "platform/memory_file.h"
 #include "platform/status.h"
 #include "scan/listed_file.h"
+#include "scan/name_matches.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
@@ -39,6 +40,10 @@ struct ArchiveToExamine {
   std::string path;         // as messages name it
   std::string listed_name;  // the archive's name column
   const ScratchFolders* folders = nullptr;
+  // The names the run was given: the reader keeps the members' names that
+  // match one (NameMatches::Names), and the writer notes them as it appends
+  // the archive's entries (NoteMatchedMembers).
+  NameMatches* matches = nullptr;
 };
 
 // One member, complete: open for its examination, then its entry.
@@ -82,6 +87,9 @@ struct ArchiveWork {
   // series character's position.
   std::map<std::string, size_t> expected_parts;
   size_t heads_in_memory = 0;
+  // Members the include patterns select whose names match a name the run
+  // was given, excluded ones and those not extracted too, in archive order.
+  std::vector<std::string> matched_names;
 
   // The reading, and every member handed to another thread, still to end.
   std::atomic<int> outstanding{1};
@@ -120,5 +128,9 @@ struct ArchiveEntries {
 // Examines the first parts of split images, orders the entries, empties the
 // slot and gives it back. REQUIRES: the work is complete.
 ArchiveEntries FinishArchive(ArchiveWork& work);
+
+// Notes in the run's NameMatches the members of `work` that matched a name
+// given. Called by the writer, as it appends the archive's entries.
+void NoteMatchedMembers(ArchiveWork& work);
 
 }  // namespace vorn

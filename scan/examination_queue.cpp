@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/address_space.h"
 #include "platform/descriptor_limit.h"
 #include "platform/processor_count.h"
 #include "platform/stop_signal.h"
@@ -71,11 +72,16 @@ constexpr size_t kUnopenedAheadPerThread = 2 * kUnopenedBatchFiles;
 // only their entries, and may wait behind a large one.
 constexpr size_t kUnitsAheadPerThread = 64;
 
+// The address space a worker needs besides its stack: an archive's reader
+// (libarchive's buffers, the inflater's), a file's examination, and the
+// system's allocator's share, with room to spare.
+constexpr size_t kWorkerRoom = size_t{4} << 20;
+
 // Descriptors the queued batches may hold with `threads` workers: at most
 // kFilesAheadPerThread per thread, and within the process's limit, so that a
 // file opened by many threads opens as it does by one.
-size_t DescriptorsAhead(int threads) {
-  const size_t wanted = static_cast<size_t>(kFilesAheadPerThread) * static_cast<size_t>(threads);
+size_t DescriptorsAhead(size_t threads) {
+  const size_t wanted = static_cast<size_t>(kFilesAheadPerThread) * threads;
   // A third of what the process may open besides the standard streams, the
   // run's own files, the folder being walked and an archive being extracted:
   // the queued batches hold at most that many, the files gathered for the
@@ -121,10 +127,11 @@ struct ExaminationQueue::State {
   // Set before the workers start, read-only while they run.
   const ScanSettings& settings;
   const ScanOptions& options;
+  // Set once the workers are started; read by the writer only.
+  std::vector<std::thread> workers;
   size_t descriptors_ahead = 0;
   size_t unopened_ahead = 0;
   size_t units_ahead = 0;
-  std::vector<std::thread> workers;
 
   // The writer's own (the walk's thread).
   ScanOutput& output;
@@ -166,7 +173,7 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
         // Its entry will not be appended: the file is only closed.
         file.Close();
       } else if (unopened && !OpenListedFile(queue.options, file)) {
-        // Passed over, as the walk passes it over: no entry.
+        // One of the run's outputs, passed over as the walk passes it over.
       } else {
         if (unopened && file.size > kBatchFileSize) {
           queue.large_unopened.store(true, std::memory_order_relaxed);
@@ -269,6 +276,9 @@ void WorkOnFiles(State& queue) {
 // Appends the entries of `unit`, done, to the run's output. Called by the
 // writer only, without the queue's mutex.
 void AppendUnit(State& queue, QueuedUnit& unit) {
+  // The names given that the archive's members matched count as the walk
+  // noting them on one thread, whatever comes out.
+  if (unit.archive) NoteMatchedMembers(*unit.archive);
   // After a failure of the run nothing more comes out, as the walk on one
   // thread ends there.
   if (!queue.status.ok()) return;
@@ -404,27 +414,36 @@ void QueueFile(State& queue, FileToExamine file) {
 
 int DefaultThreadCount() { return std::min(ProcessorsAvailable(), kMaximumThreads); }
 
+std::thread StartSystemThread(std::function<void()> work) { return std::thread(std::move(work)); }
+
 ExaminationQueue::ExaminationQueue(const ScanSettings& settings, const ScanOptions& options,
-                                   ScanOutput& output, int threads)
+                                   ScanOutput& output, int threads, StartThread start_thread)
     : state_(std::make_unique<State>(settings, options, output)) {
   if (threads <= 1) return;
   State& queue = *state_;
-  queue.descriptors_ahead = DescriptorsAhead(threads);
-  queue.unopened_ahead = kUnopenedAheadPerThread * static_cast<size_t>(threads);
-  queue.units_ahead = kUnitsAheadPerThread * static_cast<size_t>(threads);
   queue.workers.reserve(static_cast<size_t>(threads));
-  try {
-    for (int i = 0; i < threads; ++i) queue.workers.emplace_back(WorkOnFiles, std::ref(queue));
-  } catch (...) {
-    // The threads started so far end before the failure goes on.
-    {
-      std::lock_guard<std::mutex> lock(queue.mutex);
-      queue.ending = true;
+  // Each worker started leaves room beside its stack for what it reads with
+  // (an archive's reader and its buffers): under a limit on the address space
+  // the stacks would take it all, and a worker would find none.
+  std::vector<AddressSpaceReserve> rooms;
+  rooms.reserve(static_cast<size_t>(threads));
+  for (int i = 0; i < threads; ++i) {
+    AddressSpaceReserve room = ReserveAddressSpace(kWorkerRoom);
+    if (!room) break;
+    try {
+      queue.workers.push_back(start_thread([&queue] { WorkOnFiles(queue); }));
+    } catch (const std::exception&) {
+      // The system makes no more threads: the walk's thread and those made
+      // examine every file all the same.
+      break;
     }
-    queue.batch_waiting.notify_all();
-    for (std::thread& worker : queue.workers) worker.join();
-    throw;
+    rooms.push_back(std::move(room));
   }
+  // The queue holds files ahead for the workers made (which never read these).
+  if (queue.workers.empty()) return;
+  queue.descriptors_ahead = DescriptorsAhead(queue.workers.size());
+  queue.unopened_ahead = kUnopenedAheadPerThread * queue.workers.size();
+  queue.units_ahead = kUnitsAheadPerThread * queue.workers.size();
 }
 
 ExaminationQueue::~ExaminationQueue() {

@@ -23,8 +23,10 @@
 // thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "listing/file_examination.h"
 #include "listing/scan_output.h"
@@ -48,12 +50,22 @@ inline constexpr int kFilesAheadPerThread = 16;
 // may run on, at most kMaximumThreads.
 int DefaultThreadCount();
 
+// Starts a thread running `work`. The system's start throws std::system_error
+// when the system will not make the thread (no room for its stack in the
+// address space, no more threads allowed); tests put one in its place that
+// fails when they choose.
+using StartThread = std::thread (*)(std::function<void()> work);
+std::thread StartSystemThread(std::function<void()> work);
+
 class ExaminationQueue {
  public:
-  // Starts `threads` workers (none for 1) that examine with `settings` and
-  // `options` and whose entries go to `output`; all three outlive the queue.
+  // Starts `threads` workers (none for 1), each by `start_thread`, that
+  // examine with `settings` and `options` and whose entries go to `output`;
+  // all three outlive the queue. A worker that cannot be started is done
+  // without: the run goes on with those that could be, or with none, as with
+  // one thread, and lists the same.
   ExaminationQueue(const ScanSettings& settings, const ScanOptions& options, ScanOutput& output,
-                   int threads);
+                   int threads, StartThread start_thread = StartSystemThread);
   // Ends the workers on every way out of the walk, an exception's too:
   // appends what AppendQueued appends, unless a file that could not be
   // examined ended the listing (what is queued after it is only closed), and

@@ -3,18 +3,26 @@
 #include <cstdint>
 #include <string>
 
+#include "ident/decoder_frame.h"
 #include "ident/decoders.h"
 #include "ident/detect_format.h"
+#include "ident/rom_pieces.h"
+#include "listing/entry_json.h"
 #include "listing/listing_output.h"
 #include "listing/listing_text.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
 #include "refdata/database_lookup.h"
-#include "refdata/rom_checksum.h"
 
 namespace vorn {
 
 namespace {
+
+// `path` from the scan directory, which begins every path of the walk.
+std::string FromScanDirectory(const ScanOptions& options, const std::string& path) {
+  const std::string& top = options.scan_directory;
+  return path.compare(0, top.size(), top) == 0 ? path.substr(top.size()) : path;
+}
 
 // A file that no decoder recognised: listed as "UNKN" unless the database
 // knows its checksum.
@@ -22,20 +30,34 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
   std::string type_code = "UNKN";
   std::string title;
   std::string checksum_text;
-  uint32_t checksum = 0;
+  uint32_t checksum = 0;  // also a file that could not be read gets its record
   const ScanSettings& settings = context.settings;
+  // One read for the checksum and the DAT digests, of the file as it lies.
+  Result<uint32_t> taken = Status::Failure("");
+  if (settings.want_checksum || settings.digests.any()) {
+    taken = TakeImageDigests(
+        context, DigestedImage{ChecksumImage{ChecksumLayout::kUnknown, file_size, 0, 0}, true},
+        [&](const RomFile& file, RomDigests& digests) {
+          return ReadUnknownFile(file, file_size, digests);
+        });
+  }
   if (settings.want_checksum) {
-    checksum = RomChecksum(context.image.get(), context.path, ChecksumLayout::kUnknown, file_size,
-                           context.detected, context.last_checksum, &context.entry.messages);
-    // 0 and 1 are what the checksum gives for a file it could not read.
+    if (taken) {
+      checksum = *taken;
+      context.last_checksum = checksum;
+    }
+    // A checksum of 0 or 1 is shown as none and not looked up.
     if (checksum > 1) {
       checksum_text = ChecksumText(checksum);
+      context.fields.checksum = checksum;
       if (settings.database_file) {
         LookupChecksum(settings.database_file.get(), settings.database_size, checksum, title,
                        type_code, context.entry.family_counts);
       }
     }
   }
+  context.fields.family = type_code;
+  context.fields.database_title = title;
 
   if (options.ignore_unknown && type_code == "UNKN") {
     // Under -i an unknown file is neither listed nor counted.
@@ -51,7 +73,7 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
     AddEntryLine(context, "[                    ] [   /   /   /   /   ]   [" +
                               PadField(checksum_text, 30) + "]");
   }
-  // Also a checksum of 0 or 1 goes into the record as it came.
+  // Also a checksum of 0 or 1 goes into the record as it is.
   AddComparisonRecord(context, entry_start, checksum);
 }
 
@@ -62,6 +84,14 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
   examination.listing_prefix = file.listing_prefix;
   examination.detected = DetectedFormat{};
   examination.last_checksum = 0xFFFFFFFF;
+  examination.relative_path =
+      FromScanDirectory(options, file.from_archive ? file.archive : file.path);
+  examination.member = file.member;
+  examination.modified = file.modified;
+  examination.size = file.size;
+  examination.fields = EntryFields{};
+  examination.entry.bytes_examined = file.size;
+  examination.entry.digests.reset();  // none of an examination before
   (file.from_archive ? examination.entry.archive_files_examined
                      : examination.entry.files_examined) = 1;
   DetectedKind kind;
@@ -70,7 +100,8 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
                         examination.entry.messages);
     // The decoders and the checksum read on through a stream; an unknown file
     // without a checksum is done with.
-    if (kind != DetectedKind::kUnrecognised || examination.settings.want_checksum) {
+    if (kind != DetectedKind::kUnrecognised || examination.settings.want_checksum ||
+        examination.settings.digests.any()) {
       examination.image = OwnedFile(StreamOfFile(file.descriptor.Release()));
     } else {
       file.descriptor.Reset();
@@ -85,6 +116,11 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
     ExamineUnknownFile(examination, options, file.size);
   }
   examination.image.Reset();
+  // A file that is listed (an unknown one under -i is not) has its object.
+  const RenderedEntry& entry = examination.entry;
+  if (examination.settings.json && entry.files_examined + entry.archive_files_examined > 0) {
+    RenderEntryJson(examination);
+  }
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,7 +50,12 @@ struct FileToExamine {
   std::string listing_prefix;
   uint64_t size = 0;
   bool from_archive = false;
-  OpenedFile descriptor;  // opened by the walk; not open: opened by path
+  // For a file from an archive: the archive's path, as the walk found it,
+  // and the member's name; for the file's JSON object.
+  std::string archive;
+  std::string member;
+  std::optional<int64_t> modified;  // the last change, when measured (DirectoryEntry)
+  OpenedFile descriptor;            // opened by the walk; not open: opened by path
   // Set for a file the walk listed but neither opened nor measured: it is
   // opened in `folder` (held open until then) and measured by the examining
   // thread (OpenListedFile); `listed_name` goes into its listing prefix.
@@ -67,9 +73,10 @@ struct FileToExamine {
 // Opens `entry` of `folder` as the walk opens a plain file: relative to the
 // folder, measured on the open file. Fills in file's size, listing prefix
 // (with `listed_name`) and descriptor, not open when the file cannot be
-// opened (its path is tried when it is examined, which says so). False, and
-// the file closed, when it is passed over: gone, no longer a regular file, or
-// one of the run's own outputs.
+// opened: its path is tried when it is examined, which says that it could not
+// be opened, whether it cannot be read or is gone since the folder was read
+// (then listed with size 0 and no date). False, and the file closed, when it
+// is passed over: one of the run's own outputs.
 bool OpenFolderFile(const ScanOptions& options, const Folder& folder, DirectoryEntry& entry,
                     const std::string& listed_name, FileToExamine& file);
 

@@ -13,7 +13,6 @@
 #include "ident/decoder_frame.h"
 #include "ident/detect_format.h"
 #include "listing/scan_output.h"
-#include "refdata/rom_checksum.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -123,9 +122,16 @@ TEST(Messages, ImageThatCannotBeOpenedIsNamedWithItsControlBytesShown) {
        "Could not open file " + shown + "\n"},
       {"checksum",
        [&] {
-         DetectedFormat format;
-         uint32_t last = 0xFFFFFFFF;
-         RomChecksum(path, ChecksumLayout::kUnknown, 100, format, last);
+         ScanSettings settings;
+         settings.want_checksum = true;
+         FileExamination file(settings);
+         file.path = path;
+         StartImageChecksum(file, ChecksumImage{ChecksumLayout::kUnknown, 100, 0, 0},
+                            [](const RomFile& image, RomDigests& digests) {
+                              return ReadUnknownFile(image, 100, digests);
+                            });
+         ScanOutput output;
+         AppendEntry(output, file.entry);  // the message goes out with the entry
        },
        "Could not open " + shown + " for reading\n"},
   };

@@ -11,6 +11,7 @@
 #include "listing/scan_files.h"
 #include "platform/file_identity.h"
 #include "platform/platform.h"
+#include "refdata/overwrite_check.h"
 #include "refdata/text_clean.h"
 
 namespace vorn {
@@ -45,15 +46,19 @@ enum class Action {
   kVersion,
   kFullNames,
   kThreads,
+  kJsonFile,
+  kQuiet,
 };
 
 // An item fits a row when it equals `text` (or, for a prefix row, begins with
 // it; the value is the rest of the item), letters compared without case. The
-// rows are tried in this order and the first that fits applies.
+// rows are tried in this order and the first that fits applies. A prefix
+// row's option carries a value, which its refusal calls `value`.
 struct OptionRow {
   std::string_view text;
   bool prefix;
   Action action;
+  std::string_view value = {};
 };
 
 constexpr OptionRow kOptionRows[] = {
@@ -71,22 +76,24 @@ constexpr OptionRow kOptionRows[] = {
     {"-7z", false, Action::kSevenZip},
     {"-allarc", false, Action::kAllArchives},
     {"-diz", false, Action::kDiz},
-    {"-temp=", true, Action::kTempDirectory},
-    {"-out=", true, Action::kListingFile},
+    {"-temp=", true, Action::kTempDirectory, "NAME"},
+    {"-out=", true, Action::kListingFile, "NAME"},
     {"-gb", false, Action::kGameBoyScreen},
     {"-n64", false, Action::kNintendo64Screen},
     {"-r", false, Action::kRecursive},
-    {"-dir=", true, Action::kScanDirectory},
-    {"-db=", true, Action::kDatabaseFile},
-    {"-x=", true, Action::kExclude},
+    {"-dir=", true, Action::kScanDirectory, "NAME"},
+    {"-db=", true, Action::kDatabaseFile, "NAME"},
+    {"-x=", true, Action::kExclude, "PATTERN"},
     {"-f", false, Action::kChecksum},
     {"-ns", false, Action::kNoSummary},
-    {"-compfile=", true, Action::kComparisonFile},
+    {"-compfile=", true, Action::kComparisonFile, "NAME"},
     // The conventions every command-line program keeps.
     {"--help", false, Action::kHelp},
     {"--version", false, Action::kVersion},
     {"-fullnames", false, Action::kFullNames},
-    {"-threads=", true, Action::kThreads},
+    {"-threads=", true, Action::kThreads, "N"},
+    {"-json=", true, Action::kJsonFile, "NAME"},
+    {"-quiet", false, Action::kQuiet},
 };
 
 bool Fits(const OptionRow& row, std::string_view item) {
@@ -96,6 +103,17 @@ bool Fits(const OptionRow& row, std::string_view item) {
 const OptionRow* FindRow(std::string_view item) {
   for (const OptionRow& row : kOptionRows) {
     if (Fits(row, item)) return &row;
+  }
+  return nullptr;
+}
+
+// The row of an option that takes a value, when `item` is its name alone
+// ("-out" for "-out="): the value was given as the next item, or not at all.
+const OptionRow* FindRowWithoutValue(std::string_view item) {
+  for (const OptionRow& row : kOptionRows) {
+    if (row.prefix && EqualsIgnoringCase(item, row.text.substr(0, row.text.size() - 1))) {
+      return &row;
+    }
   }
   return nullptr;
 }
@@ -124,6 +142,24 @@ RunEnd EndWithRefusal(std::string message) {
   RunEnd end;
   end.refusal = Status::Failure(std::move(message));
   return end;
+}
+
+// An item that is no option as it stands: refused before any file is looked
+// at. "-" alone is a name.
+std::optional<RunEnd> RefusedItem(const std::string& item) {
+  if (const OptionRow* row = FindRowWithoutValue(item)) {
+    const std::string_view name = row->text.substr(0, row->text.size() - 1);
+    RunEnd end = EndWithRefusal("The " + std::string(name) + " option takes a value: " +
+                                std::string(row->text) + std::string(row->value) + "\n");
+    end.before_files = true;
+    return end;
+  }
+  if (item.size() > 1 && item[0] == '-') {
+    RunEnd end = EndWithRefusal("Unknown option " + MessageText(item) + " (see -h)\n");
+    end.before_files = true;
+    return end;
+  }
+  return std::nullopt;
 }
 
 // Remembers a file the run created, so that the walk does not list it.
@@ -172,12 +208,20 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
   options.temp_directory = temp_directory;
   bool listing_named = false;
   bool database_named = false;
+  bool json_named = false;
   for (const std::string& item : option_list) {
     const OptionRow* row = FindRow(item);
     if (row == nullptr) {
-      // Anything else, an unknown option such as "-q" too, is a file-name
-      // pattern, possibly with a directory part.
+      parsed.end = RefusedItem(item);
+      if (parsed.end) break;
+      // Anything else is a file-name pattern, possibly with a directory part,
+      // or a folder to scan.
+      const size_t patterns = options.include_patterns.size();
       AddPatternArgument(options, item);
+      if (options.include_patterns.size() > patterns &&
+          IsPlainName(options.include_patterns.back())) {
+        parsed.names.push_back({item, options.include_patterns.back()});
+      }
       continue;
     }
     const std::string value = row->prefix ? item.substr(row->text.size()) : std::string();
@@ -226,6 +270,18 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
       case Action::kChecksum: parsed.want_checksum = true; break;
       case Action::kNoSummary: options.print_summary = false; break;
       case Action::kFullNames: options.full_names = true; break;
+      case Action::kQuiet: options.quiet = true; break;
+      case Action::kJsonFile:
+        // Only the first -json= of the whole list counts; "-" is standard output.
+        if (!json_named) {
+          json_named = true;
+          if (value == "-") {
+            parsed.json_to_standard_output = true;
+          } else {
+            parsed.files.push_back({OptionFile::kJson, value});
+          }
+        }
+        break;
       case Action::kThreads:
         if (!ParseThreadCount(value, options.threads)) {
           static_assert(kMaximumThreads == 16, "the message names the limit");
@@ -256,7 +312,8 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
   std::vector<std::string> comparisons;
   for (const OptionFile& file : parsed.files) {
     switch (file.kind) {
-      case OptionFile::kListing: outputs.push_back(file.name); break;
+      case OptionFile::kListing:
+      case OptionFile::kJson: outputs.push_back(file.name); break;
       case OptionFile::kDatabase: inputs.push_back(file.name); break;
       case OptionFile::kComparison: comparisons.push_back(file.name); break;
     }
@@ -273,13 +330,28 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
   }
   const OutputCheck check = CheckOutputs(inputs, outputs);
   switch (check.clash) {
-    case OutputClash::kNone: return Status();
+    case OutputClash::kNone: break;
     case OutputClash::kInput:
       return Status::Failure("Output file " + MessageText(check.output) +
                              " is also an input file\n");
     case OutputClash::kOtherOutput:
       return Status::Failure("Output file " + MessageText(check.output) +
                              " is also another output file\n");
+  }
+  // A scan with archives empties the scratch directory, whatever lies in it:
+  // no output of any run may be put there.
+  const ScanOptions& options = parsed.options;
+  const std::string scratch = options.temp_directory + "/" + kScratchDirectoryName;
+  for (const OptionFile& file : parsed.files) {
+    if (file.kind == OptionFile::kDatabase) continue;
+    if (LiesInFolder(file.name, scratch)) {
+      return Status::Failure("Output file " + MessageText(file.name) +
+                             " is inside the temp folder\n");
+    }
+    const OutputKind kind = file.kind == OptionFile::kListing ? OutputKind::kListing
+                            : file.kind == OptionFile::kJson  ? OutputKind::kJsonLines
+                                                              : OutputKind::kComparison;
+    if (Status may = CheckOverwrite(file.name, kind); !may) return may;
   }
   return Status();
 }
@@ -293,6 +365,7 @@ Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput
       case OptionFile::kListing: opened = OpenListingFile(output, file.name); break;
       case OptionFile::kDatabase: opened = OpenDatabaseFile(settings, file.name); break;
       case OptionFile::kComparison: opened = OpenComparisonFile(output, file.name); break;
+      case OptionFile::kJson: opened = OpenJsonFile(output, file.name); break;
     }
     if (!opened) return opened;
     if (file.kind != OptionFile::kDatabase) NoteRunOutput(parsed.options, file.name);
@@ -304,8 +377,8 @@ Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutpu
   ScanOptions& options = parsed.options;
   if (output.comparison_file.open()) {
     if (!output.listing_file.open()) {
-      // Every file is closed first; what closing says is not the failure.
-      Status closed = CloseScanFiles(output, settings);
+      // Every file is closed first, and no target is replaced.
+      Status closed = CloseScanFiles(output, settings, false);
       (void)closed;
       return Status::Failure(
           "For creating comparison files, you must specify an output file with -out=filename\n");
@@ -316,6 +389,14 @@ Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutpu
   if (options.scan_directory.empty()) options.scan_directory = "./";
   settings.listing_file = output.listing_file.open();
   settings.comparison_file = output.comparison_file.open();
+  settings.json = output.json_file.open() || parsed.json_to_standard_output;
+  // A JSON object carries the CRC-32 that DAT files list whenever it carries
+  // the checksum: both are taken in the one pass over the image.
+  if (settings.json && settings.want_checksum) settings.digests.crc32 = true;
+  if (parsed.json_to_standard_output) {
+    output.json_on_standard_output = true;
+    options.print_summary = false;
+  }
   return Status();
 }
 

@@ -16,6 +16,7 @@
 #include "listing/scan_output.h"
 #include "listing/scan_settings.h"
 #include "platform/status.h"
+#include "scan/name_matches.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
@@ -29,11 +30,15 @@ struct RunEnd {
   Screen screen = Screen::kNone;
   bool wait_for_key = true;  // between the screen's pages (not for --help)
   Status refusal;
+  // An item that is no option of the program (or an option that takes a
+  // value given without one) is refused before any file is looked at or
+  // created; other refusals come after the files of the items before them.
+  bool before_files = false;
 };
 
 // A file an option names, to be opened in the order the options came.
 struct OptionFile {
-  enum Kind { kListing, kDatabase, kComparison };
+  enum Kind { kListing, kDatabase, kComparison, kJson };
   Kind kind;
   std::string name;
 };
@@ -44,8 +49,13 @@ struct ParsedOptions {
   ScanOptions options;
   bool two_line = false;       // -l, -compfile=
   bool want_checksum = false;  // -f, -db=, -compfile=
-  // The first -out=, the first -db= and every -compfile=, in list order.
+  // The first -out=, the first -db=, every -compfile= and the first -json=
+  // that names a file, in list order.
   std::vector<OptionFile> files;
+  // The first -json= is -json=-: the objects go to standard output.
+  bool json_to_standard_output = false;
+  // The bare arguments that name files without wildcards.
+  std::vector<NamedArgument> names;
   std::optional<RunEnd> end;
 };
 
@@ -58,17 +68,25 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
                                             const std::vector<std::string>& arguments);
 
 // Reads every item of `option_list` in order, up to the first that shows a
-// screen or is refused (parsed.end). `temp_directory` is the temp directory
+// screen or is refused (parsed.end). An item that begins with "-" and is no
+// option ("-" alone is a name) is refused with "Unknown option %s (see
+// -h)\n"; an option that takes a value, given without "=", with "The -out
+// option takes a value: -out=NAME\n" (its own name). A file whose name begins
+// with "-" is reached as "./-name". `temp_directory` is the temp directory
 // unless -temp= names one. Opens nothing; a bare argument that names a
 // folder is looked up (AddPatternArgument).
 ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
                               const std::string& temp_directory);
 
 // Before any file is created: the files the list would create (the first
-// -out=, every -compfile=) against the database it would read (the first
+// -out=, every -compfile=, -json=) against the database it would read (the first
 // -db=) and against each other (the same file by device and inode, links
-// followed). Fails with "Output file %s is also an input file\n" or "Output
-// file %s is also another output file\n".
+// followed), against what they hold (refdata/overwrite_check.h), and
+// against the scratch directory, which a scan with archives empties.
+// Fails with "Output file %s is also an input file\n", "Output file %s is
+// also another output file\n", "Will not overwrite %s: it is not a listing
+// file\n" (or a comparison or JSON Lines file), or "Output file %s is inside the temp
+// folder\n".
 Status CheckOutputFiles(const ParsedOptions& parsed);
 
 // Opens parsed.files in their order into `settings` and `output`, and takes
@@ -81,7 +99,8 @@ Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput
 // The checks and defaults after the list: a comparison file needs a listing
 // file (else every file is closed and the run fails); the comparison file's
 // head; the default pattern "*.*" and directory "./"; which files the entries
-// are rendered for.
+// are rendered for; with -json=-, standard output for the objects alone (and
+// no summary).
 Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output);
 
 // What the name column shows of a file `name` found in `directory` (a folder

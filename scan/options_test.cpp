@@ -148,7 +148,6 @@ TEST(ParseOptionList, EachRowInOrderIgnoringCase) {
       {{"-l", "-L", "-i"}, "two_line ignore "},
       {{"-R", "-F", "-Ns", "-I"}, "checksum ignore recursive no_summary "},
       {{"-FULLNAMES", "-fullnames"}, "full_names "},
-      {{"-fullname", "-fullnames="}, "pattern=-fullname pattern=-fullnames= "},
       {{"-zip"}, "zip any_archive "},
       {{"-RAR", "-lzh"}, "lzh rar any_archive "},
       {{"-arj", "-lha"}, "lha arj any_archive "},
@@ -166,10 +165,25 @@ TEST(ParseOptionList, EachRowInOrderIgnoringCase) {
       {{"-temp=/a", "-TEMP=/b/C"}, "temp=/b/C "},
       {{"-temp="}, "temp= "},
       {{"-x=*.txt", "-X=*.2", "-x="}, "x=*.txt x=*.2 x= "},
-      // Whole options must match whole; anything else is a pattern.
-      {{"-out", "-q", "-lx", "-h2", "-", "-f="},
-       "pattern=-out pattern=-q pattern=-lx pattern=-h2 "
-       "pattern=- pattern=-f= "},
+      // Whole options must match whole; "-" alone is a name, anything else
+      // that begins with "-" is refused before any file is looked at.
+      {{"-", "x-y", "-fullname"},
+       "pattern=- pattern=x-y end(1,none,Unknown option -fullname (see -h)\n)"},
+      {{"-l", "--recursive", "-h"}, "two_line end(1,none,Unknown option --recursive (see -h)\n)"},
+      {{"-q"}, "end(1,none,Unknown option -q (see -h)\n)"},
+      {{"-fullnames="}, "end(1,none,Unknown option -fullnames= (see -h)\n)"},
+      {{"-f="}, "end(1,none,Unknown option -f= (see -h)\n)"},
+      {{"-h2"}, "end(1,none,Unknown option -h2 (see -h)\n)"},
+      {{"-\x1b[2J"}, "end(1,none,Unknown option -?[2J (see -h)\n)"},
+      // An option that takes a value, given without "=".
+      {{"-out", "list.txt"}, "end(1,none,The -out option takes a value: -out=NAME\n)"},
+      {{"-OUT"}, "end(1,none,The -out option takes a value: -out=NAME\n)"},
+      {{"-db", "all.db"}, "end(1,none,The -db option takes a value: -db=NAME\n)"},
+      {{"-temp"}, "end(1,none,The -temp option takes a value: -temp=NAME\n)"},
+      {{"-dir"}, "end(1,none,The -dir option takes a value: -dir=NAME\n)"},
+      {{"-compfile"}, "end(1,none,The -compfile option takes a value: -compfile=NAME\n)"},
+      {{"-x"}, "end(1,none,The -x option takes a value: -x=PATTERN\n)"},
+      {{"-threads", "4"}, "end(1,none,The -threads option takes a value: -threads=N\n)"},
       {{"-dir=roms", "-DIR=/games"}, "dir=/games/ "},
       {{"roms/*.smc", "*.gb"}, "pattern=*.smc pattern=*.gb dir=roms/ "},
       // Files in list order: the first -out= and -db=, every -compfile=.
@@ -230,7 +244,8 @@ TEST(OpenOptionFiles, FileThatCannotBeOpenedEndsTheOpeningThere) {
         {"-compfile=" + dir / "before.cmp", item, "-compfile=" + dir / "after.cmp"}, parsed, files);
     EXPECT_FALSE(status.ok()) << item;
     EXPECT_NE(status.message(), "") << item;
-    EXPECT_TRUE(FileExists(dir / "before.cmp")) << item;
+    EXPECT_EQ(files.output.comparison_file.name, dir / "before.cmp") << item;
+    EXPECT_TRUE(files.output.comparison_file.open()) << item;
     EXPECT_FALSE(FileExists(dir / "after.cmp")) << "files after the failing one are not opened";
   }
 }
@@ -296,7 +311,8 @@ TEST(FinishOptionList, ComparisonFileNeedsAListingFile) {
             "For creating comparison files, you must specify an output file with -out=filename\n");
   EXPECT_FALSE(files.output.comparison_file.open());
   EXPECT_FALSE(files.settings.database_file);
-  EXPECT_TRUE(FileExists(dir / "cmp.dat"));
+  // Closed without taking its target's place.
+  EXPECT_FALSE(FileExists(dir / "cmp.dat"));
 }
 
 TEST(FinishOptionList, DefaultPatternAndDirectoryOnlyWhenNoneGiven) {

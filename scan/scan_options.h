@@ -17,6 +17,10 @@ namespace vorn {
 // may run on, at most kMaximumThreads.
 inline constexpr int kMaximumThreads = 16;
 
+// The scratch directory under the temp directory, which archive expansion
+// uses and empties.
+inline constexpr char kScratchDirectoryName[] = "VORNINFO.XXX";
+
 struct ScanOptions {
   std::vector<std::string> include_patterns;   // "*.*" when none is given
   std::vector<std::string> exclude_patterns;   // -x=
@@ -33,6 +37,7 @@ struct ScanOptions {
   std::vector<std::pair<uint64_t, uint64_t>> run_outputs;
   bool full_names = false;  // -fullnames: whole paths in the name column
   int threads = 0;          // -threads=; 0: one per processor (at most 16)
+  bool quiet = false;       // -quiet: no progress line on standard error
 };
 
 // True when the file of `device` and `inode` is one of the run's own outputs.

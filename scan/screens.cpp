@@ -57,6 +57,8 @@ constexpr const char* kUsagePage2[] = {
     "              comparing lists with VORNDIFF\n",
     "-fullnames :  Show whole file names with their path in the directory\n",
     " -threads  :  Number of threads examining files (default: processors, max 16)\n",
+    "    -json  :  Write a JSON object per file to a file (-json=- : to the screen)\n",
+    "   -quiet  :  No progress line on the terminal\n",
     "  pattern  :  Filename pattern to match.  (eg *.gb, *.swc, sf*.078)\n",
 };
 

@@ -100,9 +100,9 @@ TEST(OptionErrors, MessageOnStandardOutputAndStatusOne) {
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(result.errors, "");
   }
-  // The comparison file was made before the check found no listing file.
-  EXPECT_TRUE(FileExists(dir / "cmp.dat"));
-  EXPECT_EQ(ReadFile(dir / "cmp.dat"), "");
+  // The comparison file made before the check found no listing file does not
+  // take its target's place: a failed run leaves no file.
+  EXPECT_FALSE(FileExists(dir / "cmp.dat"));
 }
 
 TEST(OptionFiles, FirstListingFileWinsAndTheComparisonFileNamesIt) {

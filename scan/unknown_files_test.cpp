@@ -28,7 +28,7 @@ struct CapturedFile {
     file_.stream = OwnedFile(std::tmpfile());
     file_.name = name;
   }
-  ~CapturedFile() { file_.stream.Reset(); }
+  ~CapturedFile() { file_.stream.Abandon(); }
   std::string Contents() { return test::ContentsOf(file_.stream.get()); }
 
  private:

@@ -37,7 +37,8 @@ using DirectoryIdentity = std::pair<uint64_t, uint64_t>;  // device, inode
 }  // namespace
 
 Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
-                         const ScratchFolders& scratch) {
+                         const ScratchFolders& scratch, NameMatches& matches,
+                         WalkedFolder* walked_folder) {
   // Breadth first: subdirectories join the back of the directory queue. Each directory
   // is walked once, however many links lead to it, so the walk cannot loop.
   std::deque<std::string> directories{options.scan_directory};
@@ -48,6 +49,7 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
   while (!directories.empty()) {
     const std::string directory = std::move(directories.front());
     directories.pop_front();
+    if (walked_folder != nullptr) walked_folder->Set(directory);
 
     // The folder stays open while its files are examined: each is opened
     // relative to it, however deep the folder lies.
@@ -73,7 +75,7 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
     for (int kind = 0; kind < kArchiveKindCount; ++kind) {
       if (!options.archive_kinds[kind]) continue;
       Status expanded = ExpandArchives(queue, options, scratch, directory, entries,
-                                       static_cast<ArchiveKind>(kind));
+                                       static_cast<ArchiveKind>(kind), matches);
       if (!expanded) return expanded;
       if (StopRequested()) return Status();
     }
@@ -88,6 +90,7 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
         continue;
       }
       if (!MatchesAny(entry.name, options.include_patterns)) continue;
+      matches.Note(entry.name);
       if (MatchesAny(entry.name, options.exclude_patterns)) continue;
       if (IsExpandedArchive(options, entry.name)) continue;
 
@@ -98,8 +101,9 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
         continue;
       }
       // Opened relative to the folder, and measured on the open file. When it
-      // cannot be opened the dispatch tries its path and says so; a file that
-      // is gone, or no longer a file, is passed over.
+      // cannot be opened (unreadable, or gone since the folder was read) the
+      // dispatch tries its path and says so; the run's own outputs are passed
+      // over.
       FileToExamine file;
       if (!OpenFolderFile(options, folder, entry, ListedName(options, directory, entry.name),
                           file)) {

@@ -69,9 +69,12 @@ TEST(Walk, IncludeAndExcludePatterns) {
   EXPECT_EQ(excluded.output, UnknownLine("GAME", 4) + UnknownLine("GAME.SMC", 4) +
                                  UnknownLine("GAME.SMC1", 4) + UnknownLine("x.smc", 4));
 
-  // "GAME" is compared as "GAME." and selects no file named GAME.
+  // "GAME" is compared as "GAME." and selects no file named GAME: the
+  // listing is written, and the name that matched nothing is named.
   test::RunResult included = Scan(dir.path(), {"-ns", "*.SMC", "GAME"});
-  EXPECT_EQ(included.output, UnknownLine("GAME.SMC", 4) + UnknownLine("x.smc", 4));
+  EXPECT_EQ(included.output,
+            UnknownLine("GAME.SMC", 4) + UnknownLine("x.smc", 4) + "Nothing matched GAME\n");
+  EXPECT_EQ(included.status, 1);
 
   // The directory of the last pattern serves every pattern.
   WriteDated(dir / "first/Z.SMC", "z");

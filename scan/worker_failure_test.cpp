@@ -81,7 +81,8 @@ std::string Scan(const std::string& directory, int threads, bool& threw) {
   testing::internal::CaptureStdout();
   try {
     ExaminationQueue queue(settings, options, output, threads);
-    (void)WalkScanDirectory(queue, options, scratch);
+    NameMatches matches;
+    (void)WalkScanDirectory(queue, options, scratch, matches);
     queue.AppendQueued();
   } catch (const std::bad_alloc&) {
     threw = true;

@@ -69,6 +69,7 @@ bool NextEntry(EntrySource& source, std::string_view& entry) {
   }
   entry = std::string_view(source.buffer.data() + source.begin, scan - source.begin);
   source.begin = scan;
+  if (source.input->progress != nullptr) source.input->progress->Add(1, entry.size());
   return true;
 }
 

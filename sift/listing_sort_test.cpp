@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sift/sort_order.h"
+#include "tests/support/generated_listings.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/test_support.h"
 
@@ -23,8 +24,16 @@ struct Sorted {
   std::string duplicates;
 };
 
-Sorted Sort(const std::string& listing, bool by_second_line = false, bool to_screen = false) {
+// Threads for a sort through a stream of the listing, not a view of it.
+constexpr int kStream = -1;
+
+// A sort as the program runs it on a file it views whole, on `threads`
+// threads (0: as many as its size is worth), or on a stream of it.
+Sorted SortOn(const std::string& listing, int threads, bool by_second_line, bool to_screen,
+              const CopyLimits& limits = {}) {
+  std::FILE* file = threads == kStream ? test::FileWith(listing) : nullptr;
   ListingInput input;
+  input.file = file;
   input.memory = listing;
   Sorted sorted;
   ListingOutput output;
@@ -32,8 +41,14 @@ Sorted Sort(const std::string& listing, bool by_second_line = false, bool to_scr
   output.strip_carriage_returns = to_screen;
   ListingOutput duplicates;
   duplicates.memory = &sorted.duplicates;
-  sorted.result = SortListing(input, output, &duplicates, by_second_line);
+  sorted.result =
+      SortListing(input, output, &duplicates, by_second_line, limits, std::max(threads, 0));
+  if (file != nullptr) std::fclose(file);
   return sorted;
+}
+
+Sorted Sort(const std::string& listing, bool by_second_line = false, bool to_screen = false) {
+  return SortOn(listing, 0, by_second_line, to_screen);
 }
 
 TEST(SortListing, OrdersByTypeLetterThenName) {
@@ -166,6 +181,61 @@ TEST(SortListing, CopyBackIsExactForEveryBufferSize) {
     std::fclose(file);
     EXPECT_EQ(sorted.output, expected) << piece;
     EXPECT_EQ(sorted.duplicates, expected_duplicates) << piece;
+  }
+}
+
+// Read in parts, ordered in shares and copied out in blocks (small ones here,
+// and two-line entries written straight from the listing), a listing gives
+// the bytes of the one pass over a stream on every number of threads.
+TEST(SortListing, SameBytesOnEveryNumberOfThreads) {
+  std::mt19937 random(31);
+  const std::string listings[] = {
+      test::GeneratedListing(random, 3000),
+      test::GeneratedListing(random, 2000, {.cut_at_end = true}),
+      test::GeneratedListing(random, 5, {.summary = false}),
+      "",
+  };
+  const CopyLimits small = {.block_entries = 7, .copied_entry_limit = 100};
+  for (const std::string& listing : listings) {
+    for (bool by_second_line : {false, true}) {
+      for (bool to_screen : {false, true}) {
+        const Sorted once = SortOn(listing, kStream, by_second_line, to_screen);
+        ASSERT_TRUE(once.result.ok());
+        if (listing.size() > 10000) {
+          ASSERT_FALSE(once.duplicates.empty());
+        }
+        for (int threads : {1, 2, 3, 8, 16}) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(listing.size()) +
+                       " bytes, by the second line " + std::to_string(by_second_line));
+          const Sorted sorted = SortOn(listing, threads, by_second_line, to_screen, small);
+          EXPECT_TRUE(sorted.result.ok());
+          EXPECT_EQ(sorted.output, once.output);
+          EXPECT_EQ(sorted.duplicates, once.duplicates);
+        }
+      }
+    }
+  }
+}
+
+// A field too long anywhere among the entries fails the sort, which writes
+// nothing; past the empty line before the summary, it counts for nothing.
+TEST(SortListing, AFieldTooLongOnEveryNumberOfThreads) {
+  std::mt19937 random(37);
+  const std::string entries = test::GeneratedListing(random, 400, {.summary = false});
+  const std::string too_long = "B [" + std::string(40, 'T') + "/] [X]\r\n";
+  for (int threads : {1, 2, 3, 8, 16}) {
+    SCOPED_TRACE(threads);
+    for (const std::string& listing :
+         {entries + too_long + entries + too_long + entries, entries + entries + too_long}) {
+      const Sorted sorted = SortOn(listing, threads, false, false);
+      EXPECT_EQ(sorted.result.message(), "Invalid input file\n");
+      EXPECT_EQ(sorted.output, "");
+      EXPECT_EQ(sorted.duplicates, "");
+    }
+    const std::string past_the_end = entries + test::kSummaryBlock + too_long + entries;
+    const Sorted sorted = SortOn(past_the_end, threads, false, false);
+    EXPECT_TRUE(sorted.result.ok());
+    EXPECT_EQ(sorted.output, SortOn(entries, kStream, false, false).output);
   }
 }
 

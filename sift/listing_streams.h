@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "refdata/read_progress.h"
 
 namespace vorn {
 
 struct ListingInput {
-  std::FILE* file = nullptr;   // when set, the bytes come from here (binary mode)
-  std::string_view memory;     // otherwise from here
-  std::string name;            // the file's name, as the messages name it
-  std::uint64_t position = 0;  // next byte of a sequential read of `memory`
-  bool failed = false;         // a read or seek went wrong (not the end of input)
+  std::FILE* file = nullptr;         // when set, the bytes come from here (binary mode)
+  std::string_view memory;           // otherwise from here
+  std::string name;                  // the file's name, as the messages name it
+  std::uint64_t position = 0;        // next byte of a sequential read of `memory`
+  bool failed = false;               // a read or seek went wrong (not the end of input)
+  ReadProgress* progress = nullptr;  // where the entries read are counted, when set
 };
 
 // "Could not read file NAME": the input did not give all of its bytes.

@@ -10,7 +10,11 @@
 #include "platform/file_identity.h"
 #include "platform/file_streams.h"
 #include "platform/owned_file.h"
+#include "platform/platform.h"
+#include "platform/replaced_output.h"
+#include "refdata/input_progress.h"
 #include "refdata/named_message.h"
+#include "refdata/overwrite_check.h"
 #include "refdata/text_clean.h"
 #include "refdata/version.h"
 #include "sift/listing_join.h"
@@ -34,7 +38,8 @@ constexpr std::string_view kSiftUsage =
     "    infile : Specify the name of the input file\n"
     "   infile2 : Specify the second input file to join to the first\n"
     "   outfile : Specify the name of the output file (if none, output to screen)\n"
-    "        -2 : Sort files by the game name on the second line of 2-line outputs\n";
+    "        -2 : Sort files by the game name on the second line of 2-line outputs\n"
+    "    -quiet : No progress line on the terminal while a large input is read\n";
 
 // What the arguments ask for: the names and switches of the whole command
 // line, and the screen (if any) that ends the run where its option stands.
@@ -43,6 +48,7 @@ struct SiftCommand {
 
   bool by_second_line = false;
   bool join = false;
+  bool quiet = false;  // -quiet: no progress line
   std::string input_name;
   std::string second_name;
   std::string output_name;                    // empty: the screen
@@ -52,13 +58,27 @@ struct SiftCommand {
 
 void Say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-SiftCommand ParseArguments(const std::vector<std::string>& arguments) {
+// An argument that is no option of vornsift, met before a screen: the run
+// ends with `refusal` before anything is created. "-" alone is a name.
+Status Refused(const std::string& argument) {
+  if (EqualsIgnoringCase(argument, "-dups")) {
+    return Status::Failure("The -dups option takes a value: -dups=NAME\n");
+  }
+  if (argument.size() > 1 && argument[0] == '-') {
+    return NamedFailure("Unknown option %s (see -h)\n", argument);
+  }
+  return Status();
+}
+
+SiftCommand ParseArguments(const std::vector<std::string>& arguments, Status& refusal) {
   SiftCommand command;
   for (const std::string& argument : arguments) {
     if (EqualsIgnoringCase(argument, "-2")) {
       command.by_second_line = true;
     } else if (EqualsIgnoringCase(argument, "-join")) {
       command.join = true;
+    } else if (EqualsIgnoringCase(argument, "-quiet")) {
+      command.quiet = true;
     } else if (StartsWithIgnoringCase(argument, "-dups=")) {
       if (command.screen == SiftCommand::Screen::kNone) {
         command.duplicates_names.push_back(argument.substr(6));
@@ -70,6 +90,9 @@ SiftCommand ParseArguments(const std::vector<std::string>& arguments) {
     } else if (EqualsIgnoringCase(argument, "--version")) {
       if (command.screen == SiftCommand::Screen::kNone)
         command.screen = SiftCommand::Screen::kVersion;
+    } else if (Status refused = Refused(argument); !refused) {
+      // After a screen nothing but the names counts.
+      if (command.screen == SiftCommand::Screen::kNone && refusal.ok()) refusal = refused;
     } else if (command.input_name.empty()) {
       command.input_name = argument;
     } else if (command.second_name.empty()) {
@@ -102,28 +125,59 @@ Status CheckOutputNames(const SiftCommand& command) {
     return NamedFailure("Will not write the output and the duplicates both to %s\n",
                         command.output_name);
   }
+  // Nor may it write over a file of another kind (a database, a comparison
+  // file).
+  for (const std::string& name : command.duplicates_names) {
+    if (Status may = CheckOverwrite(name, OutputKind::kDuplicates); !may) return may;
+  }
+  if (command.screen == SiftCommand::Screen::kNone) {
+    return CheckOverwrite(command.output_name, OutputKind::kListing);
+  }
   return Status();
 }
 
-// The files of a run. Every one is closed on every way out.
+// The files of a run. Every one is closed on every way out; the outputs
+// replace their targets only when the run ends well.
 struct SiftFiles {
   OwnedFile input;
   OwnedFile second;
-  OwnedFile output;
-  OwnedFile duplicates;
+  ReplacedOutput output;
+  // One per -dups=: the last takes the duplicates, the earlier ones stay empty.
+  std::vector<ReplacedOutput> duplicates;
   std::string duplicates_name;
+
+  std::FILE* duplicates_file() const {
+    return duplicates.empty() ? nullptr : duplicates.back().get();
+  }
 };
 
-// Each -dups= creates its file at once; a later one takes the place of an
-// earlier one, which stays behind empty.
+// Each -dups= opens its file at once; a later one takes the place of an
+// earlier one, which a good end leaves empty.
 Status CreateDuplicatesFiles(const SiftCommand& command, SiftFiles& files) {
+  files.duplicates.reserve(command.duplicates_names.size());
   for (const std::string& name : command.duplicates_names) {
-    OwnedFile file(CreateForWriting(name));
-    if (!file) return NamedFailure("Could not open dup file %s for writing\n", name);
-    files.duplicates = std::move(file);
+    ReplacedOutput file;
+    if (!file.Open(name)) return NamedFailure("Could not open dup file %s for writing\n", name);
+    files.duplicates.push_back(std::move(file));
     files.duplicates_name = name;
   }
   return Status();
+}
+
+// The outputs of a run that ended well take their targets' places, all of
+// them or none; each one that did not get all of its bytes is named.
+Status Commit(SiftFiles& files, const SiftCommand& command) {
+  // The files of earlier -dups= options first: one of them may name the
+  // output, which is written after it was emptied.
+  std::vector<ReplacedOutput*> outputs;
+  for (ReplacedOutput& duplicates : files.duplicates) outputs.push_back(&duplicates);
+  outputs.insert(outputs.end() - (outputs.empty() ? 0 : 1), &files.output);
+  std::string message;
+  for (const ReplacedOutput* failed : CommitOutputs(outputs)) {
+    const std::string& name = failed == &files.output ? command.output_name : failed->target();
+    message += NamedMessage("Could not write file %s\n", name);
+  }
+  return message.empty() ? Status() : Status::Failure(message);
 }
 
 Status OpenInput(const std::string& name, OwnedFile& file) {
@@ -140,8 +194,7 @@ Status OpenFiles(const SiftCommand& command, SiftFiles& files) {
   if (command.input_name.empty()) return Status::Failure("You must specify an input file\n");
   if (Status opened = OpenInput(command.input_name, files.input); !opened) return opened;
   if (!command.output_name.empty()) {
-    files.output = OwnedFile(CreateForWriting(command.output_name));
-    if (!files.output) {
+    if (!files.output.Open(command.output_name)) {
       return NamedFailure("Could not open file %s for writing\n", command.output_name);
     }
     // Writes leave in large blocks already.
@@ -191,30 +244,43 @@ void PrepareSortInput(const std::string& name, std::FILE* file, SortInput& input
   }
 }
 
-// The end of a run: the written files are closed, and every one that did not
-// get all of its bytes is named after what the operation itself reported.
-// (The screen has a message of its own at the very end.)
-Status Finish(const Status& done, ListingOutput& output, const std::string& output_name,
-              ListingOutput* duplicates, SiftFiles& files) {
+// The end of a run: after a good end the written files take their targets'
+// places, and every one that did not get all of its bytes is named; after a
+// failure every target stays as it was. (The screen has a message of its
+// own at the very end.)
+Status Finish(const Status& done, ListingOutput& output, ListingOutput* duplicates,
+              const SiftCommand& command, SiftFiles& files) {
   Flush(output);
   if (duplicates != nullptr) Flush(*duplicates);
-  std::string message = done.message();
-  if (!output_name.empty() && (!files.output.CloseWritten() || output.failed)) {
-    message += NamedMessage("Could not write file %s\n", output_name);
+  if (!done) return done;
+  std::string message;
+  if (!command.output_name.empty() && output.failed) {
+    message += NamedMessage("Could not write file %s\n", command.output_name);
   }
-  if (!files.duplicates_name.empty() &&
-      (!files.duplicates.CloseWritten() || (duplicates != nullptr && duplicates->failed))) {
+  if (duplicates != nullptr && duplicates->failed) {
     message += NamedMessage("Could not write file %s\n", files.duplicates_name);
   }
-  return done.ok() && message.empty() ? Status() : Status::Failure(message);
+  if (!message.empty()) return Status::Failure(message);
+  return Commit(files, command);
+}
+
+// The progress line while `bytes` of input are read: the listing goes to a
+// file, or to standard output after the reading.
+InputProgressLine ProgressLine(const SiftCommand& command, uint64_t bytes) {
+  return InputProgressLine("vornsift", "entries", bytes, !command.quiet,
+                           !command.output_name.empty());
 }
 
 Status Join(const SiftCommand& command, SiftFiles& files) {
   ListingInput first = InputFrom(command.input_name, files.input.get());
   ListingInput second = InputFrom(command.second_name, files.second.get());
   ListingOutput output = OutputTo(files.output.get());
+  InputProgressLine progress = ProgressLine(
+      command, RegularFileSize(files.input.get()) + RegularFileSize(files.second.get()));
+  first.progress = second.progress = progress.progress();
   const Status joined = JoinListings(first, second, output, command.by_second_line);
-  return Finish(joined, output, command.output_name, nullptr, files);
+  progress.Stop();
+  return Finish(joined, output, nullptr, command, files);
 }
 
 Status Sort(const SiftCommand& command, SiftFiles& files) {
@@ -222,23 +288,30 @@ Status Sort(const SiftCommand& command, SiftFiles& files) {
   PrepareSortInput(command.input_name, files.input.get(), input);
   ListingOutput output = OutputTo(files.output.get());
   ListingOutput duplicates;
-  duplicates.file = files.duplicates.get();
-  ListingOutput* duplicates_output = files.duplicates ? &duplicates : nullptr;
+  duplicates.file = files.duplicates_file();
+  ListingOutput* duplicates_output = duplicates.file != nullptr ? &duplicates : nullptr;
+  InputProgressLine progress = ProgressLine(command, RegularFileSize(files.input.get()));
+  input.listing.progress = progress.progress();
   const Status sorted =
       SortListing(input.listing, output, duplicates_output, command.by_second_line);
-  return Finish(sorted, output, command.output_name, duplicates_output, files);
+  progress.Stop();
+  return Finish(sorted, output, duplicates_output, command, files);
 }
 
 Status Run(const std::vector<std::string>& arguments) {
   // Without arguments the command is incomplete: the usage says what it takes.
   if (arguments.empty()) return Status::Failure(std::string(kSiftUsage));
-  const SiftCommand command = ParseArguments(arguments);
+  Status refusal;
+  const SiftCommand command = ParseArguments(arguments, refusal);
+  if (!refusal) return refusal;
   if (Status safe = CheckOutputNames(command); !safe) return safe;
   SiftFiles files;
   if (Status created = CreateDuplicatesFiles(command, files); !created) return created;
   switch (command.screen) {
-    case SiftCommand::Screen::kUsage: Say(kSiftUsage); return Status();
-    case SiftCommand::Screen::kVersion: Say(VersionLine("vornsift") + "\n"); return Status();
+    case SiftCommand::Screen::kUsage: Say(kSiftUsage); return Commit(files, command);
+    case SiftCommand::Screen::kVersion:
+      Say(VersionLine("vornsift") + "\n");
+      return Commit(files, command);
     case SiftCommand::Screen::kNone: break;
   }
   if (Status opened = OpenFiles(command, files); !opened) return opened;

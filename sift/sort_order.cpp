@@ -2,16 +2,26 @@
 
 #include <algorithm>
 
+#include "refdata/share_sort.h"
+
 namespace vorn {
 
+namespace {
+
+// EntryBefore as an object, so that the sorts and searches inline it.
+constexpr auto kBefore = [](const SortEntry& a, const SortEntry& b) { return EntryBefore(a, b); };
+
+}  // namespace
+
 void OrderEntries(std::vector<SortEntry>& entries) {
-  // key_low ends in the cut flag, so equal stored keys already put the uncut
-  // entries (flag 0) first; the sequence settles the rest.
-  std::sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
-    if (a.key_high != b.key_high) return a.key_high < b.key_high;
-    if (a.key_low != b.key_low) return a.key_low < b.key_low;
-    return KeyWasCut(a) ? a.sequence < b.sequence : a.sequence > b.sequence;
-  });
+  std::sort(entries.begin(), entries.end(), kBefore);
+}
+
+std::vector<std::vector<SortEntry>> OrderEntries(std::vector<std::vector<SortEntry>>& parts,
+                                                 int threads) {
+  // The order is total: any sort of a share gives the same.
+  return SortInShares(parts, threads, kBefore,
+                      [](std::vector<SortEntry>& share) { OrderEntries(share); });
 }
 
 }  // namespace vorn

@@ -9,6 +9,8 @@
 // - an entry whose whole key was not cut goes before all earlier ones with the
 //   same stored key (its whole key equals their stored key), so uncut entries
 //   come out last-read first, and all of them before the cut ones.
+// With the sequence that settles the rest, this is a total order: however the
+// entries are sorted, on one thread or on many, they come out alike.
 #pragma once
 
 #include <vector>
@@ -17,8 +19,25 @@
 
 namespace vorn {
 
+// Whether `a` goes before `b`.
+inline bool EntryBefore(const SortEntry& a, const SortEntry& b) {
+  // key_low ends in the cut flag, so equal stored keys already put the uncut
+  // entries (flag 0) first; the sequence settles the rest.
+  if (a.key_high != b.key_high) return a.key_high < b.key_high;
+  if (a.key_low != b.key_low) return a.key_low < b.key_low;
+  return KeyWasCut(a) ? a.sequence < b.sequence : a.sequence > b.sequence;
+}
+
 // Puts `entries` (given in input order, `sequence` counting from 0) into that
 // order in O(n log n).
 void OrderEntries(std::vector<SortEntry>& entries);
+
+// The entries of `parts` (each part's sequences counting on from the part
+// before) in that order, sorted on `threads` threads: each thread sorts the
+// entries between two keys drawn from a sample of them, its share. The order
+// is the shares' entries one share after the other. The parts are emptied.
+// std::bad_alloc when there is no room for the shares.
+std::vector<std::vector<SortEntry>> OrderEntries(std::vector<std::vector<SortEntry>>& parts,
+                                                 int threads);
 
 }  // namespace vorn

@@ -159,14 +159,14 @@ TEST(Vornsift, Messages) {
   };
   for (const Case& c : cases) ExpectRefused(dir, c.arguments, c.output);
   EXPECT_EQ(ReadFile(dir / "list.txt"), kListing);
-  EXPECT_EQ(ReadFile(dir / "out.txt"), "");  // created, but nothing written
+  EXPECT_FALSE(FileExists(dir / "out.txt"));  // a failed run leaves no output
 }
 
-TEST(Vornsift, DupsFileIsCreatedAtOnce) {
+TEST(Vornsift, DupsFileIsCreatedAtAGoodEndOnly) {
   TempDir dir;
   test::RunResult run = Sift(dir, {"-DUPS=d.txt", "missing.txt"});
   EXPECT_EQ(run.output, "Could not open file missing.txt for reading\n");
-  EXPECT_TRUE(FileExists(dir / "d.txt"));
+  EXPECT_FALSE(FileExists(dir / "d.txt"));
 
   // A later -dups= takes the place of an earlier one, which stays empty.
   WriteFile(dir / "list.txt", kListing);

@@ -9,13 +9,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 # Debian packages the build and the tests use.
-packages=(cmake g++ libgtest-dev libgmock-dev libarchive-dev unar zip arj 7zip clang libclang-rt-14-dev)
+packages=(cmake g++ libgtest-dev libgmock-dev libarchive-dev libxml2-dev libssl-dev unar zip arj 7zip clang libclang-rt-14-dev)
 # The Debian package test: dpkg-shlibdeps (dpkg-dev) and lintian.
 packages+=(dpkg-dev lintian)
 # makebin (sdcc) writes real Game Boy headers for the decoder test.
 packages+=(sdcc)
 # clang-format checks that the code follows .clang-format.
 packages+=(clang-format)
+# jq reads the JSON Lines in a test; python3's json module checks the JSON strings.
+packages+=(jq python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,7 +7,8 @@
 #   show of one database vs cat of it
 # and the bytes each vornkeep run reads, against the size of its inputs.
 # Usage: bench/keep/compare_keep.sh BUILD_DIR [COUNT] [RUNS]
-# (for example 1000000 and 3000000 entries)
+# (for example 1000000 and 3000000 entries; under `taskset -c 0,1` both sides
+# run on two processors)
 # (BUILD_DIR configured with -DVORN_BENCH=ON, targets vornkeep and make_keep_data built)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,7 +41,7 @@ run_cat_both_and_one() { run_cat_both && rm -f CAT1.DB && cat A.DB >CAT1.DB; }
 echo "$count entries: listing $(stat -c %s LIST.TXT) bytes, databases $(stat -c %s A.DB) and $(stat -c %s B.DB) bytes, runs $runs"
 echo "-- convert listing vs LC_ALL=C sort"
 bench_compare "$runs" "vornkeep convert" run_convert "LC_ALL=C sort" run_sort
-echo "(convert: limit 0.5)"
+echo "(convert: limit 0.3)"
 echo "-- join two databases vs cat of both"
 bench_compare "$runs" "vornkeep -join" run_join "cat of both" run_cat_both
 echo "-- show one database vs cat of it"

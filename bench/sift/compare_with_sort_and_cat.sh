@@ -5,7 +5,8 @@
 #   joining two sorted listings of ENTRIES entries vs  cat of both
 # and the bytes each vornsift run reads, against the size of its inputs.
 # Usage: compare_with_sort_and_cat.sh path/to/vornsift [entries] [runs]
-# (for example 1000000 and 3000000 entries)
+# (for example 1000000 and 3000000 entries; under `taskset -c 0,1` both sides
+# run on two processors)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/timing.sh
@@ -64,7 +65,7 @@ size_a=$(stat -c %s "$work/a.txt")
 size_srt=$(($(stat -c %s "$work/a.srt") + $(stat -c %s "$work/b.srt")))
 echo "listing: $entries two-line entries, $size_a bytes; $runs runs each, alternating"
 bench_compare "$runs" "vornsift sort" run_vornsift_sort "LC_ALL=C sort" run_c_sort
-echo "(sort: limit 0.5)"
+echo "(sort: limit 0.3)"
 bench_compare "$runs" "vornsift -join" run_vornsift_join "cat" run_cat
 echo "(join: limit 2)"
 rm -f "$work/out1.txt" "$work/out3.txt"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "refdata/detected_format.h"
+#include "listing/detected_format.h"
 #include "tests/support/decoder_run.h"
 #include "tests/support/nintendo64_images.h"
 #include "tests/support/test_support.h"

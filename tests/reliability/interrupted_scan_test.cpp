@@ -52,6 +52,19 @@ const char kSlowExtractor[] =
     "echo $$ > \"$MARKER.tmp\" && mv \"$MARKER.tmp\" \"$MARKER\"\n"
     "exec sleep 30\n";
 
+// The same, but deaf to SIGTERM: the scan that a first signal stopped waits
+// for it, so that a second signal comes before the scan's end.
+const char kDeafExtractor[] =
+    "#!/bin/sh\n"
+    "trap '' TERM\n"
+    "while [ $# -gt 0 ]; do\n"
+    "  if [ \"$1\" = -o ]; then out=$2; fi\n"
+    "  shift\n"
+    "done\n"
+    "echo memb > \"$out/GAME.GB\"\n"
+    "echo $$ > \"$MARKER.tmp\" && mv \"$MARKER.tmp\" \"$MARKER\"\n"
+    "exec sleep 30\n";
+
 struct Started {
   pid_t scan = 0;
   pid_t extractor = 0;
@@ -116,6 +129,8 @@ TEST(InterruptedScan, StopsAtAFileBoundaryKeepsWhatItListedAndEndsByTheSignal) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir dir;
     MakeTree(dir);
+    // What the run replaces: its finished entries take the targets' places.
+    WriteFile(dir / "LIST.TXT", "an old listing\r\n");
     int screen = open((dir / "screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(screen, 0);
     Started started =
@@ -152,6 +167,87 @@ TEST(InterruptedScan, StopsAtAFileBoundaryKeepsWhatItListedAndEndsByTheSignal) {
     std::vector<std::string> left = Left(scratch);
     EXPECT_TRUE(left.empty()) << left.front();
   }
+}
+
+// Every name in `folder` that begins with a dot: a new file left beside a
+// target.
+std::vector<std::string> HiddenNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().string());
+  }
+  return names;
+}
+
+// A second signal ends the scan at once: the new files go, and the targets
+// stay as they were.
+TEST(InterruptedScan, ASecondSignalLeavesTheTargetsAsTheyWere) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer holds a signal back until a waiting system call returns";
+#endif
+  TempDir dir;
+  MakeTree(dir);
+  WriteFile(dir / "bin/unar", kDeafExtractor);
+  const std::string old_listing = "an old listing\r\n";
+  const std::string old_comparison = std::string("LIST.TXT") + '\0';
+  WriteFile(dir / "LIST.TXT", old_listing);
+  WriteFile(dir / "LIST.CMP", old_comparison);
+  Started started =
+      StartScan(dir, {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "LIST.CMP")}, -1);
+  ASSERT_NE(started.extractor, 0) << "the extractor never started";
+  EXPECT_EQ(HiddenNames(dir.path()).size(), 2u);
+  kill(started.scan, SIGTERM);
+  // Two signals at once would be one: the first is taken before the second
+  // comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(started.scan, SIGTERM);
+  int status = 0;
+  waitpid(started.scan, &status, 0);
+  kill(started.extractor, SIGKILL);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_EQ(ReadFile(dir / "LIST.TXT"), old_listing);
+  EXPECT_EQ(ReadFile(dir / "LIST.CMP"), old_comparison);
+  EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
+}
+
+// A scan waiting to open a FIFO named as an output (for its reader) ends at
+// the first stop signal, its other new file removed.
+TEST(InterruptedScan, AStopSignalEndsAWaitForAnOutputFifo) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer holds a signal back until a waiting system call returns";
+#endif
+  TempDir dir;
+  MakeTree(dir);
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
+  std::string program = VORNSCAN_PROGRAM;
+  std::string out = "-out=" + (dir / "LIST.TXT");
+  std::string comparison = "-compfile=" + (dir / "FIFO");
+  std::string folder = "-dir=" + (dir / "roms");
+  char* argv[] = {program.data(), out.data(), comparison.data(), folder.data(), nullptr};
+  char empty_options[] = "VORNSCAN=";
+  char* envp[] = {empty_options, nullptr};
+  pid_t scan = 0;
+  ASSERT_EQ(posix_spawn(&scan, argv[0], nullptr, nullptr, argv, envp), 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (HiddenNames(dir.path()).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into the open
+  kill(scan, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
+    ended = waitpid(scan, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (ended == 0) {
+    kill(scan, SIGKILL);
+    waitpid(scan, &status, 0);
+    ADD_FAILURE() << "the stop signal did not end the wait";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_FALSE(test::FileExists(dir / "LIST.TXT"));
+  EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
 }
 
 TEST(InterruptedScan, AClosedPipeStopsTheScanLikeSigterm) {

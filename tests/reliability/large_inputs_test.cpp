@@ -79,13 +79,17 @@ TEST(MillionEqualKeys, VornkeepKeepsOneRecordOfAMillionEqualChecksums) {
 TEST(MillionEqualKeys, VorndiffComparesAMillionRecordsOfOneChecksum) {
   TempDir dir;
   const std::string entry = "GAME [SNES/] [SAME]\r\n";
-  WriteFile(dir / "ONE.TXT", entry);
-  WriteFile(dir / "TWO.TXT", entry + "ODD  [SNES/] [OTHER]\r\n");
-  std::string same;
-  for (int i = 0; i < kEntries; ++i) same += test::ComparisonRecordBytes(0, 21, 5);
+  const uint32_t entries = kEntries;
+  std::string listing, same;
+  for (uint32_t i = 0; i < entries; ++i) {
+    listing += entry;
+    same += test::ComparisonRecordBytes(i * 21, (i + 1) * 21, 5);
+  }
+  WriteFile(dir / "ONE.TXT", listing);
+  WriteFile(dir / "TWO.TXT", listing + "ODD  [SNES/] [OTHER]\r\n");
   WriteFile(dir / "ONE.CMP", test::ComparisonFile("ONE.TXT", {}) + same);
-  WriteFile(dir / "TWO.CMP",
-            test::ComparisonFile("TWO.TXT", {}) + same + test::ComparisonRecordBytes(21, 43, 9));
+  WriteFile(dir / "TWO.CMP", test::ComparisonFile("TWO.TXT", {}) + same +
+                                 test::ComparisonRecordBytes(entries * 21, entries * 21 + 22, 9));
   RunResult result = RunProgram(VORNDIFF_PROGRAM, {"ONE.CMP", "TWO.CMP", "DIFF.TXT"}, dir.path());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "");

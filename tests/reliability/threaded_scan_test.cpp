@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -435,6 +436,111 @@ TEST(ThreadedScan, ALowDescriptorLimitGivesTheOneThreadOutput) {
   ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
   EXPECT_EQ(by_one.run.output.find("Could not"), std::string::npos) << by_one.run.output;
   ExpectSame(by_one, by_sixteen, "-threads=16 under 40 descriptors");
+}
+
+// A scan whose address space cannot hold the stacks of all its worker threads
+// (each as large as the stack limit): a few of them, or none, are made, and
+// the run lists what one thread lists, ends with 0 and removes its run
+// folder. Under the sanitizers the address space cannot be held small.
+TEST(ThreadedScan, WorkerThreadsTheSystemWillNotMakeAreDoneWithout) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need a large address space";
+#endif
+  TempDir dir;
+  BuildRandomTree(dir / "tree", 4, SampleImages(dir));
+  fs::create_directories(dir / "tmpx");
+  const std::vector<std::string> options = {"-f", "-r", "-zip", "-temp=tmpx", "-out=L.TXT", "tree"};
+  std::vector<std::string> one = options;
+  one.push_back("-threads=1");
+  const ScanOutput by_one = Scan(dir, one);
+  ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
+  struct Limits {
+    uint64_t stack, address_space;
+  } limits[] = {
+      {uint64_t{8} << 20, uint64_t{150000} << 10},  // room for some
+      {uint64_t{512} << 20, uint64_t{384} << 20},   // room for none
+  };
+  for (const Limits& limit : limits) {
+    SCOPED_TRACE("stacks of " + std::to_string(limit.stack >> 20) + " MiB");
+    fs::remove(dir / "L.TXT");
+    const std::string screen = dir / "SCREEN";
+    std::vector<std::string> many = options;
+    many.push_back("-threads=16");
+    const RunResult r = test::RunProgramWithStandardOutput(
+        VORNSCAN_PROGRAM, many, dir.path(), screen,
+        {{RLIMIT_STACK, limit.stack}, {RLIMIT_AS, limit.address_space}});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(ReadFile(screen), by_one.run.output);
+    EXPECT_EQ(ReadFile(dir / "L.TXT"), by_one.listing);
+    EXPECT_TRUE(fs::is_empty(dir / "tmpx/VORNINFO.XXX"));
+  }
+}
+
+// Files removed or renamed after their folder was read are listed as files
+// that cannot be opened, on every thread count byte for byte alike: named in
+// "Could not open file", counted, and listed without a size or a date. A
+// stand-in ARJ lister removes and renames them: the folder's archive is read
+// after the folder and before its files are opened, on the walk's thread with
+// one thread; on several, because under a limit of 40 open descriptors the
+// queue holds no file ahead of the archive being read (it holds more
+// descriptors than the queue may). The small files are opened by the workers,
+// the large one by the walk.
+TEST(ThreadedScan, FilesGoneSinceTheirFolderWasReadAreListedAsUnopened) {
+  TempDir dir;
+  WriteFile(dir / "bin/lsar",
+            "#!/bin/sh\n"
+            "cd \"$ROMS\" && rm S0100.BIN T2.BIN && mv S0200.BIN A_NEW.BIN\n"
+            "echo '{\"lsarContents\": []}'\n");
+  fs::permissions(dir / "bin/lsar", fs::perms::owner_all);
+  fs::create_directories(dir / "tmp");
+  const std::vector<std::string> environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
+                                                "ROMS=" + (dir / "roms"), "TZ=UTC"};
+  auto scan = [&](const std::string& threads) {
+    fs::remove_all(dir / "roms");
+    std::mt19937 random(5);
+    for (int i = 0; i < 300; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "S%04d.BIN", i);
+      WriteFile(dir / ("roms/" + std::string(name)), RandomBytes(random, random() % 5000));
+    }
+    for (int i = 0; i < 4; ++i) {
+      WriteFile(dir / ("roms/T" + std::to_string(i) + ".BIN"), RandomBytes(random, 200000));
+    }
+    WriteFile(dir / "roms/X.ARJ", "read by the stand-in");
+    return Scan(
+        dir,
+        {"-arj", "-l", "-f", "-temp=tmp", "-dir=roms", "-out=L.TXT", "-compfile=L.CMP", threads},
+        environment);
+  };
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit low = before;
+  low.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);  // the scans inherit it
+  const ScanOutput by_one = scan("-threads=1");
+  const char* const many_threads[] = {"-threads=2", "-threads=8", "-threads=16"};
+  std::vector<ScanOutput> by_many;
+  for (const char* threads : many_threads) by_many.push_back(scan(threads));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
+  const std::string unopened =
+      "  [UNKN/  /   ] [                              ]\n"
+      "[                    ] [   /   /   /   /   ]   [" +
+      std::string(30, ' ') + "]\n";
+  for (const char* name : {"S0100.BIN", "S0200.BIN", "T2.BIN"}) {
+    const std::string path = std::string("roms/") + name;
+    char prefix[40];
+    std::snprintf(prefix, sizeof prefix, "%-12s         0 00-00-00", name);
+    EXPECT_NE(by_one.run.output.find("Could not open file " + path + "\nCould not open " + path +
+                                     " for reading\n" + prefix + unopened),
+              std::string::npos)
+        << name << "\n"
+        << by_one.run.output;
+  }
+  EXPECT_EQ(by_one.run.output.find("A_NEW"), std::string::npos);
+  EXPECT_NE(by_one.run.output.find("\nExamined 304 files along with 0 files in 1 archives\n"),
+            std::string::npos);
+  for (size_t i = 0; i < by_many.size(); ++i) ExpectSame(by_one, by_many[i], many_threads[i]);
 }
 
 TEST(ThreadedScan, ThreadCountOutsideOneToSixteenEndsTheRun) {

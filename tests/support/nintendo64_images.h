@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "refdata/detected_format.h"
+#include "listing/detected_format.h"
 
 namespace vorn::test {
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,7 +185,8 @@ RunResult RunInUtc(const std::string& program, const std::vector<std::string>& a
 RunResult RunProgramWithStandardOutput(const std::string& program,
                                        const std::vector<std::string>& arguments,
                                        const std::string& directory,
-                                       const std::string& standard_output) {
+                                       const std::string& standard_output,
+                                       const std::vector<ResourceLimit>& limits) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -204,6 +206,10 @@ RunResult RunProgramWithStandardOutput(const std::string& program,
     if (!standard_output.empty()) {
       int out = open(standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (out != 1) _exit(125);
+    }
+    for (const ResourceLimit& limit : limits) {
+      const rlimit value = {static_cast<rlim_t>(limit.value), static_cast<rlim_t>(limit.value)};
+      if (setrlimit(limit.resource, &value) != 0) _exit(124);
     }
     execv(program.c_str(), argv.data());
     _exit(127);

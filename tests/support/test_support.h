@@ -2,6 +2,7 @@
 // writes, and running a built program with its output captured.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -87,13 +88,21 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 RunResult RunInUtc(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& directory, const std::vector<std::string>& environment = {});
 
+// A limit the child of a run is held to: a resource of setrlimit (RLIMIT_AS,
+// say) and its value, as the soft and the hard limit alike.
+struct ResourceLimit {
+  int resource = 0;
+  uint64_t value = 0;
+};
+
 // Runs `program` as RunProgram does, but with its standard output on the file
 // `standard_output` opened for writing ("/dev/full", a file), or closed when
-// that is empty. `output` of the result stays empty.
+// that is empty, and under `limits`. `output` of the result stays empty.
 RunResult RunProgramWithStandardOutput(const std::string& program,
                                        const std::vector<std::string>& arguments,
                                        const std::string& directory,
-                                       const std::string& standard_output);
+                                       const std::string& standard_output,
+                                       const std::vector<ResourceLimit>& limits = {});
 
 // Runs `body` in a child process, which ends with status 0 when `body`
 // returns, and gives back the child's wait status.

@@ -7,8 +7,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/status.h"
 
 namespace vorn {
 
@@ -23,5 +27,23 @@ std::optional<size_t> SeriesPosition(const std::string& path);
 // at `position` by one. False (and `name` unchanged) when the character is
 // 0xFF already: a series never wraps round to a zero byte.
 bool StepToNextPart(std::string& name, size_t position);
+
+// A further part of a split image, as found: its name and its length.
+struct SplitPart {
+  std::string name;
+  uint64_t length = 0;
+};
+
+// The further parts of the series whose character lies at `position` in
+// `path`, in order, each measured, as far as names of regular files go: the
+// first name with no regular file behind it is the normal end of a series,
+// not reported. A part that is there but cannot be opened (no descriptor
+// left, no permission) fails the whole series with "Could not open file
+// %s\n" for that part: the image's size and ROM are then not known.
+Result<std::vector<SplitPart>> FurtherParts(const std::string& path, size_t position);
+
+// The copier header of a part file: 512 bytes when its length is no whole
+// number of KiB.
+constexpr uint64_t PartHeaderSize(uint64_t length) { return length % 1024 != 0 ? 512 : 0; }
 
 }  // namespace vorn

@@ -1,4 +1,8 @@
-#include "refdata/split_image.h"
+#include "ident/split_image.h"
+
+#include "listing/listing_text.h"
+#include "platform/owned_file.h"
+#include "platform/platform.h"
 
 namespace vorn {
 
@@ -26,6 +30,21 @@ bool StepToNextPart(std::string& name, size_t position) {
   if (character == 0xFF) return false;
   name[position] = static_cast<char>(character + 1);
   return true;
+}
+
+Result<std::vector<SplitPart>> FurtherParts(const std::string& path, size_t position) {
+  std::vector<SplitPart> parts;
+  std::string name = path;
+  while (StepToNextPart(name, position)) {
+    bool absent = false;
+    OwnedFile part(OpenRegularFile(name, absent));
+    if (!part) {
+      if (absent) break;
+      return Status::Failure(CouldNotOpenFileLine(name));
+    }
+    parts.push_back(SplitPart{name, StreamLength(part.get())});
+  }
+  return parts;
 }
 
 }  // namespace vorn

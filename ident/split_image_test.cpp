@@ -1,4 +1,4 @@
-#include "refdata/split_image.h"
+#include "ident/split_image.h"
 
 #include <gtest/gtest.h>
 

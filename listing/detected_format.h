@@ -1,6 +1,7 @@
-// What the format detector found out about the file under examination. One
-// instance lives beside the scan context; each detection overwrites it, and the
-// decoders and the ROM checksum read it before the next file is detected.
+// What the format detector found out about the file under examination. The
+// scan context carries it from the detector to the decoders; each detection
+// overwrites it. Where each family's bytes lie, given these facts, is the
+// family's own layout (ident/*_rom.h).
 #pragma once
 
 #include <cstdint>
@@ -23,22 +24,6 @@ enum class DetectedKind : int {
 // with every 32-bit word reversed (40 12 37 80).
 enum class Nintendo64ByteOrder : int { kBigEndian, kByteSwapped, kWordReversed };
 
-// In every order a ROM byte stays in its aligned group of four: ROM address
-// `a` lies at file offset `a` XOR this mask.
-constexpr uint64_t Nintendo64AddressMask(Nintendo64ByteOrder order) {
-  switch (order) {
-    case Nintendo64ByteOrder::kBigEndian: return 0;
-    case Nintendo64ByteOrder::kByteSwapped: return 1;
-    case Nintendo64ByteOrder::kWordReversed: return 3;
-  }
-  return 1;
-}
-
-// The file offset of ROM address `rom_address` of an image stored in `order`.
-constexpr uint64_t Nintendo64FileOffset(Nintendo64ByteOrder order, uint64_t rom_address) {
-  return rom_address ^ Nintendo64AddressMask(order);
-}
-
 struct DetectedFormat {
   DetectedKind kind = DetectedKind::kUnrecognised;
   // Bytes in front of the image data proper: 0 or 512 (the copier header),
@@ -50,8 +35,5 @@ struct DetectedFormat {
   // The byte order of a Nintendo 64 image. Written only for those.
   Nintendo64ByteOrder nintendo64_order = Nintendo64ByteOrder::kByteSwapped;
 };
-
-// Below this header position an SNES image is LoROM, from it on HiROM.
-inline constexpr uint32_t kSnesHiRomThreshold = 40000;
 
 }  // namespace vorn

@@ -1,0 +1,106 @@
+// The ZIP CRC's table kernels and the choice of kernel.
+#include <cstring>
+
+#include "refdata/crc32_zip.h"
+
+namespace vorn {
+namespace {
+
+constexpr uint32_t kReflectedPolynomial = 0xEDB88320u;
+
+// table[0][i] is the register after the byte i has been shifted through from
+// a zero register; table[s][i] the register after the byte i followed by s
+// zero bytes, so that eight bytes are taken with eight look-ups and no
+// dependency between them.
+struct SlicingTables {
+  uint32_t table[8][256];
+};
+
+constexpr SlicingTables MakeSlicingTables() {
+  SlicingTables tables{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t reg = i;
+    for (int step = 0; step < 8; ++step)
+      reg = (reg & 1u) ? (reg >> 1) ^ kReflectedPolynomial : reg >> 1;
+    tables.table[0][i] = reg;
+  }
+  for (int s = 1; s < 8; ++s) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      const uint32_t previous = tables.table[s - 1][i];
+      tables.table[s][i] = (previous >> 8) ^ tables.table[0][previous & 0xFF];
+    }
+  }
+  return tables;
+}
+
+constexpr SlicingTables kTables = MakeSlicingTables();
+
+static_assert(kTables.table[0][128] == kReflectedPolynomial);
+
+uint32_t Reflect32(uint32_t value) {
+  uint32_t reflected = 0;
+  for (int bit = 0; bit < 32; ++bit) {
+    if ((value >> bit) & 1u) reflected |= 1u << (31 - bit);
+  }
+  return reflected;
+}
+
+uint32_t Load32(const unsigned char* data) {
+  return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
+         (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+}
+
+uint32_t SlicingBy8(uint32_t reg, const unsigned char* data, size_t length) {
+  const auto& t = kTables.table;
+  while (length >= 8) {
+    const uint32_t low = reg ^ Load32(data);
+    const uint32_t high = Load32(data + 4);
+    reg = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+          t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^
+          t[0][high >> 24];
+    data += 8;
+    length -= 8;
+  }
+  return Crc32ZipBytewise(reg, data, length);
+}
+
+}  // namespace
+
+uint32_t Crc32ZipBytewise(uint32_t reg, const unsigned char* data, size_t length) {
+  const uint32_t* table = kTables.table[0];
+  for (size_t i = 0; i < length; ++i) reg = (reg >> 8) ^ table[(reg ^ data[i]) & 0xFF];
+  return reg;
+}
+
+uint32_t Crc32ZipPortable(uint32_t reg, const unsigned char* data, size_t length,
+                          ByteExchange exchange) {
+  if (exchange == ByteExchange::kNone) return SlicingBy8(reg, data, length);
+  // A whole number of words, so that each copy but the last holds whole words
+  // and a partner past the end is one past the end of the data.
+  unsigned char copy[512];
+  while (length > 0) {
+    const size_t n = length < sizeof copy ? length : sizeof copy;
+    std::memcpy(copy, data, n);
+    ExchangeBytes(copy, n, exchange);
+    reg = SlicingBy8(reg, copy, n);
+    data += n;
+    length -= n;
+  }
+  return reg;
+}
+
+uint32_t Crc32ZipShift(uint32_t reg, uint64_t length) {
+  // The register of least significant bit first, reflected, is the register
+  // of CRC-32/CKSUM over the same polynomial: zero bytes multiply both alike.
+  return Reflect32(Crc32Shift(Reflect32(reg), length));
+}
+
+uint32_t Crc32ZipUpdate(uint32_t reg, const unsigned char* data, size_t length,
+                        ByteExchange exchange) {
+  static const auto kernel = HasHardware512Crc32() ? &Crc32ZipHardware512
+                             : HasHardwareCrc32()  ? &Crc32ZipHardware
+                                                   : &Crc32ZipPortable;
+  return kernel(reg, data, length, exchange);
+}
+
+}  // namespace vorn
