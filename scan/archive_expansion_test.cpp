@@ -399,6 +399,39 @@ TEST_F(ArchiveScan, OnlySelectedMembersAreReadAndNamesInMessagesAreCleaned) {
   EXPECT_EQ(r.output, "Could not extract BAD?[2J.SMC from roms/?]0;t?.zip\n") << r.output;
 }
 
+// A name given that only a member matches is matched, also when that member
+// is excluded or cannot be extracted; the threads that read the archives
+// leave the noting to the writer, so every thread count says the same.
+TEST_F(ArchiveScan, NamesGivenThatMembersMatchAreMatchedOnEveryThreadCount) {
+  for (int i = 0; i < 20; ++i) {
+    std::vector<Member> members = {{"COMMON.BIN", std::string(3000, static_cast<char>(i))}};
+    if (i == 10) members.push_back({"BAD.SMC", std::string(500, 'b')});
+    if (i == 19) members.insert(members.end(), {{"EXCL.SMC", "excluded"}, {"ONLY.SMC", "only"}});
+    std::string archive = StoredZip(members);
+    if (i == 10) archive[archive.find(std::string(100, 'b'))] = 'B';
+    WriteFile(dir / ("roms/A" + std::to_string(i) + ".zip"), archive);
+  }
+  const std::vector<std::string> arguments = {"-zip",          "-ns",          Temp(),
+                                              "-x=EXCL.SMC",   "roms/*.BIN",   "roms/ONLY.SMC",
+                                              "roms/EXCL.SMC", "roms/BAD.SMC", "roms/NONE.SMC"};
+  std::vector<std::string> one = arguments;
+  one.push_back("-threads=1");
+  const RunResult by_one = Scan(dir.path(), one);
+  EXPECT_EQ(by_one.status, 1);
+  EXPECT_NE(by_one.output.find(Unknown("A19.zip", "ONLY.SMC")), std::string::npos);
+  EXPECT_NE(by_one.output.find("Could not extract BAD.SMC from roms/A10.zip\n"), std::string::npos);
+  const size_t unmatched = by_one.output.find("Nothing matched");
+  ASSERT_NE(unmatched, std::string::npos) << by_one.output;
+  EXPECT_EQ(by_one.output.substr(unmatched), "Nothing matched roms/NONE.SMC\n");
+  std::vector<std::string> sixteen = arguments;
+  sixteen.push_back("-threads=16");
+  for (int run = 0; run < 3; ++run) {
+    const RunResult by_sixteen = Scan(dir.path(), sixteen);
+    EXPECT_EQ(by_sixteen.status, 1);
+    EXPECT_EQ(by_sixteen.output, by_one.output);
+  }
+}
+
 TEST_F(ArchiveScan, AMemberLargerThanTheTempDirectoryCanHoldIsNamedAndNotExtracted) {
   // The member says it unpacks to 2^62 bytes: no temp directory holds that.
   test::Member huge{"HUGE.BIN", std::string(1000, 'h')};
