@@ -1,7 +1,8 @@
 // Members read into memory: a scan of archives whose members are far larger
 // than its temp folder lists them all, with every checksum right, and leaves
-// nothing there; and the parts of a split image inside an archive, in
-// whatever order the archive holds them, are checked together as on disk.
+// nothing there; the parts of a split image inside an archive, in whatever
+// order the archive holds them, are checked together as on disk; and each
+// member's JSON object carries the digests a plain file of its bytes gets.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -71,6 +72,87 @@ class SmallTmpfs {
   bool mounted_ = false;
   std::string error_;
 };
+
+// The JSON object of `path` among `json` (JSON Lines), or "" when none.
+std::string JsonOf(const std::string& json, const std::string& path) {
+  const std::string lines = "\n" + json;
+  const size_t at = lines.find("\n{\"path\":\"" + path + "\",");
+  if (at == std::string::npos) return "";
+  return lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
+}
+
+// A JSON object without what tells a member from a plain file: the archive's
+// path before the paths, its "archive" and "member", and "mtime".
+std::string Comparable(std::string object, const std::string& archive) {
+  for (const std::string key : {"\"archive\":", "\"member\":", "\"mtime\":"}) {
+    const size_t at = object.find(key);
+    if (at == std::string::npos) continue;
+    const size_t end = object.find("\",", at + key.size() + 1);
+    object.erase(at, end + 2 - at);
+  }
+  const std::string prefix = "\"" + archive + "/";
+  for (size_t at; (at = object.find(prefix)) != std::string::npos;)
+    object.erase(at + 1, archive.size() + 1);
+  return object;
+}
+
+TEST(ArchivesInMemory, MembersGetTheJsonObjectAndTheDigestsOfAPlainFile) {
+  TempDir dir;
+  const auto images = test::SampleImages(dir);
+  std::vector<Member> members;
+  for (const auto& [name, bytes] : images) {
+    members.push_back({name, bytes});
+    WriteFile(dir / ("plain/" + name), bytes);
+  }
+  // Stored and deflated ZIP members (the second inflated by the scan itself),
+  // RAR 5 and 7z ones.
+  std::vector<std::string> archives = {"STORED.zip", "STORED.rar"};
+  WriteFile(dir / "roms/STORED.zip", test::StoredZip(members));
+  WriteFile(dir / "roms/STORED.rar", test::StoredRar5(members));
+  std::vector<std::string> names;
+  for (const Member& member : members) names.push_back(member.name);
+  const std::string zip = test::FindProgram("zip");
+  if (!zip.empty()) {
+    std::vector<std::string> arguments = {"-q", dir / "roms/DEFLATED.zip"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    ASSERT_EQ(RunProgram(zip, arguments, dir / "plain").status, 0);
+    archives.push_back("DEFLATED.zip");
+  }
+  const std::string seven_zip = test::SevenZipProgram();
+  if (!seven_zip.empty()) {
+    std::vector<std::string> arguments = {"a", "-bd", dir / "roms/SOLID.7z"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    ASSERT_EQ(RunProgram(seven_zip, arguments, dir / "plain").status, 0);
+    archives.push_back("SOLID.7z");
+  }
+  // The DAT digests that the benchmarks ask for, all of them.
+  const std::vector<std::string> environment = {"VORNSCAN=", "VORN_BENCH_DIGESTS=crc32,sha1,md5"};
+  ASSERT_EQ(RunProgram(VORNSCAN_PROGRAM, {"-f", "-ns", "-dir=plain", "-json=P.JSON"}, dir.path(),
+                       environment)
+                .status,
+            0);
+  const std::string plain = ReadFile(dir / "P.JSON");
+  for (const char* threads : {"-threads=1", "-threads=16"}) {
+    SCOPED_TRACE(threads);
+    const RunResult r =
+        RunProgram(VORNSCAN_PROGRAM,
+                   {"-zip", "-rar", "-7z", "-f", "-ns", "-dir=roms", "-json=R.JSON", threads},
+                   dir.path(), environment);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string listed = ReadFile(dir / "R.JSON");
+    for (const std::string& archive : archives) {
+      for (const std::string& name : names) {
+        const std::string expected = JsonOf(plain, name);
+        ASSERT_NE(expected.find("\"crc32\":"), std::string::npos) << expected;
+        const std::string object = JsonOf(listed, archive + "/" + name);
+        EXPECT_NE(object.find("\"archive\":\"" + archive + "\",\"member\":\"" + name + "\","),
+                  std::string::npos)
+            << object;
+        EXPECT_EQ(Comparable(object, archive), Comparable(expected, archive)) << archive;
+      }
+    }
+  }
+}
 
 TEST(ArchivesInMemory, MembersFarLargerThanTheTempFolderAreListedWithTheirChecksums) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a 128 KiB tmpfs needs root";
