@@ -321,6 +321,11 @@ class Decoder {
   // the register first. False when the stream ends before.
   bool Copy(unsigned char* into, size_t size) {
     for (; size > 0 && bitsleft_ >= 8; --size) *into++ = static_cast<unsigned char>(Take(8));
+    // The register is empty (at a byte boundary, its bytes taken), but for
+    // the start of the next byte that a refill of the fast loop leaves above
+    // the bits it holds: that byte is now read past, and those bits must not
+    // reach the register's next fill.
+    if (size > 0) bitbuf_ = 0;
     while (size > 0) {
       if (in_ == in_end_ && !Refill()) return false;
       const size_t part = std::min(size, static_cast<size_t>(in_end_ - in_));
@@ -330,12 +335,6 @@ class Decoder {
       size -= part;
     }
     return true;
-  }
-  // Fills the register to at least 56 bits. REQUIRES: 8 bytes of input left.
-  void RefillFast() {
-    bitbuf_ |= Load64(in_) << bitsleft_;
-    in_ += (63 - bitsleft_) >> 3;
-    bitsleft_ |= 56;
   }
   uint32_t Bits(unsigned count) const {
     return static_cast<uint32_t>(bitbuf_) & ((1u << count) - 1u);
@@ -597,8 +596,11 @@ bool Decoder::FastLoop(const Tables& tables, bool& ended) {
 bool Decoder::Block(const Tables& tables) {
   bool ended = false;
   if (!FastLoop(tables, ended)) return false;
-  // Near the ends: every bound checked.
+  // Near the ends: every bound checked. A symbol that took bits from past
+  // the stream's end (zeros, which may decode as a literal again and again
+  // until the output is full) ends the block at once.
   while (!ended) {
+    if (overread_ * 8 > bitsleft_) return false;
     Need(kMaxCodeBits);
     uint32_t entry = Lookup(tables.litlen, kLitlenTableBits);
     if ((entry & kInvalid) != 0) return false;
@@ -621,9 +623,8 @@ bool Decoder::Block(const Tables& tables) {
     const unsigned char* from = out_ - distance;
     for (size_t i = 0; i < length; ++i) out_[i] = from[i];
     out_ += length;
-    if (overread_ > 16) return false;  // the input ended long ago
   }
-  return overread_ <= 16;
+  return overread_ * 8 <= bitsleft_;
 }
 
 bool Decoder::Run() {

@@ -117,6 +117,11 @@ class BitWriter {
   void Code(uint32_t code, int bits) {
     for (int i = bits - 1; i >= 0; --i) Bit((code >> i) & 1);
   }
+  // To the next byte boundary, then `bytes` as they are.
+  void Raw(const Bytes& bytes) {
+    if (count_ > 0) Value(0, 8 - count_);
+    bytes_ += bytes;
+  }
   Bytes Done() {
     if (count_ > 0) bytes_ += static_cast<char>(current_);
     return bytes_;
@@ -197,6 +202,38 @@ TEST(Inflate, BlocksOfEveryTypeDecodeAndDamagedOnesAreRefused) {
     w.Code(0, 7);           // end of block
     cases.push_back({"fixed literal and match", w.Done(), 4, true, "aaaa"});
   }
+  // A fixed block long enough for the fast loop to reach its end (leaving the
+  // start of the next byte above the register's bits), a stored block whose
+  // data is read past the register, then a last stored block, whose header
+  // those bits must not reach. The lengths move the block ends across bytes.
+  const auto stored = [](const Bytes& data) {
+    const size_t length = data.size();
+    return Bytes{static_cast<char>(length & 0xFF), static_cast<char>(length >> 8),
+                 static_cast<char>(~length & 0xFF), static_cast<char>((~length >> 8) & 0xFF)} +
+           data;
+  };
+  for (int literals = 300; literals < 308; ++literals) {
+    BitWriter w;
+    Bytes data;
+    w.Value(0, 1);
+    w.Value(1, 2);
+    for (int i = 0; i < literals; ++i) {
+      data += static_cast<char>('a' + i % 26);
+      w.Code(0x30 + static_cast<uint32_t>(data.back()), 8);
+    }
+    w.Code(0, 7);
+    w.Value(0, 1);
+    w.Value(0, 2);
+    Bytes middle;
+    for (int i = 0; i < 300; ++i) middle += static_cast<char>(i * 37);
+    w.Raw(stored(middle));
+    w.Value(1, 1);
+    w.Value(0, 2);
+    w.Raw(stored("end"));
+    data += middle + "end";
+    cases.push_back({"fixed, stored, stored after " + std::to_string(literals) + " literals",
+                     w.Done(), data.size(), true, data});
+  }
   {
     BitWriter w;  // a match before any output
     w.Value(1, 1);
@@ -270,6 +307,13 @@ TEST(Inflate, BlocksOfEveryTypeDecodeAndDamagedOnesAreRefused) {
     w.Code(15, 4);  // the last code in canonical order: symbol 16
     w.Value(0, 2);
     cases.push_back({"repeat with nothing before", w.Done(), 0, false, ""});
+  }
+  {
+    // Cut short after its header: the zeros past the end decode as 'a' again
+    // and again. Refused at once, not once the output is full.
+    Bytes out;
+    EXPECT_FALSE(InflateInPieces(dynamic(two, {0}, false), 1, out, size_t{64} << 20));
+    EXPECT_EQ(out.size(), 0u);
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
