@@ -2,12 +2,17 @@
 // decoder takes is wrapped as the one member of a ZIP archive, with the
 // CRC-32 and size of what the decoder gave, and libarchive must read the same
 // bytes from it; the stream fed a byte at a time must give the same answer.
+// A stream the decoder refuses, libarchive must refuse too, unless a byte
+// follows its last block (which the decoder refuses by design): libarchive
+// reads it with a wrong CRC-32, and what it gives, of the output's size, is
+// wrapped again with its own CRC-32.
 //
 // Input: two bytes, the output size (little-endian), then the stream.
 //
 // Properties: the decoder returns (AddressSanitizer watches every read and
 // write); fed in pieces it agrees with itself fed whole; what it takes,
-// libarchive takes too, with the same bytes.
+// libarchive takes too, with the same bytes; what libarchive takes whole, and
+// not without its last byte, the decoder takes.
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -114,13 +119,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool taken_in_pieces = vorn::Inflate(bytewise, collect, out_size);
   VORN_FUZZ_CHECK(taken == taken_in_pieces);
   VORN_FUZZ_CHECK(pieces.size() <= out_size);
-  if (!taken) return 0;
+  std::string by_libarchive;
+  const uint32_t size32 = static_cast<uint32_t>(out_size);
+  if (!taken) {
+    // What libarchive gives before it finds the CRC-32 wrong is all it gives.
+    ReadByLibarchive(ZipOf(stream, 0, size32), by_libarchive);
+    if (by_libarchive.size() != out_size) return 0;
+    const uint32_t crc = vorn::ZipCrc32(0, by_libarchive.data(), by_libarchive.size());
+    std::string again;
+    if (!ReadByLibarchive(ZipOf(stream, crc, size32), again) || again != by_libarchive) return 0;
+    // libarchive takes no stream at all as an empty member.
+    if (stream.empty()) return 0;
+    VORN_FUZZ_CHECK(
+        ReadByLibarchive(ZipOf(stream.substr(0, stream.size() - 1), crc, size32), again) &&
+        again == by_libarchive);
+    return 0;
+  }
   VORN_FUZZ_CHECK(pieces == whole);
 
-  std::string by_libarchive;
   const uint32_t crc = vorn::ZipCrc32(0, whole.data(), whole.size());
-  VORN_FUZZ_CHECK(
-      ReadByLibarchive(ZipOf(stream, crc, static_cast<uint32_t>(out_size)), by_libarchive));
+  VORN_FUZZ_CHECK(ReadByLibarchive(ZipOf(stream, crc, size32), by_libarchive));
   VORN_FUZZ_CHECK(by_libarchive == whole);
   return 0;
 }
