@@ -56,6 +56,7 @@ for breaks in $' \t\n"\'><=;|&(:' $' \t\n"\'><;|&(:'; do
   check "vornsift list.txt sorted.txt -dups=mi" "${p}mine.cmp"
 done
 check "vornsift -" -2 -join -dups= -quiet -h -? --help --version
+check "vornscan -7" -7z
 check "vorndiff -d" -dbfile=
 check "vorndiff mi" mine.cmp
 check "vornkeep -j" -join

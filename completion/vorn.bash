@@ -6,7 +6,7 @@
 _vorn_options() {
   case $1 in
     vornscan)
-      echo "-l -i -f -r -ns -zip -arj -lzh -lha -rar -allarc -temp= -out= -compfile= -db="\
+      echo "-l -i -f -r -ns -zip -arj -lzh -lha -rar -7z -allarc -temp= -out= -compfile= -db="\
            "-dir= -x= -fullnames -threads= -json= -quiet -snes -sega -gb -n64 -h -? --help"\
            "--version"
       ;;

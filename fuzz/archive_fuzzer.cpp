@@ -1,17 +1,21 @@
-// An archive read in process (ZIP, LHA, LZH, RAR) through the scanner's one
-// extraction call, into a fresh destination folder with a small space budget.
+// An archive read in process (ZIP, LHA, RAR, 7z) through the scanner's one
+// extraction call, into a fresh destination folder with a small space budget,
+// and, in one mode, into memory files as well.
 //
-// Input: a mode byte (bits 0-1: the kind, zip, lha, lzh or rar; bits 2-3: the
+// Input: a mode byte (bits 0-1: the kind, zip, lha, rar or 7z; bits 2-3: the
 // budget, 64 KiB, 1000, 16 or 0 bytes; bit 4: members whose name has an odd
-// length are not wanted), then the archive's bytes.
+// length are not wanted; bit 5: members are taken as they come, those of at
+// most 2000 declared bytes into memory), then the archive's bytes.
 //
 // Properties: the call returns, and afterwards the folder that holds the
 // archive holds only the archive and the destination (the staging folder is
 // gone, nothing landed beside them); the destination holds only regular files
 // of mode 0600, each under a name that the wanted test was asked about and
 // accepted, which together take no more than the budget; every name the
-// wanted test and the failed list see is a base name; no descriptor stays
-// open.
+// wanted test and the failed list see is a base name; a member taken holds
+// exactly the bytes it is said to hold (a memory file sized for them, a
+// landed one the file of its name); no memory file stays in use and no
+// descriptor stays open.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -30,9 +34,11 @@ namespace {
 
 using vorn::fuzz::InputReader;
 
-constexpr vorn::ArchiveKind kKinds[] = {vorn::kZip, vorn::kLha, vorn::kLzh, vorn::kRar};
+constexpr vorn::ArchiveKind kKinds[] = {vorn::kZip, vorn::kLha, vorn::kRar, vorn::kSevenZip};
 constexpr uint64_t kBudgets[] = {uint64_t{64} << 10, 1000, 16, 0};
 constexpr uint8_t kOddNamesUnwanted = 16;
+constexpr uint8_t kTakenAsTheyCome = 32;
+constexpr uint64_t kInMemory = 2000;
 
 std::string& Top() {
   static std::string top;
@@ -94,8 +100,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return take;
   };
   const size_t descriptors = OpenDescriptors();
-  vorn::ArchiveOutcome outcome =
-      vorn::ExtractMembers(kind, archive, staging, destination, wanted, budget);
+  vorn::ArchiveOutcome outcome;
+  {
+    // Two files kept for the next members: what is taken at the end is theirs.
+    vorn::MemoryFiles memory(uint64_t{1} << 20, 2);
+    vorn::MemberSink sink;
+    sink.reserve = [&](const std::string& name, uint64_t declared) {
+      VORN_FUZZ_CHECK(accepted.count(name) == 1);
+      if (declared > kInMemory) return vorn::MemoryFile();
+      return memory.Take(declared, false);
+    };
+    sink.take = [&](vorn::ExtractedMember member) {
+      VORN_FUZZ_CHECK(accepted.count(member.name) == 1);
+      struct stat st;
+      const int descriptor = member.memory ? member.memory.descriptor() : member.landed.get();
+      VORN_FUZZ_CHECK(descriptor >= 0 && fstat(descriptor, &st) == 0);
+      VORN_FUZZ_CHECK(static_cast<uint64_t>(st.st_size) == member.size);
+      if (member.memory) {
+        VORN_FUZZ_CHECK(member.size == member.memory.size());
+      } else {
+        struct stat landed;
+        VORN_FUZZ_CHECK(stat((destination + "/" + member.name).c_str(), &landed) == 0);
+        VORN_FUZZ_CHECK(landed.st_ino == st.st_ino);
+      }
+    };
+    outcome = vorn::ExtractMembers(kind, archive, staging, destination, wanted, budget,
+                                   (mode & kTakenAsTheyCome) != 0 ? &sink : nullptr);
+    VORN_FUZZ_CHECK(memory.taken() <= 2 * kInMemory);
+  }
   VORN_FUZZ_CHECK(OpenDescriptors() == descriptors);
 
   VORN_FUZZ_CHECK(outcome.status == vorn::ArchiveStatus::kRead ||

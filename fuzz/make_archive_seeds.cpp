@@ -1,5 +1,6 @@
 // fuzz_make_archive_seeds DIR: writes seeds for fuzz_archive into DIR, each a
-// mode byte (the kind in bits 0-1: 0 zip, 1 lha, 2 lzh, 3 rar; budget 64 KiB)
+// mode byte (the kind in bits 0-1: 0 zip, 1 lha, 2 rar, 3 7z; budget 64 KiB;
+// with bit 5, members taken into memory as they come)
 // and a small archive of stored members made by the tests' builders: plain
 // members, members under folders and above the root, an absolute name, two
 // members of one name, a link, and a RAR member that declares more bytes
@@ -9,6 +10,9 @@
 //   printf 'GAME DATA %.0s' $(seq 40) > GAME.SMC; printf 'x' > odd.bin
 //   zip -q -9 -X a.zip GAME.SMC odd.bin
 //   { printf '\0'; cat a.zip; } > zip_deflated
+// and the 7z ones with 7zz (Debian package 7zip), from the same two files:
+//   7zz a -bd a.7z GAME.SMC odd.bin && { printf '\3'; cat a.7z; } > 7z_solid
+//   { printf '\43'; cat a.7z; } > 7z_in_memory
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -43,11 +47,12 @@ int main(int argc, char** argv) {
   Write(dir / "zip_paths", 0, vorn::test::StoredZip(paths));
   Write(dir / "zip_link", 0, vorn::test::StoredZip(linked));
   Write(dir / "lha_stored", 1, vorn::test::StoredLha(plain));
-  Write(dir / "lzh_paths", 2, vorn::test::StoredLha(paths));
-  Write(dir / "rar_stored", 3, vorn::test::StoredRar(plain));
-  Write(dir / "rar_paths", 3, vorn::test::StoredRar(paths));
+  Write(dir / "zip_in_memory", 32, vorn::test::StoredZip(plain));
+  Write(dir / "lzh_paths", 1, vorn::test::StoredLha(paths));
+  Write(dir / "rar_stored", 2, vorn::test::StoredRar(plain));
+  Write(dir / "rar_paths", 2, vorn::test::StoredRar(paths));
   Member huge{"HUGE.BIN", "h"};
   huge.declared_size = uint64_t{1} << 33;
-  Write(dir / "rar_declared_huge", 3, vorn::test::StoredRar({huge, {"AFTER.BIN", "after"}}));
+  Write(dir / "rar_declared_huge", 2 | 32, vorn::test::StoredRar({huge, {"AFTER.BIN", "after"}}));
   return 0;
 }

@@ -17,7 +17,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(image scan_options keep sift diff lookup archive member_list dat_xml dat_text)
+  targets=(image scan_options keep sift diff lookup archive member_list inflate dat_xml dat_text)
 fi
 workers=${FUZZ_WORKERS:-1}
 build="$top/build/fuzz-clang"

@@ -113,6 +113,7 @@ ArchiveOutcome ReadArchiveExternally(ArchiveKind kind, const std::string& archiv
         static_cast<uint64_t>(st.st_size) <= folders.budget &&
         LandMember(folders, kStagedName, name)) {
       folders.budget -= static_cast<uint64_t>(st.st_size);
+      HandOverLanded(folders, name, static_cast<uint64_t>(st.st_size));
       continue;
     }
     unlinkat(folders.staging.get(), kStagedName, 0);

@@ -5,7 +5,15 @@
 
 namespace vorn {
 
-enum ArchiveKind : int { kZip = 0, kLha = 1, kLzh = 2, kArj = 3, kRar = 4, kArchiveKindCount = 5 };
+enum ArchiveKind : int {
+  kZip = 0,
+  kLha = 1,
+  kLzh = 2,
+  kArj = 3,
+  kRar = 4,
+  kSevenZip = 5,
+  kArchiveKindCount = 6
+};
 
 enum class ArchiveReader {
   kInProcess,  // libarchive, in this process
@@ -19,7 +27,7 @@ struct ArchiveKindInfo {
   const char* extractor;  // external only: extracts members chosen by index
 };
 
-// libarchive reads ZIP, LHA/LZH and RAR (versions 1.5 to 5). It has no ARJ
+// libarchive reads ZIP, LHA/LZH, RAR (versions 1.5 to 5) and 7z. It has no ARJ
 // reader; ARJ archives go through the Debian package `unar` (its lsar lists,
 // unar extracts by index, so no member name is ever read as a pattern or an
 // option).
@@ -29,6 +37,7 @@ inline constexpr ArchiveKindInfo kArchiveKinds[kArchiveKindCount] = {
     {"lzh", ArchiveReader::kInProcess, nullptr, nullptr},
     {"arj", ArchiveReader::kExternal, "lsar", "unar"},
     {"rar", ArchiveReader::kInProcess, nullptr, nullptr},
+    {"7z", ArchiveReader::kInProcess, nullptr, nullptr},
 };
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
-// ZIP, LHA/LZH and RAR archives read in process through libarchive, in one
-// pass from the start of the archive to its end (archive_members.h).
+// ZIP, LHA/LZH, RAR and 7z archives read in process through libarchive, in
+// one pass from the start of the archive to its end (a solid 7z block is
+// decompressed once, its members in turn) (archive_members.h).
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -11,11 +12,16 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/archive_members.h"
 #include "platform/long_path_posix.h"
+#include "platform/memory_file.h"
 #include "platform/owned_file.h"
 #include "platform/stop_signal.h"
+#include "platform/zip_crc.h"
+#include "platform/zip_directory.h"
 
 namespace vorn {
 namespace {
@@ -32,6 +38,7 @@ void EnableFormats(archive* reader, ArchiveKind kind) {
       archive_read_support_format_rar(reader);
       archive_read_support_format_rar5(reader);
       break;
+    case kSevenZip: archive_read_support_format_7zip(reader); break;
     default: break;
   }
 }
@@ -56,26 +63,8 @@ bool WriteAt(int fd, const void* data, size_t size, uint64_t offset) {
 struct StoredRarCheck {
   bool wanted = false;
   uint32_t expected = 0;
-  uint32_t crc = 0xFFFFFFFF;
+  uint32_t crc = 0;
 };
-
-// The platform layer sits below refdata, so it keeps its own CRC-32 table.
-constexpr uint32_t kCrcTableEntry(uint32_t index) {
-  for (int bit = 0; bit < 8; ++bit) index = (index >> 1) ^ (0xEDB88320u & (0u - (index & 1)));
-  return index;
-}
-struct CrcTable {
-  uint32_t entries[256];
-  constexpr CrcTable() : entries() {
-    for (uint32_t i = 0; i < 256; ++i) entries[i] = kCrcTableEntry(i);
-  }
-};
-constexpr CrcTable kCrcTable;
-
-void UpdateCrc(uint32_t& crc, const void* data, size_t size) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) crc = kCrcTable.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-}
 
 uint32_t Le16(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
@@ -161,33 +150,57 @@ Copy CopyMember(archive* reader, archive_entry* entry, int fd, uint64_t budget, 
     const uint64_t end = length + size;
     if (end > budget || (sized && end > declared)) return Copy::kIncomplete;
     if (size > 0 && !WriteAt(fd, data, size, length)) return Copy::kIncomplete;
-    if (check.wanted) UpdateCrc(check.crc, data, size);
+    if (check.wanted) check.crc = ZipCrc32(check.crc, data, size);
     length = end;
   }
   if (sized && length != declared) return Copy::kIncomplete;
-  if (check.wanted && ~check.crc != check.expected) return Copy::kIncomplete;
+  if (check.wanted && check.crc != check.expected) return Copy::kIncomplete;
   return Copy::kComplete;
+}
+
+// Inflates the ZIP member whose header `reader` just read into `memory_fd`,
+// when the archive's central directory lists it as deflated at the position
+// the reader stands at (where its data begins) with the size the header
+// declares. False, and the reader untouched, otherwise.
+bool InflateFromDirectory(archive* reader, archive_entry* entry, int archive_fd,
+                          const struct stat& archive_stat, std::optional<ZipDirectory>& directory,
+                          int memory_fd) {
+  if (archive_entry_is_encrypted(entry) || !archive_entry_size_is_set(entry)) return false;
+  if (!directory) {
+    directory = ReadZipDirectory(archive_fd, static_cast<uint64_t>(archive_stat.st_size));
+  }
+  const la_int64_t position = archive_filter_bytes(reader, 0);
+  if (position < 0) return false;
+  const auto member = directory->find(static_cast<uint64_t>(position));
+  if (member == directory->end() ||
+      member->second.size != static_cast<uint64_t>(archive_entry_size(entry))) {
+    return false;
+  }
+  return InflateZipMember(archive_fd, static_cast<uint64_t>(position), member->second, memory_fd);
 }
 
 // The reader converts member names into the thread's character set; in the
 // C locale a name stored as UTF-8 (as archives say of non-ASCII names) would
 // be lost. For the archive's reading the thread uses UTF-8: such names come
-// as they are stored, names of unknown encoding keep their bytes.
+// as they are stored, names of unknown encoding keep their bytes. The locale
+// is made once, for every thread that reads archives, and kept.
+locale_t Utf8Locale() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return utf8;
+}
+
 class Utf8Names {
  public:
-  Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
-    if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(utf8_);
+  Utf8Names() {
+    if (Utf8Locale() != static_cast<locale_t>(nullptr)) previous_ = uselocale(Utf8Locale());
   }
   ~Utf8Names() {
-    if (utf8_ == static_cast<locale_t>(nullptr)) return;
-    uselocale(previous_);
-    freelocale(utf8_);
+    if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
   }
   Utf8Names(const Utf8Names&) = delete;
   Utf8Names& operator=(const Utf8Names&) = delete;
 
  private:
-  locale_t utf8_;
   locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
@@ -220,6 +233,7 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
     outcome.status = ArchiveStatus::kUnreadable;
     return outcome;
   }
+  std::optional<ZipDirectory> zip_directory;  // read at the first member it may serve
   for (;;) {
     if (StopRequested()) {
       outcome.status = ArchiveStatus::kStopped;
@@ -245,26 +259,59 @@ ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive
       outcome.failed_members.push_back(name);
       continue;
     }
-    if (archive_entry_size_is_set(entry) &&
-        static_cast<uint64_t>(archive_entry_size(entry)) > folders.budget) {
-      outcome.failed_members.push_back(name);
-      continue;
-    }
-    OwnedDescriptor staged(openat(folders.staging.get(), kStagedName,
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!staged) {
-      outcome.failed_members.push_back(name);
-      continue;
-    }
     uint64_t length = 0;
     StoredRarCheck check = CheckForStoredRar(reader.get(), archive_fd.get());
-    Copy copy = CopyMember(reader.get(), entry, staged.get(), folders.budget, length, check);
-    const bool closed = staged.Close();
-    if (copy == Copy::kComplete && closed && LandMember(folders, kStagedName, name)) {
-      folders.budget -= length;
-      continue;
+    Copy copy = Copy::kIncomplete;
+    // Into memory, when the caller has room for it there.
+    MemoryFile memory;
+    if (folders.sink != nullptr) {
+      memory = folders.sink->reserve(name, archive_entry_size_is_set(entry)
+                                               ? static_cast<uint64_t>(archive_entry_size(entry))
+                                               : kUnknownSize);
     }
-    unlinkat(folders.staging.get(), kStagedName, 0);
+    if (memory) {
+      // A deflated ZIP member is inflated here, straight into its memory
+      // file; whatever that does not take, libarchive reads as it reads any.
+      if (kind == kZip && !StopRequested() &&
+          InflateFromDirectory(reader.get(), entry, archive_fd.get(), st, zip_directory,
+                               memory.descriptor())) {
+        length = memory.size();
+        copy = Copy::kComplete;
+      } else {
+        copy = CopyMember(reader.get(), entry, memory.descriptor(), memory.size(), length, check);
+      }
+      if (copy == Copy::kComplete) {
+        ExtractedMember member;
+        member.name = std::move(name);
+        member.size = length;
+        member.memory = std::move(memory);
+        folders.sink->take(std::move(member));
+        continue;
+      }
+    } else {
+      if (archive_entry_size_is_set(entry) &&
+          static_cast<uint64_t>(archive_entry_size(entry)) > folders.budget) {
+        outcome.failed_members.push_back(name);
+        continue;
+      }
+      OwnedDescriptor staged(folders.OpenStaging()
+                                 ? openat(folders.staging.get(), kStagedName,
+                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                          0600)
+                                 : -1);
+      if (!staged) {
+        outcome.failed_members.push_back(name);
+        continue;
+      }
+      copy = CopyMember(reader.get(), entry, staged.get(), folders.budget, length, check);
+      const bool closed = staged.Close();
+      if (copy == Copy::kComplete && closed && LandMember(folders, kStagedName, name)) {
+        folders.budget -= length;
+        HandOverLanded(folders, name, length);
+        continue;
+      }
+      unlinkat(folders.staging.get(), kStagedName, 0);
+    }
     if (copy == Copy::kStopped) {
       outcome.status = ArchiveStatus::kStopped;
       break;

@@ -12,12 +12,19 @@
 
 namespace vorn {
 
-// The two open folders of one archive's extraction and what is left of its
-// space budget.
+// The two folders of one archive's extraction, what is left of its space
+// budget, and where the caller takes the members (none: they only land). The
+// staging folder is made, afresh, only when a member is to land.
 struct MemberFolders {
-  OwnedDescriptor staging;
+  std::string staging_path;
+  OwnedDescriptor staging;  // open once made
   OwnedDescriptor destination;
   uint64_t budget = 0;
+  const MemberSink* sink = nullptr;
+
+  // Makes the staging folder afresh and opens it, unless that is done. False
+  // when it cannot be made.
+  bool OpenStaging();
 };
 
 // The member's name after its last "/"; empty when that is no usable name
@@ -28,6 +35,10 @@ std::string MemberBaseName(std::string_view path);
 // destination under `name`, readable and writable by its owner. False when
 // that failed (the staged file is then removed).
 bool LandMember(const MemberFolders& folders, const char* staged_name, const std::string& name);
+
+// Hands the member landed under `name` (of `size` bytes) to the sink, when
+// there is one, open for reading.
+void HandOverLanded(const MemberFolders& folders, const std::string& name, uint64_t size);
 
 ArchiveOutcome ReadArchiveInProcess(ArchiveKind kind, const std::string& archive_path,
                                     MemberFolders& folders,

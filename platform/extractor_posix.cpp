@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 #include "platform/archive_members.h"
 #include "platform/extractor.h"
@@ -34,34 +37,58 @@ bool LandMember(const MemberFolders& folders, const char* staged_name, const std
   return true;
 }
 
+void HandOverLanded(const MemberFolders& folders, const std::string& name, uint64_t size) {
+  if (folders.sink == nullptr) return;
+  ExtractedMember member;
+  member.name = name;
+  member.size = size;
+  member.landed = OwnedDescriptor(
+      openat(folders.destination.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  folders.sink->take(std::move(member));
+}
+
+bool MemberFolders::OpenStaging() {
+  if (staging) return true;
+  RemoveTree(staging_path);
+  if (!MakeDirectory(staging_path, 0700)) return false;
+  staging =
+      OwnedDescriptor(open(staging_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return static_cast<bool>(staging);
+}
+
 ArchiveOutcome ExtractMembers(ArchiveKind kind, const std::string& archive_path,
                               const std::string& staging_directory,
                               const std::string& destination_directory,
                               const std::function<bool(const std::string&)>& wanted,
-                              uint64_t space_budget) {
+                              uint64_t space_budget, const MemberSink* sink) {
   ArchiveOutcome outcome;
-  RemoveTree(staging_directory);
-  if (!MakeDirectory(staging_directory, 0700)) {
+  MemberFolders folders;
+  folders.staging_path = staging_directory;
+  folders.budget = space_budget;
+  folders.sink = sink;
+  folders.destination = OwnedDescriptor(
+      open(destination_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const bool in_process = kArchiveKinds[kind].reader == ArchiveReader::kInProcess;
+  // An external reader always unpacks into the staging folder.
+  if (!folders.destination || (!in_process && !folders.OpenStaging())) {
     outcome.status = ArchiveStatus::kUnreadable;
-    return outcome;
+  } else if (in_process) {
+    outcome = ReadArchiveInProcess(kind, archive_path, folders, wanted);
+  } else {
+    outcome = ReadArchiveExternally(kind, archive_path, staging_directory, folders, wanted);
   }
-  {
-    MemberFolders folders;
-    folders.budget = space_budget;
-    folders.staging = OwnedDescriptor(
-        open(staging_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    folders.destination = OwnedDescriptor(
-        open(destination_directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folders.staging || !folders.destination) {
-      outcome.status = ArchiveStatus::kUnreadable;
-    } else if (kArchiveKinds[kind].reader == ArchiveReader::kInProcess) {
-      outcome = ReadArchiveInProcess(kind, archive_path, folders, wanted);
-    } else {
-      outcome = ReadArchiveExternally(kind, archive_path, staging_directory, folders, wanted);
-    }
+  if (folders.staging) {
+    folders.staging.Reset();
+    RemoveTree(staging_directory);
   }
-  RemoveTree(staging_directory);
   return outcome;
+}
+
+void PrepareArchiveReaders() {
+  // The zone the C library takes when TZ is unset (a leading ":" names a
+  // file of zone rules).
+  setenv("TZ", ":/etc/localtime", 0);
+  tzset();
 }
 
 uint64_t FreeSpace(const std::string& directory) {

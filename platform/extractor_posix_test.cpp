@@ -3,6 +3,7 @@
 #include "platform/extractor.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/archive_members.h"
+#include "platform/memory_file.h"
 #include "platform/platform.h"
 #include "tests/support/archive_builders.h"
 #include "tests/support/test_support.h"
@@ -202,6 +204,81 @@ TEST_F(Extract, WhatIsNoArchiveOrAMissingProgramIsTheArchivesFailure) {
   EXPECT_EQ(Read(kZip, dir / "missing.zip", UINT64_MAX).status, ArchiveStatus::kUnreadable);
   EXPECT_EQ(Read(kArj, dir / "not.zip", UINT64_MAX).status, ArchiveStatus::kFailed);
   EXPECT_EQ(Names(dir / "files"), std::vector<std::string>{});
+}
+
+// Every member of `archive` as ExtractMembers hands it over: read into
+// memory when `memory` is given, else landed in dir/files; and the failed.
+struct Taken {
+  std::vector<std::pair<std::string, std::string>> members;  // name, bytes
+  std::vector<std::string> failed;
+};
+
+Taken TakeMembers(ArchiveKind kind, const std::string& archive, const TempDir& dir,
+                  MemoryFiles* memory) {
+  Taken taken;
+  MemberSink sink;
+  sink.reserve = [memory](const std::string&, uint64_t size) {
+    return memory != nullptr && size != kUnknownSize ? memory->Take(size, false) : MemoryFile();
+  };
+  sink.take = [&taken](ExtractedMember member) {
+    const int descriptor = member.memory ? member.memory.descriptor() : member.landed.get();
+    std::string bytes(member.size, '\0');
+    EXPECT_EQ(pread(descriptor, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    taken.members.emplace_back(member.name, bytes);
+  };
+  std::filesystem::remove_all(dir / "files");
+  std::filesystem::create_directory(dir / "files");
+  taken.failed = ExtractMembers(
+                     kind, archive, dir / "staging", dir / "files",
+                     [](const std::string&) { return true; }, UINT64_MAX, &sink)
+                     .failed_members;
+  return taken;
+}
+
+TEST_F(Extract, DeflatedZipMembersReadIntoMemoryHoldWhatLibarchiveExtracts) {
+  // Members of every kind of data, deflated at several levels, and the same
+  // archives with a byte of compressed data changed here and there: read
+  // into memory (inflated here) and landed (through libarchive), each member
+  // holds the same bytes and the same members fail.
+  std::string noise(200000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::string rom;
+  for (int i = 0; i < 300; ++i)
+    rom += std::string(1 + i % 97, static_cast<char>(i)) + noise.substr(i * 31, 200);
+  WriteFile(dir / "src/NOISE.BIN", noise);
+  WriteFile(dir / "src/ROM.BIN", rom);
+  WriteFile(dir / "src/EMPTY.BIN", "");
+  WriteFile(dir / "src/TEXT.TXT", std::string(100000, 't'));
+  MemoryFiles memory(uint64_t{64} << 20, 2);
+  for (const char* level : {"-1", "-9"}) {
+    const std::string archive = dir / (std::string("deflated") + level + ".zip");
+    Make("/usr/bin/zip",
+         {"-q", level, archive, "NOISE.BIN", "ROM.BIN", "EMPTY.BIN", "TEXT.TXT", "sub/BIG.BIN"});
+    const std::string bytes = ReadFile(archive);
+    for (size_t damage = 0; damage <= 12; ++damage) {
+      SCOPED_TRACE(std::string(level) + " damage " + std::to_string(damage));
+      std::string damaged = bytes;
+      if (damage > 0) {
+        const size_t at = 40 + damage * (bytes.size() - 300) / 13;
+        damaged[at] = static_cast<char>(damaged[at] ^ (1 << (damage % 8)));
+      }
+      WriteFile(dir / "damaged.zip", damaged);
+      const Taken in_memory = TakeMembers(kZip, dir / "damaged.zip", dir, &memory);
+      const Taken landed = TakeMembers(kZip, dir / "damaged.zip", dir, nullptr);
+      EXPECT_EQ(in_memory.failed, landed.failed);
+      ASSERT_EQ(in_memory.members.size(), landed.members.size());
+      for (size_t i = 0; i < landed.members.size(); ++i) {
+        EXPECT_EQ(in_memory.members[i].first, landed.members[i].first);
+        EXPECT_TRUE(in_memory.members[i].second == landed.members[i].second)
+            << landed.members[i].first;
+      }
+      if (damage == 0) {
+        EXPECT_EQ(landed.members.size(), 5u);
+        EXPECT_EQ(landed.failed, std::vector<std::string>{});
+      }
+    }
+  }
+  EXPECT_LE(memory.taken(), uint64_t{2} * 200000);
 }
 
 TEST(MemberBaseName, IsTheLastPieceOfThePathOrNothingWhenThatIsNoUsableName) {

@@ -5,14 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "listing/listing_prefix.h"
 #include "platform/extractor.h"
 #include "platform/platform.h"
 #include "platform/run_folder.h"
 #include "platform/stop_signal.h"
 #include "refdata/text_clean.h"
 #include "scan/options.h"
-#include "scan/pattern_match.h"
 
 namespace vorn {
 
@@ -22,6 +20,8 @@ namespace {
 // this reserve, which stays free for everything else.
 constexpr uint64_t kMinimumReserve = uint64_t{16} << 20;
 
+}  // namespace
+
 uint64_t SpaceBudget(const std::string& directory) {
   uint64_t free = FreeSpace(directory);
   if (free == UINT64_MAX) return free;
@@ -29,9 +29,6 @@ uint64_t SpaceBudget(const std::string& directory) {
   return free > reserve ? free - reserve : 0;
 }
 
-// Removes every file, link and special file directly in `directory` (its
-// subdirectories stay), clearing a read-only file first. Fails when one
-// cannot be removed.
 Status EmptyDirectory(const std::string& directory) {
   std::vector<std::string> names;
   ListNonDirectoryNames(directory, names);
@@ -45,61 +42,35 @@ Status EmptyDirectory(const std::string& directory) {
   return Status();
 }
 
-// What the walk reports of one archive: that it was examined, and its
-// messages.
-RenderedEntry ArchiveReport(const ArchiveOutcome& outcome, const std::string& archive) {
-  RenderedEntry report;
-  report.archives_examined = 1;
-  const std::string name = MessageText(archive);
-  const std::string program = outcome.program != nullptr ? outcome.program : "";
-  switch (outcome.status) {
-    case ArchiveStatus::kNotStarted:
-      report.messages += "Could not run the extractor " + program + " for " + name + "\n";
-      break;
-    case ArchiveStatus::kFailed:
-      report.messages += "The extractor " + program + " failed on " + name + "\n";
-      break;
-    case ArchiveStatus::kUnreadable:
-      report.messages += "Could not read archive " + name + "\n";
-      break;
-    case ArchiveStatus::kRead:
-    case ArchiveStatus::kStopped: break;
-  }
-  for (const std::string& member : outcome.failed_members) {
-    report.messages += "Could not extract " + MessageText(member) + " from " + name + "\n";
-  }
-  return report;
-}
-
-// Lists every file extracted from `archive_name` into `members_folder`, in
-// byte order of the names, then empties the folder again.
-Status ListMembers(ExaminationQueue& queue, const ScanOptions& options,
-                   const std::string& members_folder, const std::string& archive_path,
-                   const std::string& archive_name) {
-  std::vector<DirectoryEntry> members;
-  ListDirectory(members_folder, true, members);
-  for (const DirectoryEntry& member : members) {
-    if (StopRequested()) break;
-    if (member.directory) continue;
-    FileToExamine file;
-    file.path = members_folder + "/" + member.name;
-    file.listing_prefix = ArchiveMemberPrefix(archive_name, member.name, ListedNameLength(options));
-    file.size = member.size;
-    file.from_archive = true;
-    file.archive = archive_path;
-    file.member = member.name;
-    queue.Examine(std::move(file));
-  }
-  // The members are read until their entries are done.
-  queue.AppendQueued();
-  return EmptyDirectory(members_folder);
-}
-
-}  // namespace
-
 ScratchFolders::~ScratchFolders() {
   if (run_.path.empty()) return;
   ReleaseRunFolder(run_);
+}
+
+bool ScratchFolders::TakeSlot(size_t& slot) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (slot = 0; slot < slots_.size(); ++slot) {
+    if (!taken_[slot]) {
+      taken_[slot] = true;
+      return true;
+    }
+  }
+  const std::string number = std::to_string(slot);
+  Slot made{run_.path + "/files." + number, run_.path + "/unpack." + number};
+  if (!MakeDirectory(made.files, 0700)) return false;
+  slots_.push_back(std::move(made));
+  taken_.push_back(true);
+  return true;
+}
+
+void ScratchFolders::GiveSlot(size_t slot) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  taken_[slot] = false;
+}
+
+const ScratchFolders::Slot& ScratchFolders::slot(size_t index) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return slots_[index];
 }
 
 Status PrepareScratchDirectory(ScanOptions& options, ScratchFolders& folders) {
@@ -122,9 +93,12 @@ Status PrepareScratchDirectory(ScanOptions& options, ScratchFolders& folders) {
   options.temp_directory = scratch;
 
   if (!CreateRunFolder(scratch, folders.run_)) return no_access;
-  folders.files_ = folders.run_.path + "/files";
-  folders.staging_ = folders.run_.path + "/unpack";
-  if (!MakeDirectory(folders.files_, 0700)) return no_access;
+  PrepareArchiveReaders();
+  // The first slot's folder is made at once: a run folder that takes no
+  // folder ends the run here.
+  size_t slot = 0;
+  if (!folders.TakeSlot(slot)) return no_access;
+  folders.GiveSlot(slot);
   return Status();
 }
 
@@ -137,30 +111,19 @@ Status ExpandArchives(ExaminationQueue& queue, const ScanOptions& options,
                       const std::vector<DirectoryEntry>& entries, ArchiveKind kind,
                       NameMatches& matches) {
   if (!folders.ready()) return Status();
-
-  // A member is extracted only when the include patterns select it and the
-  // exclusions do not: each archive is read once, whatever the patterns.
-  auto wanted = [&options, &matches](const std::string& name) {
-    if (!MatchesAny(name, options.include_patterns)) return false;
-    matches.Note(name);
-    return !MatchesAny(name, options.exclude_patterns);
-  };
   for (const DirectoryEntry& archive : entries) {
     if (StopRequested()) return Status();
+    if (!queue.status().ok()) return queue.status();
     if (archive.directory || !IsArchiveOfKind(archive.name, kind)) continue;
-    const std::string archive_path = directory + archive.name;
-    // The archive is read on this thread into the one scratch folder. What
-    // came before it is listed first, so that a stop signal during the
-    // extraction leaves that listing whole.
-    queue.AppendQueued();
-    ArchiveOutcome outcome = ExtractMembers(kind, archive_path, folders.staging_, folders.files_,
-                                            wanted, SpaceBudget(folders.files_));
-    queue.Report(ArchiveReport(outcome, archive_path));
-    Status listed = ListMembers(queue, options, folders.files_, archive_path,
-                                ListedName(options, directory, archive.name));
-    if (!listed) return listed;
+    ArchiveToExamine to_examine;
+    to_examine.kind = kind;
+    to_examine.path = directory + archive.name;
+    to_examine.listed_name = ListedName(options, directory, archive.name);
+    to_examine.folders = &folders;
+    to_examine.matches = &matches;
+    queue.ExamineArchive(std::move(to_examine));
   }
-  return Status();
+  return queue.status();
 }
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,24 +33,10 @@ using test::WriteFile;
 
 // ---- running the scanner ---------------------------------------------------
 
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 // Runs a real archiver in `directory`; the test cannot go on without it.
 void Archive(const std::string& tool, const std::vector<std::string>& arguments,
              const std::string& directory) {
-  std::string program = FindProgram(tool);
+  std::string program = tool.find('/') != std::string::npos ? tool : test::FindProgram(tool);
   ASSERT_FALSE(program.empty()) << tool << " is not installed";
   RunResult result = test::RunProgram(program, arguments, directory);
   ASSERT_EQ(result.status, 0) << tool << ": " << result.output << result.errors;
@@ -122,15 +109,23 @@ TEST_F(ArchiveScan, EveryKindListedInKindOrderBeforePlainFiles) {
   WriteFile(dir / "roms/d.LZH", StoredLha({{"LZ.BIN", "lzh member"}}));
   WriteFile(dir / "roms/a.rar", StoredRar({{"R.BIN", "rar member"}}));
   WriteFile(dir / "roms/plain.bin", "plain");
-
-  RunResult r = Scan(dir.path(), {"-allarc", "-dir=roms", Temp()});
-  EXPECT_EQ(r.status, 0);
   std::string listing = Unknown("z.zip", "GAME.SMC") + Unknown("c.lha", "L.BIN") +
                         Unknown("d.LZH", "LZ.BIN") + Unknown("b.arj", "NOTES.TXT") +
                         Unknown("a.rar", "R.BIN");
+  int archives = 5;
+  if (!test::SevenZipProgram().empty()) {
+    Archive(test::SevenZipProgram(), {"a", "-bd", "../roms/0.7z", "NOTES.TXT"}, dir / "src");
+    listing += Unknown("0.7z", "NOTES.TXT");
+    ++archives;
+  } else {
+    std::printf("no 7z archive tried: 7zz (Debian package 7zip) is not installed\n");
+  }
+
+  RunResult r = Scan(dir.path(), {"-allarc", "-dir=roms", Temp()});
+  EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.output.substr(0, listing.size()), listing) << r.output;
   EXPECT_NE(r.output.find("plain.bin", listing.size()), std::string::npos);
-  EXPECT_EQ(r.output.substr(r.output.find("\nExamined")), Summary(1, 5, 5));
+  EXPECT_EQ(r.output.substr(r.output.find("\nExamined")), Summary(1, archives, archives));
   EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
 }
 
@@ -404,6 +399,39 @@ TEST_F(ArchiveScan, OnlySelectedMembersAreReadAndNamesInMessagesAreCleaned) {
   EXPECT_EQ(r.output, "Could not extract BAD?[2J.SMC from roms/?]0;t?.zip\n") << r.output;
 }
 
+// A name given that only a member matches is matched, also when that member
+// is excluded or cannot be extracted; the threads that read the archives
+// leave the noting to the writer, so every thread count says the same.
+TEST_F(ArchiveScan, NamesGivenThatMembersMatchAreMatchedOnEveryThreadCount) {
+  for (int i = 0; i < 20; ++i) {
+    std::vector<Member> members = {{"COMMON.BIN", std::string(3000, static_cast<char>(i))}};
+    if (i == 10) members.push_back({"BAD.SMC", std::string(500, 'b')});
+    if (i == 19) members.insert(members.end(), {{"EXCL.SMC", "excluded"}, {"ONLY.SMC", "only"}});
+    std::string archive = StoredZip(members);
+    if (i == 10) archive[archive.find(std::string(100, 'b'))] = 'B';
+    WriteFile(dir / ("roms/A" + std::to_string(i) + ".zip"), archive);
+  }
+  const std::vector<std::string> arguments = {"-zip",          "-ns",          Temp(),
+                                              "-x=EXCL.SMC",   "roms/*.BIN",   "roms/ONLY.SMC",
+                                              "roms/EXCL.SMC", "roms/BAD.SMC", "roms/NONE.SMC"};
+  std::vector<std::string> one = arguments;
+  one.push_back("-threads=1");
+  const RunResult by_one = Scan(dir.path(), one);
+  EXPECT_EQ(by_one.status, 1);
+  EXPECT_NE(by_one.output.find(Unknown("A19.zip", "ONLY.SMC")), std::string::npos);
+  EXPECT_NE(by_one.output.find("Could not extract BAD.SMC from roms/A10.zip\n"), std::string::npos);
+  const size_t unmatched = by_one.output.find("Nothing matched");
+  ASSERT_NE(unmatched, std::string::npos) << by_one.output;
+  EXPECT_EQ(by_one.output.substr(unmatched), "Nothing matched roms/NONE.SMC\n");
+  std::vector<std::string> sixteen = arguments;
+  sixteen.push_back("-threads=16");
+  for (int run = 0; run < 3; ++run) {
+    const RunResult by_sixteen = Scan(dir.path(), sixteen);
+    EXPECT_EQ(by_sixteen.status, 1);
+    EXPECT_EQ(by_sixteen.output, by_one.output);
+  }
+}
+
 TEST_F(ArchiveScan, AMemberLargerThanTheTempDirectoryCanHoldIsNamedAndNotExtracted) {
   // The member says it unpacks to 2^62 bytes: no temp directory holds that.
   test::Member huge{"HUGE.BIN", std::string(1000, 'h')};
@@ -426,6 +454,135 @@ TEST_F(ArchiveScan, MemberNamesMarkedAsUtf8AreKept) {
   RunResult r = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, Unknown("u.zip", "Pok\xC3\xA9mon.gb"));
+}
+
+// The line of the member `member` of `archive` in a two-line listing with
+// checksums: its first line and its second, or "" when it is not listed.
+std::string MemberEntry(const std::string& listing, const std::string& archive,
+                        const std::string& member) {
+  const std::string start = (archive + std::string(12, ' ')).substr(0, 12) +
+                            "  File=" + (member + std::string(12, ' ')).substr(0, 12) + "  [";
+  const size_t at = listing.find(start);
+  if (at == std::string::npos) return "";
+  const size_t second = listing.find('\n', at) + 1;
+  return listing.substr(at, listing.find('\n', second) + 1 - at);
+}
+
+TEST_F(ArchiveScan, SevenZipMembersAreListedSolidOrNotAndDamagedOnesNamed) {
+  const std::string seven_zip = test::SevenZipProgram();
+  if (seven_zip.empty()) GTEST_SKIP() << "7zz (Debian package 7zip) is not installed";
+  std::string image(300000, '\0');
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 7) ^ (i >> 9));
+  WriteFile(dir / "src/GAME.SMC", image);
+  WriteFile(dir / "src/deep/LEVEL.BIN", image.substr(1000, 70000));
+  WriteFile(dir / "src/README.TXT", "text");
+  WriteFile(dir / "src/EMPTY.BIN", "");
+  // Solid, one block for every member; one block per member; the data
+  // encrypted (the names open); the names encrypted too.
+  Archive(seven_zip,
+          {"a", "-bd", "-ms=on", "../roms/solid.7z", "GAME.SMC", "deep", "README.TXT", "EMPTY.BIN"},
+          dir / "src");
+  Archive(seven_zip, {"a", "-bd", "-ms=off", "../roms/Apart.7z", "GAME.SMC", "deep", "README.TXT"},
+          dir / "src");
+  Archive(seven_zip, {"a", "-bd", "-psecret", "../roms/locked.7z", "GAME.SMC"}, dir / "src");
+  Archive(seven_zip, {"a", "-bd", "-psecret", "-mhe=on", "../roms/names.7z", "GAME.SMC"},
+          dir / "src");
+  // A byte of the one compressed stream changed: its check fails.
+  std::string damaged = ReadFile(dir / "roms/Apart.7z");
+  damaged[100] = static_cast<char>(damaged[100] ^ 0x40);
+  WriteFile(dir / "roms/damaged.7z", damaged);
+
+  RunResult plain = Scan(dir.path(), {"-l", "-f", "-ns", "-r", "-dir=src", Temp()});
+  RunResult r = Scan(dir.path(), {"-7z", "-l", "-f", "-dir=roms", Temp(), "*.smc", "*.bin"});
+  EXPECT_EQ(r.status, 0);
+  // Members in byte order of their names, flat, selected by the patterns;
+  // their checksums those of the same bytes as plain files.
+  for (const std::string archive : {"Apart.7z", "solid.7z"}) {
+    SCOPED_TRACE(archive);
+    for (const std::string member : {"GAME.SMC", "LEVEL.BIN"}) {
+      const std::string entry = MemberEntry(r.output, archive, member);
+      ASSERT_NE(entry, "") << r.output;
+      const size_t checksum = plain.output.find("Checksum=", plain.output.find(member + " "));
+      EXPECT_NE(entry.find(plain.output.substr(checksum, 19)), std::string::npos) << entry;
+    }
+    EXPECT_EQ(MemberEntry(r.output, archive, "README.TXT"), "");
+  }
+  EXPECT_LT(r.output.find(MemberEntry(r.output, "solid.7z", "EMPTY.BIN")),
+            r.output.find(MemberEntry(r.output, "solid.7z", "GAME.SMC")));
+  EXPECT_LT(r.output.find("File=GAME.SMC"), r.output.find("File=LEVEL.BIN"));
+  EXPECT_NE(r.output.find("Could not extract GAME.SMC from roms/damaged.7z\n"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("Could not extract GAME.SMC from roms/locked.7z\n"), std::string::npos);
+  EXPECT_NE(r.output.find("Could not read archive roms/names.7z\n"), std::string::npos);
+  EXPECT_EQ(MemberEntry(r.output, "damaged.7z", "GAME.SMC"), "");
+  EXPECT_NE(r.output.find("along with 5 files in 5 archives"), std::string::npos) << r.output;
+  EXPECT_EQ(Entries(Scratch()), std::vector<std::string>{});
+
+  // Without -7z (or -allarc) a 7z archive is a plain file.
+  RunResult off = Scan(dir.path(), {"-zip", "-ns", "-dir=roms", Temp()});
+  EXPECT_EQ(off.output.find("File="), std::string::npos) << off.output;
+  EXPECT_NE(off.output.find("solid.7z "), std::string::npos) << off.output;
+}
+
+TEST_F(ArchiveScan, RealSevenZipArchivesListTheirMembersInPlace) {
+#ifdef VORN_REALDATA
+  const std::string folder = VORN_REALDATA "/archives/7z";
+#else
+  const std::string folder;
+#endif
+  if (folder.empty() || !FileExists(folder + "/fizzbuzz.7z")) {
+    GTEST_SKIP() << "../shared/realdata/archives/7z is missing";
+  }
+  const std::string seven_zip = test::SevenZipProgram();
+  if (seven_zip.empty()) GTEST_SKIP() << "7zz (Debian package 7zip) is not installed";
+  RunResult r = Scan(dir.path(), {"-7z", "-l", "-f", "-dir=" + folder, Temp()});
+  EXPECT_EQ(r.status, 0);
+  // Each member as 7-Zip extracts it has the size and CRC-32 that one.dat
+  // gives, when it names the member, and its checksum is that of those bytes
+  // as a plain file.
+  std::string dat = ReadFile(VORN_REALDATA "/dats/one.dat");
+  std::transform(dat.begin(), dat.end(), dat.begin(), ::tolower);
+  struct Case {
+    std::string archive;
+    std::vector<std::string> members;
+  };
+  const Case cases[] = {
+      {"fizzbuzz.7z", {"fizzbuzz.nes"}},
+      {"foobar.7z", {"foobar.lnx"}},
+      {"loremipsum.7z", {"loremipsum.rom"}},
+      {"onetwothree.7z", {"one.rom", "three.rom", "two.rom"}},
+      {"unknown.7z", {"unknown.rom"}},
+  };
+  size_t last = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const std::string out = dir / ("x/" + c.archive);
+    Archive(seven_zip, {"e", "-bd", "-o" + out, folder + "/" + c.archive}, dir.path());
+    for (const std::string& member : c.members) {
+      const std::string bytes = ReadFile(out + "/" + member);
+      char crc[16];
+      std::snprintf(crc, sizeof crc, "%08x", test::Crc32(bytes));
+      const std::string named = "name=\"" + member + "\" size=\"";
+      if (dat.find(named) != std::string::npos) {
+        EXPECT_NE(dat.find(named + std::to_string(bytes.size()) + "\" crc=\"" + crc),
+                  std::string::npos)
+            << member;
+      }
+      const std::string entry = MemberEntry(r.output, c.archive, member);
+      ASSERT_NE(entry, "") << r.output;
+      RunResult extracted = Scan(dir.path(), {"-l", "-f", "-ns", "-dir=" + out, member});
+      const size_t checksum = extracted.output.find("Checksum=0x");
+      ASSERT_NE(checksum, std::string::npos) << extracted.output;
+      EXPECT_NE(entry.find(extracted.output.substr(checksum, 19)), std::string::npos) << entry;
+      // In the order of the walk, then of the member names.
+      EXPECT_GE(r.output.find(entry), last);
+      last = r.output.find(entry);
+    }
+  }
+  EXPECT_NE(r.output.find("Could not read archive " + folder + "/invalid.7z\n"), std::string::npos)
+      << r.output;
+  // empty.7z holds no member and is counted all the same.
+  EXPECT_NE(r.output.find("along with 7 files in 7 archives"), std::string::npos) << r.output;
 }
 
 TEST_F(ArchiveScan, ConcurrentScansKeepTheirOwnMembers) {

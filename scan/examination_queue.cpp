@@ -8,14 +8,15 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/address_space.h"
 #include "platform/descriptor_limit.h"
 #include "platform/processor_count.h"
 #include "platform/stop_signal.h"
+#include "scan/archive_unit.h"
 #include "scan/examine_file.h"
 
 namespace vorn {
@@ -23,11 +24,12 @@ namespace vorn {
 namespace {
 
 // A unit of work handed over, and the entries it yields, in order: a batch of
-// files that a worker examines (the entries once it rendered them), or a
-// report of the walk's own, done as it is queued. Small files go in batches:
-// a file of a few KiB takes a few microseconds to examine, less than handing
-// it to another thread costs, so a worker takes several at once and the
-// threads meet once per batch, not once per file.
+// files that a worker examines (the entries once it rendered them), a report
+// of the walk's own, done as it is queued, or an archive that a worker reads
+// (its report, then its members' entries, once every member is examined). Small files go in
+// batches: a file of a few KiB takes a few microseconds to examine, less than handing it to another
+// thread costs, so a worker takes several at once and the threads meet once per batch, not once per
+// file.
 struct QueuedUnit {
   std::vector<FileToExamine> files;
   // Descriptors the batch holds while queued: one per file handed over open
@@ -40,8 +42,19 @@ struct QueuedUnit {
   // it, as the walk's own thread would have thrown it there.
   std::exception_ptr failure;
   bool report = false;  // the walk's own report: done as queued, never taken by a worker
+  std::unique_ptr<ArchiveWork> archive;
+  // Entries at the start that are the walk's reports (a report's, an
+  // archive's own): appended also after a stop signal.
+  size_t reports = 0;
+  Status status;        // a failure of the run after the entries
   bool sealed = false;  // no file is added any more: a worker may take it
   bool done = false;
+};
+
+// A member of an archive that its reader handed to a free worker.
+struct MemberTask {
+  QueuedUnit* unit;
+  ArchiveMember* member;
 };
 
 // A batch holds at most this many files, and only files up to this size; a
@@ -55,10 +68,14 @@ constexpr size_t kUnopenedBatchFiles = 64;
 // Files handed over unopened ahead of the listing per thread: two of their
 // largest batches.
 constexpr size_t kUnopenedAheadPerThread = 2 * kUnopenedBatchFiles;
+// Units ahead of the listing per thread, done or not: archives done hold
+// only their entries, and may wait behind a large one.
+constexpr size_t kUnitsAheadPerThread = 64;
 
-// The address space kept from the workers' stacks for the run's own memory:
-// as much as one stack takes.
-constexpr size_t kRoomKeptFromThreads = size_t{8} << 20;
+// The address space a worker needs besides its stack: an archive's reader
+// (libarchive's buffers, the inflater's), a file's examination, and the
+// system's allocator's share, with room to spare.
+constexpr size_t kWorkerRoom = size_t{4} << 20;
 
 // Descriptors the queued batches may hold with `threads` workers: at most
 // kFilesAheadPerThread per thread, and within the process's limit, so that a
@@ -91,6 +108,10 @@ struct ExaminationQueue::State {
   std::condition_variable batch_done;     // the oldest batch may be done
   std::deque<std::unique_ptr<QueuedUnit>> batches;
   size_t next_to_take = 0;
+  // Members handed over by the workers reading archives, taken before any
+  // batch; and the workers waiting for work, which they may be handed to.
+  std::deque<MemberTask> member_tasks;
+  size_t idle = 0;
   // In every batch not yet appended: the descriptors held, and the files
   // handed over unopened (which hold none until a worker opens them).
   size_t descriptors_queued = 0;
@@ -110,10 +131,12 @@ struct ExaminationQueue::State {
   std::vector<std::thread> workers;
   size_t descriptors_ahead = 0;
   size_t unopened_ahead = 0;
+  size_t units_ahead = 0;
 
   // The writer's own (the walk's thread).
   ScanOutput& output;
   bool stopped = false;  // a stop signal came: no more entry is appended
+  Status status;         // a failure of the run came: nothing more is appended
   // Files handed over unopened, gathered into the next batch without taking
   // the mutex for each; queued before any other file is handed over.
   std::vector<FileToExamine> gathered;
@@ -172,25 +195,111 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
   queue.small_unopened.fetch_add(small_unopened, std::memory_order_relaxed);
 }
 
-// A worker: takes the oldest batch not yet taken, once it is sealed, and
-// renders its entries, until the queue ends.
+// Marks `unit` done, for the writer. An archive holds no descriptor once it
+// is done, only its entries: more may join the queue while it waits to be
+// appended. REQUIRES: the queue's mutex is not held.
+void MarkDone(State& queue, QueuedUnit& unit) {
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  unit.done = true;
+  if (unit.archive) {
+    queue.descriptors_queued -= unit.descriptors;
+    unit.descriptors = 0;
+  }
+  queue.batch_done.notify_all();
+}
+
+// Takes the entries of the archive of `unit`, its work complete.
+void FinishArchiveUnit(QueuedUnit& unit) {
+  ArchiveEntries finished = FinishArchive(*unit.archive);
+  unit.entries = std::move(finished.entries);
+  unit.failure = finished.failure;
+  unit.status = std::move(finished.status);
+}
+
+// Reads the archive of `unit` on a worker, handing its members to the
+// workers that wait for work.
+void ReadArchiveUnit(State& queue, QueuedUnit& unit) {
+  const MemberHandOver hand_over = [&queue, &unit](ArchiveMember& member) {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    if (queue.idle <= queue.member_tasks.size()) return false;
+    queue.member_tasks.push_back(MemberTask{&unit, &member});
+    queue.batch_waiting.notify_one();
+    return true;
+  };
+  if (ReadArchive(*unit.archive, hand_over)) {
+    FinishArchiveUnit(unit);
+    MarkDone(queue, unit);
+  }
+}
+
+// A worker: takes a member handed over, else the oldest unit not yet taken,
+// once it is sealed, and renders its entries, until the queue ends.
 void WorkOnFiles(State& queue) {
   std::unique_lock<std::mutex> lock(queue.mutex);
   for (;;) {
+    ++queue.idle;
     queue.batch_waiting.wait(lock, [&] {
-      return queue.ending || (queue.next_to_take < queue.batches.size() &&
-                              queue.batches[queue.next_to_take]->sealed);
+      return queue.ending || !queue.member_tasks.empty() ||
+             (queue.next_to_take < queue.batches.size() &&
+              queue.batches[queue.next_to_take]->sealed);
     });
+    --queue.idle;
+    if (!queue.member_tasks.empty()) {
+      const MemberTask task = queue.member_tasks.front();
+      queue.member_tasks.pop_front();
+      lock.unlock();
+      if (ExamineHandedMember(*task.unit->archive, *task.member)) {
+        FinishArchiveUnit(*task.unit);
+        MarkDone(queue, *task.unit);
+      }
+      lock.lock();
+      continue;
+    }
     if (queue.next_to_take >= queue.batches.size() || !queue.batches[queue.next_to_take]->sealed) {
       return;  // ending, nothing left
     }
     QueuedUnit& batch = *queue.batches[queue.next_to_take++];
     if (batch.report) continue;  // done already
     lock.unlock();
+    if (batch.archive) {
+      ReadArchiveUnit(queue, batch);
+      lock.lock();
+      continue;
+    }
     ExamineBatch(queue, batch);
     lock.lock();
     batch.done = true;
     queue.batch_done.notify_all();
+  }
+}
+
+// Appends the entries of `unit`, done, to the run's output. Called by the
+// writer only, without the queue's mutex.
+void AppendUnit(State& queue, QueuedUnit& unit) {
+  // The names given that the archive's members matched count as the walk
+  // noting them on one thread, whatever comes out.
+  if (unit.archive) NoteMatchedMembers(*unit.archive);
+  // After a failure of the run nothing more comes out, as the walk on one
+  // thread ends there.
+  if (!queue.status.ok()) return;
+  for (size_t i = 0; i < unit.entries.size(); ++i) {
+    // A stop signal ends the listing before this file, as one thread ends it
+    // before the next file; the walk's reports still come out, as it makes
+    // them after the stop too.
+    if (!queue.stopped && StopRequested()) queue.stopped = true;
+    if (queue.stopped && i >= unit.reports) break;
+    AppendEntry(queue.output, unit.entries[i]);
+  }
+  if (!queue.stopped && StopRequested()) queue.stopped = true;
+  // A file that could not be examined ends the listing before it, and the
+  // run, as on one thread; unless the listing ended before it.
+  if (unit.failure && !queue.stopped) {
+    queue.stopped = true;
+    std::rethrow_exception(unit.failure);
+  }
+  if (!unit.status.ok()) {
+    queue.stopped = true;
+    queue.status = std::move(unit.status);
   }
 }
 
@@ -206,21 +315,7 @@ void AppendOldest(State& queue, std::unique_lock<std::mutex>& lock) {
   queue.descriptors_queued -= oldest->descriptors;
   queue.unopened_queued -= oldest->unopened;
   lock.unlock();
-  for (RenderedEntry& entry : oldest->entries) {
-    // A stop signal ends the listing before this file, as one thread ends it
-    // before the next file; the walk's reports still come out, as it makes
-    // them after the stop too.
-    if (!queue.stopped && StopRequested()) queue.stopped = true;
-    if (queue.stopped && !oldest->report) break;
-    AppendEntry(queue.output, entry);
-  }
-  if (!queue.stopped && StopRequested()) queue.stopped = true;
-  // A file that could not be examined ends the listing before it, and the
-  // run, as on one thread; unless the listing ended before it.
-  if (oldest->failure && !queue.stopped) {
-    queue.stopped = true;
-    std::rethrow_exception(oldest->failure);
-  }
+  AppendUnit(queue, *oldest);
   oldest.reset();
   lock.lock();
 }
@@ -231,7 +326,22 @@ void AppendOldest(State& queue, std::unique_lock<std::mutex>& lock) {
 bool Full(const State& queue, size_t descriptors, size_t unopened) {
   return !queue.batches.empty() &&
          (queue.descriptors_queued + descriptors > queue.descriptors_ahead ||
-          queue.unopened_queued + unopened > queue.unopened_ahead);
+          queue.unopened_queued + unopened > queue.unopened_ahead ||
+          queue.batches.size() >= queue.units_ahead);
+}
+
+// Appends finished entries until a batch holding `descriptors` and
+// `unopened` files may join the queue: the oldest batch once it is done, or
+// none when archives done behind it give back enough. REQUIRES: `lock`
+// holds the queue's mutex.
+void MakeRoom(State& queue, std::unique_lock<std::mutex>& lock, size_t descriptors,
+              size_t unopened) {
+  while (Full(queue, descriptors, unopened)) {
+    if (queue.batches.size() == 1) SealNewest(queue);  // the writer waits for it
+    queue.batch_done.wait(
+        lock, [&] { return queue.batches.front()->done || !Full(queue, descriptors, unopened); });
+    if (queue.batches.front()->done) AppendOldest(queue, lock);
+  }
 }
 
 // The size of the next batch of files handed over unopened: as many files as
@@ -252,7 +362,7 @@ size_t UnopenedBatchFiles(const State& queue) {
 void QueueSealed(State& queue, std::unique_ptr<QueuedUnit> batch) {
   batch->sealed = true;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (Full(queue, batch->descriptors, batch->unopened)) AppendOldest(queue, lock);
+  MakeRoom(queue, lock, batch->descriptors, batch->unopened);
   SealNewest(queue);  // files stay in walk order
   queue.descriptors_queued += batch->descriptors;
   queue.unopened_queued += batch->unopened;
@@ -288,7 +398,7 @@ void QueueFile(State& queue, FileToExamine file) {
   QueueGathered(queue);
   const bool small = file.size <= kBatchFileSize;
   std::unique_lock<std::mutex> lock(queue.mutex);
-  while (Full(queue, 1, 0)) AppendOldest(queue, lock);
+  MakeRoom(queue, lock, 1, 0);
   if (!small) SealNewest(queue);  // files stay in walk order
   if (queue.batches.empty() || queue.batches.back()->sealed) {
     queue.batches.push_back(std::make_unique<QueuedUnit>());
@@ -312,16 +422,14 @@ ExaminationQueue::ExaminationQueue(const ScanSettings& settings, const ScanOptio
   if (threads <= 1) return;
   State& queue = *state_;
   queue.workers.reserve(static_cast<size_t>(threads));
-  // Room for the run's own memory, held while the threads are made: when
-  // their stacks would fill all the address space the process may have, the
-  // threads that do not fit are done without, and the run keeps this much.
-  // (A call of the allocation function, which the compiler keeps, unlike an
-  // unused new-expression.)
-  struct FreeRoom {
-    void operator()(void* room) const { ::operator delete(room); }
-  };
-  std::unique_ptr<void, FreeRoom> room(::operator new(kRoomKeptFromThreads, std::nothrow));
+  // Each worker started leaves room beside its stack for what it reads with
+  // (an archive's reader and its buffers): under a limit on the address space
+  // the stacks would take it all, and a worker would find none.
+  std::vector<AddressSpaceReserve> rooms;
+  rooms.reserve(static_cast<size_t>(threads));
   for (int i = 0; i < threads; ++i) {
+    AddressSpaceReserve room = ReserveAddressSpace(kWorkerRoom);
+    if (!room) break;
     try {
       queue.workers.push_back(start_thread([&queue] { WorkOnFiles(queue); }));
     } catch (const std::exception&) {
@@ -329,12 +437,13 @@ ExaminationQueue::ExaminationQueue(const ScanSettings& settings, const ScanOptio
       // examine every file all the same.
       break;
     }
+    rooms.push_back(std::move(room));
   }
-  room.reset();
   // The queue holds files ahead for the workers made (which never read these).
   if (queue.workers.empty()) return;
   queue.descriptors_ahead = DescriptorsAhead(queue.workers.size());
   queue.unopened_ahead = kUnopenedAheadPerThread * queue.workers.size();
+  queue.units_ahead = kUnitsAheadPerThread * queue.workers.size();
 }
 
 ExaminationQueue::~ExaminationQueue() {
@@ -390,19 +499,41 @@ bool ExaminationQueue::ExamineUnopened(const std::shared_ptr<const Folder>& fold
   return true;
 }
 
+void ExaminationQueue::ExamineArchive(ArchiveToExamine archive) {
+  State& queue = *state_;
+  std::unique_ptr<QueuedUnit> unit = std::make_unique<QueuedUnit>();
+  unit->archive = std::make_unique<ArchiveWork>(std::move(archive), queue.settings, queue.options,
+                                                queue.abandoned);
+  unit->reports = 1;
+  unit->descriptors = kArchiveDescriptors;
+  if (queue.workers.empty()) {
+    // Read here, each member examined as it comes.
+    if (ReadArchive(*unit->archive, [](ArchiveMember&) { return false; })) {
+      FinishArchiveUnit(*unit);
+    }
+    AppendUnit(queue, *unit);
+    return;
+  }
+  QueueGathered(queue);
+  QueueSealed(queue, std::move(unit));
+}
+
 void ExaminationQueue::Report(RenderedEntry report) {
   State& queue = *state_;
   if (queue.workers.empty()) {
-    AppendEntry(queue.output, report);
+    if (queue.status.ok()) AppendEntry(queue.output, report);
     return;
   }
   QueueGathered(queue);
   std::unique_ptr<QueuedUnit> batch = std::make_unique<QueuedUnit>();
   batch->entries.push_back(std::move(report));
   batch->report = true;
+  batch->reports = 1;
   batch->done = true;
   QueueSealed(queue, std::move(batch));
 }
+
+const Status& ExaminationQueue::status() const { return state_->status; }
 
 void ExaminationQueue::AppendQueued() {
   State& queue = *state_;

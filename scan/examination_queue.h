@@ -7,17 +7,20 @@
 // order of the listing holds by construction: nothing the run prints is
 // written past the queue.
 //
-// A unit of work yields its entries in order: today a batch of files (one
-// large file, or several small ones) or a report of the walk's; a unit that
-// yields the entries of a whole archive fits the same place.
+// A unit of work yields its entries in order: a batch of files (one large
+// file, or several small ones), a report of the walk's, or a whole archive
+// (scan/archive_unit.h), which the worker that takes it reads while its
+// members are examined as they come, by that worker or by one that is free.
 //
 // The files ahead of the listing hold at most kFilesAheadPerThread times the
 // thread count of descriptors (each file's own, or the folder a file handed
 // over unopened is opened in), fewer when the process may not open that
 // many, and at most two batches per thread of small files handed over
-// unopened; each holds its rendered entry, never its image. With one thread
-// there are no workers: each file is examined and appended as it is handed
-// over, on the walk's thread.
+// unopened; each holds its rendered entry, never its image. An archive
+// holds kArchiveDescriptors, and its members in flight their share of the
+// run's memory budget. With one thread there are no workers: each file, and
+// each archive, is examined and appended as it is handed over, on the walk's
+// thread.
 #pragma once
 
 #include <functional>
@@ -30,6 +33,8 @@
 #include "listing/scan_settings.h"
 #include "platform/folder.h"
 #include "platform/platform.h"
+#include "platform/status.h"
+#include "scan/archive_unit.h"
 #include "scan/listed_file.h"
 #include "scan/scan_options.h"
 
@@ -82,10 +87,19 @@ class ExaminationQueue {
   bool ExamineUnopened(const std::shared_ptr<const Folder>& folder, DirectoryEntry& entry,
                        const std::string& path, const std::string& listed_name);
 
-  // What the walk itself reports (a folder it cannot read, an archive's
-  // messages, the count of an archive), appended after the entries of every
-  // file handed over before it, and also after a stop signal.
+  // Hands over an archive, read by a worker (or here, with one thread): its
+  // report, then its members' entries, join the listing in walk order.
+  void ExamineArchive(ArchiveToExamine archive);
+
+  // What the walk itself reports (a folder it cannot read), appended after
+  // the entries of every file handed over before it, and also after a stop
+  // signal.
   void Report(RenderedEntry report);
+
+  // The failure of the run that ended the listing (a slot of the scratch
+  // folder that could not be emptied after its archive's entries): nothing
+  // is appended after it. Ok while there is none.
+  const Status& status() const;
 
   // Waits for every file handed over and appends their entries in order:
   // what the walk does after it (reading an archive into the scratch folder,

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "listing/scan_output.h"
 #include "listing/scan_settings.h"
@@ -16,6 +17,7 @@
 #include "scan/name_matches.h"
 #include "scan/scan_options.h"
 #include "scan/walk.h"
+#include "tests/support/archive_builders.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -77,8 +79,9 @@ TEST(ExaminationQueue, ReportsOfTheWalkKeepTheirPlaceAmongTheEntries) {
   for (int threads : {2, 8, 16}) EXPECT_EQ(QueueRun(dir, threads), one) << threads << " threads";
 }
 
-// Walks `dir` (with -r and -f) as vornscan's driver does and returns what the
-// run printed: small files the workers open themselves, and large ones.
+// Walks `dir` (with -r, -f and -zip) as vornscan's driver does and returns
+// what the run printed: small files the workers open themselves, large ones,
+// and archives, which the workers read.
 std::string WalkRun(const test::TempDir& dir, int threads, StartThread start_thread) {
   ScanSettings settings;
   settings.want_checksum = true;
@@ -87,7 +90,12 @@ std::string WalkRun(const test::TempDir& dir, int threads, StartThread start_thr
   options.include_patterns = {"*.*"};
   options.scan_directory = dir.path() + "/";
   options.recursive = true;
-  const ScratchFolders scratch;
+  options.archive_kinds[kZip] = true;
+  options.any_archive = true;
+  const test::TempDir temp;
+  options.temp_directory = temp.path();
+  ScratchFolders scratch;
+  EXPECT_TRUE(PrepareScratchDirectory(options, scratch).ok());
   NameMatches matches;
   std::fflush(stdout);
   testing::internal::CaptureStdout();
@@ -120,9 +128,17 @@ TEST(ExaminationQueue, WorkersThatCannotBeStartedLeaveTheFilesToTheOthers) {
     test::WriteFile(dir / ("S/" + Name(i)),
                     std::string(1 + i * 7, static_cast<char>('A' + i % 26)));
   }
+  for (int i = 0; i < 12; ++i) {
+    std::vector<test::Member> members;
+    for (int m = 0; m < 3; ++m) {
+      members.push_back({Name(m), std::string(size_t{1} << (8 + 4 * m), static_cast<char>(i))});
+    }
+    test::WriteFile(dir / ("Z/A" + std::to_string(i) + ".ZIP"), test::StoredZip(members));
+  }
   const std::string queued = QueueRun(dir, 1);
   const std::string walked = WalkRun(dir, 1, StartSystemThread);
   ASSERT_NE(walked.find("F299.BIN"), std::string::npos);
+  ASSERT_NE(walked.find("A11.ZIP       File=F2.BIN"), std::string::npos) << walked;
   for (int threads : {2, 8}) {
     for (int first_failing : {0, 1, threads - 1}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, the first failing " +

@@ -43,6 +43,7 @@ Status Scan(ScanOptions& options, std::vector<NamedArgument> names, const ScanSe
     Status walked = WalkScanDirectory(queue, options, scratch, matches, &output.progress.folder);
     queue.AppendQueued();
     if (!walked) return walked;
+    if (!queue.status().ok()) return queue.status();
   }
   if (options.print_summary) PrintSummary(output, settings.dat_catalog);
   complete = true;

@@ -24,6 +24,13 @@ void NameMatches::Note(const std::string& name) {
   }
 }
 
+bool NameMatches::Names(const std::string& name) const {
+  for (const NamedArgument& named : names_) {
+    if (MatchesPattern(name, named.pattern)) return true;
+  }
+  return false;
+}
+
 std::string NameMatches::Unmatched() const {
   std::string lines;
   for (size_t i = 0; i < names_.size(); ++i) {

@@ -28,6 +28,11 @@ class NameMatches {
   // path), which the include patterns select.
   void Note(const std::string& name);
 
+  // True when `name` is one that Note would match with a name given, noted
+  // or not. Reads only what the constructor set, so that a thread reading an
+  // archive may ask while the writer notes.
+  bool Names(const std::string& name) const;
+
   // "Nothing matched %s\n" for each name that nothing matched, in the order
   // given; empty when every one matched something.
   std::string Unmatched() const;

@@ -28,6 +28,7 @@ enum class Action {
   kLzh,
   kLha,
   kRar,
+  kSevenZip,
   kAllArchives,
   kDiz,
   kTempDirectory,
@@ -76,6 +77,7 @@ constexpr OptionRow kOptionRows[] = {
     {"-lzh", false, Action::kLzh},
     {"-lha", false, Action::kLha},
     {"-rar", false, Action::kRar},
+    {"-7z", false, Action::kSevenZip},
     {"-allarc", false, Action::kAllArchives},
     {"-diz", false, Action::kDiz},
     {"-temp=", true, Action::kTempDirectory, "NAME"},
@@ -246,6 +248,7 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
       case Action::kLzh: TurnOnArchive(options, kLzh); break;
       case Action::kLha: TurnOnArchive(options, kLha); break;
       case Action::kRar: TurnOnArchive(options, kRar); break;
+      case Action::kSevenZip: TurnOnArchive(options, kSevenZip); break;
       case Action::kAllArchives:
         for (int kind = 0; kind < kArchiveKindCount; ++kind) {
           TurnOnArchive(options, static_cast<ArchiveKind>(kind));

@@ -67,7 +67,7 @@ std::string Settings(const ParsedOptions& parsed) {
   flag(options.recursive, "recursive");
   flag(!options.print_summary, "no_summary");
   flag(options.full_names, "full_names");
-  const char* kinds[] = {"zip", "lha", "lzh", "arj", "rar"};
+  const char* kinds[] = {"zip", "lha", "lzh", "arj", "rar", "7z"};
   for (int kind = 0; kind < kArchiveKindCount; ++kind)
     flag(options.archive_kinds[kind], kinds[kind]);
   flag(options.any_archive, "any_archive");
@@ -151,7 +151,8 @@ TEST(ParseOptionList, EachRowInOrderIgnoringCase) {
       {{"-zip"}, "zip any_archive "},
       {{"-RAR", "-lzh"}, "lzh rar any_archive "},
       {{"-arj", "-lha"}, "lha arj any_archive "},
-      {{"-AllArc"}, "zip lha lzh arj rar any_archive "},
+      {{"-7Z"}, "7z any_archive "},
+      {{"-AllArc"}, "zip lha lzh arj rar 7z any_archive "},
       // Screens end the list at once: later items are not read.
       {{"-l", "-h", "-i"}, "two_line end(0,usage,)"},
       {{"-?", "-diz"}, "end(0,usage,)"},

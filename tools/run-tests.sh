@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 # Debian packages the build and the tests use.
-packages=(cmake g++ libgtest-dev libgmock-dev libarchive-dev libxml2-dev libssl-dev unar zip arj clang libclang-rt-14-dev)
+packages=(cmake g++ libgtest-dev libgmock-dev libarchive-dev libxml2-dev libssl-dev unar zip arj 7zip clang libclang-rt-14-dev)
 # The Debian package test: dpkg-shlibdeps (dpkg-dev) and lintian.
 packages+=(dpkg-dev lintian)
 # makebin (sdcc) writes real Game Boy headers for the decoder test.

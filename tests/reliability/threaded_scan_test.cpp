@@ -1,7 +1,8 @@
 // The scan on many threads against the scan on one: random trees of every
-// family, split sets, unknown files of every size, a database, archives with
-// a damaged member, scanned with one thread and with eight must give the same
-// screen, listing file and comparison file byte for byte.
+// family, split sets, unknown files of every size, a database, archives of
+// every kind with damaged, encrypted and oversized members, scanned with one
+// thread and with eight must give the same screen, listing file and
+// comparison file byte for byte.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -109,6 +110,143 @@ void BuildRandomTree(const std::string& top, unsigned seed,
   }
 }
 
+// Members for an archive: sample images under their own names and others,
+// the two parts of a split image (in order, or the second first), unknown
+// bytes, and a name twice (the later member takes the earlier one's place).
+std::vector<test::Member> RandomMembers(
+    std::mt19937& random, const std::vector<std::pair<std::string, std::string>>& images) {
+  std::vector<test::Member> members;
+  const int count = 1 + static_cast<int>(random() % 6);
+  for (int m = 0; m < count; ++m) {
+    const auto& image = images[random() % images.size()];
+    switch (random() % 5) {
+      case 0: members.push_back({image.first, image.second}); break;
+      case 1: members.push_back({"M" + std::to_string(m) + ".BIN", image.second}); break;
+      case 2: {
+        const size_t half = image.second.size() / 2;
+        std::vector<test::Member> parts = {
+            {"P" + std::to_string(m) + "A.SMC", image.second.substr(0, half)},
+            {"P" + std::to_string(m) + "B.SMC", image.second.substr(half)}};
+        if (random() % 2 == 0) std::swap(parts[0], parts[1]);
+        members.insert(members.end(), parts.begin(), parts.end());
+        break;
+      }
+      case 3:
+        members.push_back(
+            {"U" + std::to_string(m) + ".DAT", RandomBytes(random, random() % 90000)});
+        break;
+      default: members.push_back({"TWICE.BIN", RandomBytes(random, 100 + random() % 5000)}); break;
+    }
+  }
+  return members;
+}
+
+// Writes `members` into `folder` (their names flat, a later one of a name in
+// place of the earlier) for a real archiver, and gives their names, each
+// once.
+std::vector<std::string> WriteMembers(const std::string& folder,
+                                      const std::vector<test::Member>& members) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::vector<std::string> names;
+  for (const test::Member& member : members) {
+    WriteFile(folder + "/" + member.name, member.data);
+    if (std::find(names.begin(), names.end(), member.name) == names.end()) {
+      names.push_back(member.name);
+    }
+  }
+  return names;
+}
+
+// Runs a real archiver in `folder`; false when it failed.
+bool Archive(const std::string& program, const std::vector<std::string>& arguments,
+             const std::string& folder) {
+  return RunProgram(program, arguments, folder).status == 0;
+}
+
+// A tree of folders, each with archives of every kind (ZIP, LHA, LZH and RAR
+// 4 and 5 built byte by byte; deflated and encrypted ZIP, ARJ and 7z, solid
+// or not, made by the real tools when they are installed), some with a member
+// whose bytes do not fit its checksum, one that declares more bytes than it
+// holds or more than any memory or disk holds, beside plain files.
+void BuildArchiveTree(const std::string& top, unsigned seed,
+                      const std::vector<std::pair<std::string, std::string>>& images) {
+  std::mt19937 random(seed);
+  const std::string zip = test::FindProgram("zip");
+  const std::string arj = test::FindProgram("arj");
+  const std::string seven_zip = test::SevenZipProgram();
+  const std::string src = top + ".src";
+  for (int f = 0; f < 5; ++f) {
+    const std::string folder = top + (f == 0 ? "" : "/D" + std::to_string(f));
+    fs::create_directories(folder);
+    for (int a = 0; a < 8; ++a) {
+      std::vector<test::Member> members = RandomMembers(random, images);
+      const std::string name = folder + "/A" + std::to_string(a);
+      const int kind = static_cast<int>(random() % 8);
+      if (random() % 4 == 0) {
+        // Its first member damaged (stored archives), or lying about its size.
+        test::Member& first = members.front();
+        if (random() % 2 == 0) {
+          first.declared_size = first.data.size() + 1 + random() % 1000;
+        } else if (!first.data.empty()) {
+          first.data[first.data.size() / 2] ^= 0x5A;
+        }
+      }
+      switch (kind) {
+        case 0: {
+          std::string bytes = test::StoredZip(members);
+          if (random() % 3 == 0)
+            bytes[30 + members[0].name.size() + members[0].data.size() / 3] ^= 1;
+          WriteFile(name + ".zip", bytes);
+          break;
+        }
+        case 1: WriteFile(name + ".lzh", test::StoredLha(members)); break;
+        case 2: WriteFile(name + ".LHA", test::StoredLha(members)); break;
+        case 3: {
+          test::Member huge{"HUGE.BIN", RandomBytes(random, 3000)};
+          huge.declared_size = uint64_t{1} << 62;
+          if (random() % 2 == 0) members.insert(members.begin() + 1, huge);
+          WriteFile(name + ".rar", test::StoredRar(members));
+          break;
+        }
+        case 4: WriteFile(name + ".RAR", test::StoredRar5(members)); break;
+        case 5:
+          if (zip.empty()) break;
+          for (const std::string& m : WriteMembers(src, members)) {
+            std::vector<std::string> arguments = {"-q", name + ".zip", m};
+            if (random() % 5 == 0) arguments.insert(arguments.begin(), {"-P", "secret"});
+            EXPECT_TRUE(Archive(zip, arguments, src));
+          }
+          break;
+        case 6: {
+          if (arj.empty()) break;
+          std::vector<std::string> arguments = {"a", "-y", name + ".arj"};
+          if (random() % 4 == 0) arguments.push_back("-gsecret");
+          for (const std::string& m : WriteMembers(src, members)) arguments.push_back(m);
+          EXPECT_TRUE(Archive(arj, arguments, src));
+          break;
+        }
+        default: {
+          if (seven_zip.empty()) break;
+          std::vector<std::string> arguments = {"a", "-bd", random() % 2 ? "-ms=on" : "-ms=off",
+                                                name + ".7z"};
+          if (random() % 5 == 0) arguments.push_back("-psecret");
+          for (const std::string& m : WriteMembers(src, members)) arguments.push_back(m);
+          EXPECT_TRUE(Archive(seven_zip, arguments, src));
+          if (random() % 3 == 0) {
+            std::string bytes = ReadFile(name + ".7z");
+            bytes[32 + random() % (bytes.size() / 2)] ^= 0x21;
+            WriteFile(name + ".7z", bytes);
+          }
+          break;
+        }
+      }
+    }
+    WriteFile(folder + "/PLAIN.BIN", RandomBytes(random, 5000));
+  }
+  fs::remove_all(src);
+}
+
 // A sorted database that names every fourth checksum of `listing` (a
 // two-line listing with checksums) as a cartridge of one of the families.
 std::string DatabaseFor(const std::string& listing) {
@@ -194,6 +332,41 @@ TEST(ThreadedScan, EveryThreadCountGivesTheOneThreadOutputByteForByte) {
 // that grow as the files prove small, until the larger files in D4 end that.
 // The run's own listing and comparison files in the scanned folder, a link,
 // an empty file and a file that cannot be opened are treated as by one thread.
+// Archives of every kind, several in a folder, read on many threads at once
+// and their members examined as they come, give the one-thread output; so
+// does a scan whose temp folder holds nothing (every member in memory).
+TEST(ThreadedScan, ArchivesOfEveryKindGiveTheOneThreadOutputByteForByte) {
+  TempDir dir;
+  const auto images = SampleImages(dir);
+  for (unsigned seed : {4u, 5u}) {
+    const std::string tree = dir / ("arc" + std::to_string(seed));
+    BuildArchiveTree(tree, seed, images);
+    const std::string dir_option = "-dir=" + tree;
+    const std::vector<std::vector<std::string>> option_sets = {
+        {"-r", "-l", "-f", "-allarc", "-out=L.TXT", "-compfile=L.CMP"},
+        {"-r", "-i", "-f", "-allarc", "-out=L.TXT"},
+        {"-r", "-l", "-zip", "-7z", "-rar", "*.SMC", "*.BIN", "-x=TWICE*"},
+    };
+    for (std::vector<std::string> options : option_sets) {
+      options.insert(options.begin(), dir_option);
+      std::string what = "seed " + std::to_string(seed) + ":";
+      for (const std::string& o : options) what += " " + o;
+      std::vector<std::string> one = options, many = options;
+      one.push_back("-threads=1");
+      const ScanOutput by_one = Scan(dir, one);
+      ASSERT_EQ(by_one.run.status, 0) << what << "\n" << by_one.run.output;
+      for (const char* threads : {"-threads=2", "-threads=8", "-threads=16"}) {
+        many.push_back(threads);
+        ExpectSame(by_one, Scan(dir, many), what + " " + threads);
+        many.pop_back();
+      }
+    }
+    const ScanOutput archives = Scan(dir, {dir_option, "-r", "-allarc", "-threads=8"});
+    EXPECT_NE(archives.run.output.find("Could not extract"), std::string::npos);
+    EXPECT_NE(archives.run.output.find("File=P"), std::string::npos);
+  }
+}
+
 TEST(ThreadedScan, SmallFilesOpenedByTheWorkersGiveTheOneThreadOutput) {
   TempDir dir;
   std::mt19937 random(7);
@@ -306,9 +479,12 @@ TEST(ThreadedScan, WorkerThreadsTheSystemWillNotMakeAreDoneWithout) {
 // Files removed or renamed after their folder was read are listed as files
 // that cannot be opened, on every thread count byte for byte alike: named in
 // "Could not open file", counted, and listed without a size or a date. A
-// stand-in ARJ lister removes and renames them: the walk runs it after it
-// read the folder and before it opens the folder's files. The small files are
-// opened by the workers, the large one by the walk.
+// stand-in ARJ lister removes and renames them: the folder's archive is read
+// after the folder and before its files are opened, on the walk's thread with
+// one thread; on several, because under a limit of 40 open descriptors the
+// queue holds no file ahead of the archive being read (it holds more
+// descriptors than the queue may). The small files are opened by the workers,
+// the large one by the walk.
 TEST(ThreadedScan, FilesGoneSinceTheirFolderWasReadAreListedAsUnopened) {
   TempDir dir;
   WriteFile(dir / "bin/lsar",
@@ -336,7 +512,16 @@ TEST(ThreadedScan, FilesGoneSinceTheirFolderWasReadAreListedAsUnopened) {
         {"-arj", "-l", "-f", "-temp=tmp", "-dir=roms", "-out=L.TXT", "-compfile=L.CMP", threads},
         environment);
   };
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit low = before;
+  low.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);  // the scans inherit it
   const ScanOutput by_one = scan("-threads=1");
+  const char* const many_threads[] = {"-threads=2", "-threads=8", "-threads=16"};
+  std::vector<ScanOutput> by_many;
+  for (const char* threads : many_threads) by_many.push_back(scan(threads));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
   ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
   const std::string unopened =
       "  [UNKN/  /   ] [                              ]\n"
@@ -355,9 +540,7 @@ TEST(ThreadedScan, FilesGoneSinceTheirFolderWasReadAreListedAsUnopened) {
   EXPECT_EQ(by_one.run.output.find("A_NEW"), std::string::npos);
   EXPECT_NE(by_one.run.output.find("\nExamined 304 files along with 0 files in 1 archives\n"),
             std::string::npos);
-  for (const char* threads : {"-threads=2", "-threads=8", "-threads=16"}) {
-    ExpectSame(by_one, scan(threads), threads);
-  }
+  for (size_t i = 0; i < by_many.size(); ++i) ExpectSame(by_one, by_many[i], many_threads[i]);
 }
 
 TEST(ThreadedScan, ThreadCountOutsideOneToSixteenEndsTheRun) {

@@ -88,6 +88,25 @@ std::string PathPastTheLimit(const std::string& path) {
   return longer + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string SevenZipProgram() {
+  std::string program = FindProgram("7zz");
+  return program.empty() ? FindProgram("7z") : program;
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& directory, const std::vector<std::string>& environment,
                      bool replace_environment) {

@@ -59,6 +59,13 @@ bool FileExists(const std::string& path);
 // (4096 bytes on Linux): "/." again and again before its last name.
 std::string PathPastTheLimit(const std::string& path);
 
+// The program `name` as the shell finds it on $PATH; "" when it is not
+// installed.
+std::string FindProgram(const std::string& name);
+
+// Debian's 7-Zip: 7zz (package 7zip), else 7z; "" when neither is installed.
+std::string SevenZipProgram();
+
 struct RunResult {
   int status = -1;     // exit status, or -1 when the program did not end normally
   std::string output;  // everything it wrote to standard output
