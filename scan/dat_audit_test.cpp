@@ -91,13 +91,14 @@ TEST(DatAudit, RealRomsAreIdentifiedWithoutTheirHeaderAndWithIt) {
       {"speed_test_v", "SNES", "speed_test_v51", true},
       {"allpads.nes ", "UNKN", "allpads", false},
       {"color_test.n", "UNKN", "color_test", false},
-      {"LCDTestROM.l", "UNKN", "LCDTestROM", false},  // in its RAR archive
+      {"LCDTestROM.l", "UNKN", "LCDTestROM", false},                 // in its RAR archive
+      {"diagnostic_t", "UNKN", "diagnostic_test_cartridge", false},  // in its 7z archive
   };
   for (const auto& [dat, name] :
        {std::pair<std::string, std::string>{"headerless.dat", "Headerless"},
         {"headered.dat", "Headered"}}) {
     SCOPED_TRACE(dat);
-    const RunResult run = Scan({"-l", "-rar", "-strict", "-dat=" + kDats + dat, roms});
+    const RunResult run = Scan({"-l", "-rar", "-7z", "-strict", "-dat=" + kDats + dat, roms});
     ASSERT_EQ(run.status, 0) << run.output;
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
@@ -107,13 +108,11 @@ TEST(DatAudit, RealRomsAreIdentifiedWithoutTheirHeaderAndWithIt) {
       EXPECT_EQ(row.decoded ? ThirdField(entry) : Title(entry), Padded(row.game));
     }
     // The FDS image is in a ZIP, which this scan does not open.
-    EXPECT_NE(run.output.find("\nHave 4 of 6 games in " + name + "\n"), std::string::npos)
+    EXPECT_NE(run.output.find("\nHave 5 of 6 games in " + name + "\n"), std::string::npos)
         << run.output;
     const RunResult loose = Scan({"-l", "-rar", "-ns", "-dat=" + kDats + dat, roms});
     EXPECT_EQ(Title(Entry(loose.output, "allpads.nes ")), Padded(""));
   }
-  // The Atari 7800 image is in a 7z archive, which this scan does not read.
-  std::printf("the Atari 7800 ROM is not tried: 7z archives are not read\n");
 }
 
 // The members of the real archives against one.dat and two.dat: found whole,
@@ -138,6 +137,9 @@ TEST(DatAudit, ArchiveMembersGiveTheHaveCountsAndTheMissingGames) {
       // No RAR holds four.rom and five.rom.
       {"rar", false, "Have 3 of 13 games in One",
        "Empty\nEmpty Missing\nLorem Ipsum\nThree Four Five\n" + always_missing.substr(12)},
+      // Nor any 7z.
+      {"7z", false, "Have 3 of 13 games in One",
+       "Empty\nEmpty Missing\nLorem Ipsum\nThree Four Five\n" + always_missing.substr(12)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind + (row.empty_file ? " and an empty file" : ""));
@@ -152,7 +154,8 @@ TEST(DatAudit, ArchiveMembersGiveTheHaveCountsAndTheMissingGames) {
     EXPECT_NE(run.output.find("\n" + row.have + "\nHave 0 of 0 games in Two\n"), std::string::npos)
         << run.output;
     EXPECT_EQ(ReadFile(dir / "missing.txt"), row.missing);
-    EXPECT_EQ(Title(Entry(run.output, "fizzbuzz." + row.kind + "  File=fizzbuzz.nes")),
+    EXPECT_EQ(Title(Entry(run.output,
+                          ("fizzbuzz." + row.kind + "   ").substr(0, 14) + "File=fizzbuzz.nes")),
               Padded("Fizzbuzz"))
         << run.output;
   }
