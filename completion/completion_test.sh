@@ -57,6 +57,8 @@ for breaks in $' \t\n"\'><=;|&(:' $' \t\n"\'><;|&(:'; do
 done
 check "vornsift -" -2 -join -dups= -quiet -h -? --help --version
 check "vornscan -7" -7z
+check "vornscan -d" -db= -dir= -dat=
+check "vornscan -s" -strict -snes -sega
 check "vorndiff -d" -dbfile=
 check "vorndiff mi" mine.cmp
 check "vornkeep -j" -join

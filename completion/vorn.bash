@@ -7,7 +7,8 @@ _vorn_options() {
   case $1 in
     vornscan)
       echo "-l -i -f -r -ns -zip -arj -lzh -lha -rar -7z -allarc -temp= -out= -compfile= -db="\
-           "-dir= -x= -fullnames -threads= -json= -quiet -snes -sega -gb -n64 -h -? --help"\
+           "-dir= -x= -fullnames -threads= -json= -dat= -strict -missing= -fixdat= -quiet"\
+           "-snes -sega -gb -n64 -h -? --help"\
            "--version"
       ;;
     vorndiff) echo "-dbfile= -quiet -h -? --help --version" ;;

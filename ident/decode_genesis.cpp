@@ -135,7 +135,7 @@ void DecodeGenesis(FileExamination& context, uint64_t file_size, GenesisLayout l
                        });
     // The further parts of an MGD or BIN image are not read: the first
     // file's DAT digests are not those of the image.
-    if (split && layout != GenesisLayout::kSmd) context.entry.digests.reset();
+    if (split && layout != GenesisLayout::kSmd) DropDatDigests(context);
   }
 
   if (IsBlank(us_title)) us_title = japanese_title;

@@ -68,10 +68,23 @@ Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& im
   if (digests.dump) {
     if (std::optional<FileDigests> taken = digests.dump->Finish()) {
       file.entry.digests = std::make_shared<const FileDigests>(*taken);
+      FindFileMatches(settings.dat_catalog, *taken, settings.strict, file.entry.dat_roms);
     }
   }
   if (!digests.checksum) return Status::Failure("");
   return digests.checksum->Finish();
+}
+
+std::optional<DatHit> FirstDatHit(const FileExamination& file) {
+  if (file.entry.dat_roms.empty()) return std::nullopt;
+  const DatCatalog& catalog = file.settings.dat_catalog;
+  const DatRomRef first = file.entry.dat_roms.front();
+  return DatHit{GameOf(catalog, first).name, ConsoleTypeOfDat(catalog.dats[first.dat].name)};
+}
+
+void DropDatDigests(FileExamination& file) {
+  file.entry.digests.reset();
+  file.entry.dat_roms.clear();
 }
 
 void StartImageChecksum(FileExamination& file, const ChecksumImage& checksum,
@@ -97,6 +110,8 @@ std::string ChecksumField(FileExamination& file, const std::string& no_checksum)
     field = title;
     file.fields.database_title = title;
   }
+  // A DAT's name is shown in place of the database's.
+  if (std::optional<DatHit> hit = FirstDatHit(file)) field = DatNameField(hit->game, 30);
   return field;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ident/rom_pieces.h"
@@ -50,11 +51,26 @@ struct DigestedImage {
 // Reads the image (the examination's open file, else file.path) once for
 // every digest the run wants of it: the suite's ROM checksum when checksums
 // are wanted (returned), and the digests that DAT files list when those are
-// (into entry.digests, left empty when they cannot be taken whole). A failure
+// (into entry.digests, left empty when they cannot be taken whole), with the
+// roms of the run's DATs that they match (into entry.dat_roms). A failure
 // of the read adds its message to the entry's and fails the checksum with no
 // message of its own; so does a checksum that is not wanted.
 Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& image,
                                   const ImageRead& read);
+
+// The game of the run's DATs that an image was identified as: the game of the
+// first rom its digests matched (in the first DAT given that has one), and
+// that DAT's family by its name (kUnknownConsole for a DAT of another
+// console).
+struct DatHit {
+  std::string_view game;
+  ConsoleType family;
+};
+std::optional<DatHit> FirstDatHit(const FileExamination& file);
+
+// Drops the DAT digests of the image and what they matched: for an image
+// whose digests are not those of the whole image.
+void DropDatDigests(FileExamination& file);
 
 // Presets last_checksum to 0xFFFFFFFF and, when checksums are wanted, sets it
 // to the checksum that TakeImageDigests takes of the image (which also takes
@@ -64,7 +80,8 @@ void StartImageChecksum(FileExamination& file, const ChecksumImage& checksum,
 
 // The third field of the second line when checksums are wanted: the checksum
 // text of last_checksum, replaced by the database title when the database
-// holds the checksum (also noted in file.fields). `no_checksum` when checksums
+// holds the checksum (also noted in file.fields), and by the game name when
+// the image matched a DAT's rom (FirstDatHit). `no_checksum` when checksums
 // are not wanted. The database's hit is counted only for a second line that
 // is printed.
 std::string ChecksumField(FileExamination& file, const std::string& no_checksum);

@@ -122,7 +122,14 @@ void RenderEntryJson(FileExamination& file) {
     if (digests->plain.md5) object.String("md5", HexDigits(*digests->plain.md5));
   }
   OptionalText(object, "database_title", fields.database_title);
-  // The DAT game's name comes here, once the scan matches files against DATs.
+  // The game of the first rom of the DATs (-dat=) that the file matched, and
+  // that DAT's name.
+  if (!file.entry.dat_roms.empty()) {
+    const DatCatalog& catalog = file.settings.dat_catalog;
+    const DatRomRef first = file.entry.dat_roms.front();
+    object.String("dat_game", GameOf(catalog, first).name);
+    object.String("dat", catalog.dats[first.dat].name);
+  }
   if (!fields.parts.empty()) object.Raw("parts", PartArray(path, fields.parts));
   object.Raw("messages", MessageArray(file.entry.messages));
   object.End();

@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "listing/detected_format.h"
 #include "listing/entry_fields.h"
 #include "listing/scan_settings.h"
 #include "platform/owned_file.h"
 #include "refdata/console_type.h"
+#include "refdata/dat_index.h"
 #include "refdata/file_digests.h"
 
 namespace vorn {
@@ -45,6 +47,9 @@ struct RenderedEntry {
   // otherwise. Held apart, so that an entry stays small when they are not
   // wanted.
   std::shared_ptr<const FileDigests> digests;
+  // The roms of the run's DATs that the file matched, which the writer
+  // records as found, in walk order.
+  std::vector<DatRomRef> dat_roms;
 };
 
 struct FileExamination {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "listing/listing_text.h"
 #include "listing/scan_output.h"
 #include "refdata/comparison_record.h"
 #include "tests/support/test_support.h"
@@ -93,6 +94,18 @@ TEST(AppendEntry, EntriesJoinTheListingInOrderWithRecordsAtTheirPlaceInTheFile) 
   ASSERT_TRUE(output.comparison_file.stream.Commit());
   EXPECT_EQ(test::ReadFile(dir / "L.TXT"), "head\r\nfirst\r\nsecond\r\nthird\r\n");
   EXPECT_EQ(test::ReadFile(dir / "L.CMP"), Record(6, 21, 0x12345678) + Record(21, 28, 7));
+}
+
+// A DAT's game name keeps the fields' brackets and its column's width.
+TEST(DatNameField, BracketsBecomeParenthesesAndNoCharacterIsCut) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"[BIOS] Super NES CD-ROM - Boot ROM (Japan)", "(BIOS) Super NES CD-ROM - Boot"},
+      {"Short", "Short                         "},
+      {"Pok\xC3\xA9mon Stadium Kids Edition (J)", "Pok\xC3\xA9mon Stadium Kids Edition "},
+      {"123456789012345678901234567890\xC3\xA9", "123456789012345678901234567890"},
+      {"12345678901234567890123456789\xC3\xA9", "12345678901234567890123456789 "},
+  };
+  for (const auto& [name, field] : cases) EXPECT_EQ(DatNameField(name, 30), field) << name;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "platform/platform.h"
 #include "refdata/comparison_record.h"
+#include "refdata/dat_findings.h"
+#include "refdata/dat_fixdat.h"
+#include "refdata/dat_load.h"
 #include "refdata/text_clean.h"
 
 namespace vorn {
@@ -17,18 +20,24 @@ namespace {
 constexpr size_t kListingBufferSize = 1 << 18;
 char listing_buffer[kListingBufferSize];
 
+// A text output of the run beside its target, into `file`. Closed on exec,
+// so that an extractor the scan starts inherits none of the run's files.
+Status OpenTextOutput(OutputFile& file, const std::string& name) {
+  ReplacedOutput stream;
+  if (!stream.Open(name)) {
+    return Status::Failure("Could not open " + MessageText(name) + " for output\n");
+  }
+  file = OutputFile{std::move(stream), name};
+  return Status();
+}
+
 }  // namespace
 
 Status OpenListingFile(ScanOutput& output, const std::string& name) {
-  // Closed on exec, so that an extractor the scan starts inherits none of the
-  // run's files.
-  ReplacedOutput file;
-  if (!file.Open(name)) {
-    return Status::Failure("Could not open " + MessageText(name) + " for output\n");
-  }
-  std::setvbuf(file.get(), listing_buffer, _IOFBF, kListingBufferSize);
-  output.listing_file = OutputFile{std::move(file), name};
-  return Status();
+  Status opened = OpenTextOutput(output.listing_file, name);
+  if (opened)
+    std::setvbuf(output.listing_file.stream.get(), listing_buffer, _IOFBF, kListingBufferSize);
+  return opened;
 }
 
 Status OpenDatabaseFile(ScanSettings& settings, const std::string& name) {
@@ -53,13 +62,40 @@ Status OpenComparisonFile(ScanOutput& output, const std::string& name) {
   return Status();
 }
 
-Status OpenJsonFile(ScanOutput& output, const std::string& name) {
-  ReplacedOutput file;  // closed on exec
-  if (!file.Open(name)) {
-    return Status::Failure("Could not open " + MessageText(name) + " for output\n");
-  }
-  output.json_file = OutputFile{std::move(file), name};
+Status LoadDats(std::vector<DatFile>& dats, const std::string& name) {
+  Result<std::vector<DatFile>> loaded = LoadDatFile(name);
+  if (!loaded.ok()) return loaded.status();
+  for (DatFile& dat : *loaded) dats.push_back(std::move(dat));
   return Status();
+}
+
+void UseDats(ScanSettings& settings, ScanOutput& output, std::vector<DatFile> dats) {
+  settings.dat_catalog = MakeDatCatalog(std::move(dats));
+  settings.digests = DigestsForCatalog(settings.dat_catalog, settings.strict);
+  output.dat_findings = NothingFound(settings.dat_catalog);
+}
+
+Status OpenMissingFile(ScanOutput& output, const std::string& name) {
+  return OpenTextOutput(output.missing_file, name);
+}
+
+Status OpenFixdatFile(ScanOutput& output, const std::string& name) {
+  return OpenTextOutput(output.fixdat_file, name);
+}
+
+void WriteDatReports(ScanOutput& output, const ScanSettings& settings) {
+  const DatCatalog& catalog = settings.dat_catalog;
+  if (output.missing_file.open()) {
+    WriteOutput(output.missing_file, MissingGamesText(catalog, output.dat_findings));
+  }
+  if (output.fixdat_file.open()) {
+    WriteOutput(output.fixdat_file, FixdatText(catalog, output.dat_findings));
+  }
+  output.dat_reports_written = true;
+}
+
+Status OpenJsonFile(ScanOutput& output, const std::string& name) {
+  return OpenTextOutput(output.json_file, name);
 }
 
 void WriteComparisonHead(ScanOutput& output, const std::string& listing_name) {
@@ -75,6 +111,14 @@ Status CloseScanFiles(ScanOutput& output, ScanSettings& settings, bool keep) {
   outputs.push_back(&output.listing_file.stream);
   outputs.push_back(&output.comparison_file.stream);
   outputs.push_back(&output.json_file.stream);
+  // The missing list and the fixdat of a walk that did not end are never
+  // written.
+  if (!output.dat_reports_written) {
+    output.missing_file.stream.Abandon();
+    output.fixdat_file.stream.Abandon();
+  }
+  outputs.push_back(&output.missing_file.stream);
+  outputs.push_back(&output.fixdat_file.stream);
   std::string message;
   if (keep) {
     // Every target whose file did not get all its bytes (a full disk) is named.

@@ -1,6 +1,7 @@
 // The scan's files: the listing file (-out=), the comparison file
-// (-compfile=) and the JSON Lines file (-json=), which the run's output owns,
-// and the database (-db=), which its settings hold. The driver opens them
+// (-compfile=), the JSON Lines file (-json=), the missing list (-missing=)
+// and the fixdat (-fixdat=), which the run's output owns, and the database
+// (-db=) and the DATs (-dat=), which its settings hold. The driver opens them
 // while it reads the options and closes them at the end of the run. The
 // outputs are written beside their targets (platform/replaced_output.h) and
 // replace them only when the run ends well. Each failure carries the message
@@ -8,10 +9,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "listing/scan_output.h"
 #include "listing/scan_settings.h"
 #include "platform/status.h"
+#include "refdata/dat_file.h"
 
 namespace vorn {
 
@@ -33,18 +36,37 @@ Status OpenComparisonFile(ScanOutput& output, const std::string& name);
 // Fails with "Could not open %s for output\n".
 Status OpenJsonFile(ScanOutput& output, const std::string& name);
 
+// Appends the DATs of the file `name` (refdata/dat_load.h) to `dats`.
+// Fails with "Could not open DAT file %s\n" or "Could not read DAT file %s:
+// %s\n".
+Status LoadDats(std::vector<DatFile>& dats, const std::string& name);
+
+// Makes `dats` the run's DATs (none: the run has none): their catalog, the
+// digests every file gets for it, and findings with nothing found yet.
+void UseDats(ScanSettings& settings, ScanOutput& output, std::vector<DatFile> dats);
+
+// Opens the missing list or the fixdat, beside its target; only a complete
+// walk writes it (WriteDatReports). Fails with "Could not open %s for
+// output\n".
+Status OpenMissingFile(ScanOutput& output, const std::string& name);
+Status OpenFixdatFile(ScanOutput& output, const std::string& name);
+
+// At the end of a complete walk: the games of the run's DATs not found whole
+// into the missing list (MissingGamesText) and the fixdat (FixdatText), those
+// that are open.
+void WriteDatReports(ScanOutput& output, const ScanSettings& settings);
+
 // Writes the head of the comparison file (ComparisonHead in
 // refdata/comparison_record.h), when it is open, for the listing file named
 // `listing_name`.
 void WriteComparisonHead(ScanOutput& output, const std::string& listing_name);
 
-// Closes the listing, database, comparison and JSON Lines files and leaves
-// them absent.
-// With `keep` (a run that ended well, or was stopped at a file boundary) the
-// outputs take their targets' places, all of them or none: fails when a
-// write to one did not complete, with "Could not write file %s\n" for each
-// such file, and then every target stays as it was. Without `keep` every
-// target stays as it was.
+// Closes the run's files and leaves them absent. With `keep` (a run that
+// ended well, or was stopped at a file boundary) the outputs take their
+// targets' places, all of them or none (the missing list and the fixdat
+// only when written): fails when a write to one did not complete, with
+// "Could not write file %s\n" for each such file, and then every target
+// stays as it was. Without `keep` every target stays as it was.
 Status CloseScanFiles(ScanOutput& output, ScanSettings& settings, bool keep = true);
 
 }  // namespace vorn

@@ -52,6 +52,7 @@ void AppendEntry(ScanOutput& output, RenderedEntry& entry) {
   output.files_examined += entry.files_examined;
   output.archive_files_examined += entry.archive_files_examined;
   output.archives_examined += entry.archives_examined;
+  RecordFound(output.dat_findings, entry.dat_roms);
   output.progress.bytes_examined += entry.bytes_examined;
   DrawProgress(output);
   // Emptied, its buffers kept for the next file.
@@ -63,6 +64,7 @@ void AppendEntry(ScanOutput& output, RenderedEntry& entry) {
   entry.has_record = false;
   entry.family_counts = FamilyCounts{};
   entry.digests.reset();
+  entry.dat_roms.clear();
   entry.files_examined = 0;
   entry.archive_files_examined = 0;
   entry.archives_examined = 0;

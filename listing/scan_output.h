@@ -1,10 +1,11 @@
 // Everything a run writes, through one writer: standard output, the listing
 // file (-out=), the comparison file (-compfile=) and the JSON Lines (-json=),
-// the counts that the summary shows, and the progress line on standard
-// error's terminal. Entries, the walk's own messages and the summary are
-// appended here in the order they are to appear, so nothing written to
-// standard output can overtake the listing; the scan's examination queue is
-// what appends them, in walk order.
+// the counts that the summary shows, which roms of the DATs (-dat=) were
+// found, for the missing list (-missing=) and the fixdat (-fixdat=), and the
+// progress line on standard error's terminal. Entries, the walk's own
+// messages and the summary are appended here in the order they are to
+// appear, so nothing written to standard output can overtake the listing;
+// the scan's examination queue is what appends them, in walk order.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "listing/scan_progress.h"
 #include "platform/replaced_output.h"
 #include "refdata/console_type.h"
+#include "refdata/dat_findings.h"
 
 namespace vorn {
 
@@ -50,14 +52,22 @@ struct ScanOutput {
   FamilyCounts family_counts{};
 
   ScanProgress progress;
+
+  // Per rom of the run's DATs: matched by some file listed so far.
+  DatFindings dat_findings;
+  // Written only at the end of a complete walk (WriteDatReports in
+  // listing/scan_files.h); otherwise their targets stay as they were.
+  OutputFile missing_file;  // -missing=
+  OutputFile fixdat_file;   // -fixdat=
+  bool dat_reports_written = false;
 };
 
 // Appends `entry` to the run: its messages, then its lines to standard
 // output, its lines to the listing file, its record to the comparison file
 // (positions counted from the listing file's start), its JSON object to the
-// JSON Lines, its counts to the run's; then redraws the progress line when
-// that is due. The line is cleared before any message. Leaves the entry
-// empty, its buffers kept for the next one.
+// JSON Lines, its counts to the run's, its DAT roms to the run's findings;
+// then redraws the progress line when that is due. The line is cleared before
+// any message. Leaves the entry empty, its buffers kept for the next one.
 void AppendEntry(ScanOutput& output, RenderedEntry& entry);
 
 // Appends text of the run's own that is no entry (the summary): `screen` to

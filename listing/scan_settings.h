@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/owned_file.h"
+#include "refdata/dat_index.h"
 #include "refdata/file_digests.h"
 
 namespace vorn {
@@ -16,8 +17,13 @@ struct ScanSettings {
   bool want_checksum = false;  // -f, -db=, -compfile=
   // The digests that DAT files list, taken in the same pass as the checksum
   // into each entry's `digests`: the CRC-32 for any DAT, SHA-1 and MD5 as the
-  // loaded DATs' roms need them.
+  // loaded DATs' roms need them (DigestsForCatalog).
   DigestsWanted digests;
+
+  // -dat=: the DATs, loaded before the walk, in which every worker looks
+  // each file up (lookups change nothing); -strict.
+  DatCatalog dat_catalog;
+  bool strict = false;
 
   // -db=: read only by position (LookupChecksum), so that every worker can
   // share it.

@@ -16,6 +16,15 @@ const ConsoleTypeInfo* FindConsoleTypeByCode(std::string_view code) {
   return code == kUnknownConsoleInfo.code ? &kUnknownConsoleInfo : nullptr;
 }
 
+ConsoleType ConsoleTypeOfDat(std::string_view dat_name) {
+  for (const DatConsoleName& known : kDatConsoleNames) {
+    if (!dat_name.starts_with(known.name)) continue;
+    const std::string_view rest = dat_name.substr(known.name.size());
+    if (rest.empty() || rest.starts_with(" (")) return known.type;
+  }
+  return kUnknownConsole;
+}
+
 std::string TypeCodeOfRecord(uint8_t console_type) {
   if (console_type >= 1 && console_type <= 12) {
     return std::string(kConsoleTypes[console_type - 1u].code);

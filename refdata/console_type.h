@@ -54,6 +54,33 @@ inline constexpr std::array<ConsoleTypeInfo, 12> kConsoleTypes = {{
 inline constexpr ConsoleTypeInfo kUnknownConsoleInfo = {kUnknownConsole, "UNKN", "unknown family",
                                                         "Unknown   |"};
 
+// The names that No-Intro gives its DAT files of the twelve families, as
+// their headers carry them. A DAT whose header name is one of these, alone or
+// followed by " (" and a note ("... (Parent-Clone)", "... (Headered)"), lists
+// games of that family (ConsoleTypeOfDat).
+struct DatConsoleName {
+  ConsoleType type;
+  std::string_view name;
+};
+inline constexpr std::array<DatConsoleName, 12> kDatConsoleNames = {{
+    {kAtari2600, "Atari - 2600"},
+    {kAtari5200, "Atari - 5200"},
+    {kColeco, "Coleco - ColecoVision"},
+    {kGameGear, "Sega - Game Gear"},
+    {kLynx, "Atari - Lynx"},
+    {kNes, "Nintendo - Nintendo Entertainment System"},
+    {kMasterSystem, "Sega - Master System - Mark III"},
+    {kPcEngine, "NEC - PC Engine - TurboGrafx-16"},
+    {kGameBoy, "Nintendo - Game Boy"},
+    {kNintendo64, "Nintendo - Nintendo 64"},
+    {kGenesis, "Sega - Mega Drive - Genesis"},
+    {kSuperNintendo, "Nintendo - Super Nintendo Entertainment System"},
+}};
+
+// The family of a DAT whose header name is `dat_name` (kDatConsoleNames), or
+// kUnknownConsole for a DAT of any other console.
+ConsoleType ConsoleTypeOfDat(std::string_view dat_name);
+
 // The entry of `number`: one of the twelve, else kUnknownConsoleInfo.
 const ConsoleTypeInfo& FindConsoleType(int number);
 

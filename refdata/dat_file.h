@@ -5,7 +5,6 @@
 // games says what the source said.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,11 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vorn {
+#include "refdata/digest_arrays.h"
 
-using Md5Digest = std::array<uint8_t, 16>;
-using Sha1Digest = std::array<uint8_t, 20>;
-using Sha256Digest = std::array<uint8_t, 32>;
+namespace vorn {
 
 // One attribute of a rom as a reader meets it: its key and its value,
 // entities decoded.

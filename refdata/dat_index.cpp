@@ -52,6 +52,38 @@ std::span<const Entry> EntriesWith(std::span<const Entry> entries, const Key& ke
   return {first, last};
 }
 
+// Appends to `matches` every rom of the catalog that matches a dump of
+// `digests`, in the order of the lists.
+void FindMoreMatchingRoms(const DatCatalog& catalog, const DumpDigest& digests, bool strict,
+                          std::vector<DatRomRef>& matches) {
+  // A rom of the CRC lists whose key is the file's matches it but in strict
+  // mode, where the strong digest it lists must match too.
+  auto check = [&](const auto& entries) {
+    for (const auto& entry : entries) {
+      if (!strict || RomMatches(RomOf(catalog, entry.rom), digests, strict)) {
+        matches.push_back(entry.rom);
+      }
+    }
+  };
+  if (digests.crc32) {
+    const uint32_t crc32 = *digests.crc32;
+    check(EntriesWith(BucketOf(catalog.by_crc_and_size, catalog.crc_and_size_buckets, crc32),
+                      std::pair(crc32, digests.size), [](const DatCatalog::SizedEntry& entry) {
+                        return std::pair(entry.crc32, entry.size);
+                      }));
+    check(EntriesWith(BucketOf(catalog.by_crc, catalog.crc_buckets, crc32), crc32,
+                      [](const DatCatalog::CrcEntry& entry) { return entry.crc32; }));
+  }
+  if (strict && digests.sha1) {
+    check(EntriesWith(std::span<const DatCatalog::Sha1Entry>(catalog.by_sha1), *digests.sha1,
+                      [](const DatCatalog::Sha1Entry& entry) { return entry.sha1; }));
+  }
+  if (strict && digests.md5) {
+    check(EntriesWith(std::span<const DatCatalog::Md5Entry>(catalog.by_md5), *digests.md5,
+                      [](const DatCatalog::Md5Entry& entry) { return entry.md5; }));
+  }
+}
+
 }  // namespace
 
 DatCatalog MakeDatCatalog(std::vector<DatFile> dats) {
@@ -78,6 +110,7 @@ DatCatalog MakeDatCatalog(std::vector<DatFile> dats) {
   catalog.by_crc.reserve(crc_only);
   catalog.by_sha1.reserve(sha1_only);
   catalog.by_md5.reserve(md5_only);
+  auto strong_sizes = std::make_shared<DumpSizes>();
   for (uint32_t d = 0; d < catalog.dats.size(); ++d) {
     const std::vector<DatRom>& roms = catalog.dats[d].roms;
     for (uint32_t r = 0; r < roms.size(); ++r) {
@@ -88,6 +121,13 @@ DatCatalog MakeDatCatalog(std::vector<DatFile> dats) {
         catalog.strong_digests.sha1 = true;
       } else if (rom.md5) {
         catalog.strong_digests.md5 = true;
+      }
+      if (rom.sha1 || rom.md5) {
+        if (rom.size) {
+          strong_sizes->sizes.push_back(*rom.size);
+        } else {
+          strong_sizes->unsized = true;
+        }
       }
       if (rom.crc32 && rom.size) {
         catalog.by_crc_and_size.push_back({*rom.size, *rom.crc32, ref});
@@ -113,45 +153,50 @@ DatCatalog MakeDatCatalog(std::vector<DatFile> dats) {
   std::sort(catalog.by_md5.begin(), catalog.by_md5.end(), [](const auto& a, const auto& b) {
     return std::tie(a.md5, a.rom) < std::tie(b.md5, b.rom);
   });
+  std::vector<uint64_t>& sizes = strong_sizes->sizes;
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  catalog.strong_sizes = std::move(strong_sizes);
   return catalog;
 }
 
-bool RomMatches(const DatRom& rom, const RomDigests& digests, bool strict) {
+DigestsWanted DigestsForCatalog(const DatCatalog& catalog, bool strict) {
+  DigestsWanted wanted;
+  if (catalog.dats.empty()) return wanted;
+  wanted.crc32 = true;
+  if (strict) {
+    wanted.sha1 = catalog.strong_digests.sha1;
+    wanted.md5 = catalog.strong_digests.md5;
+    wanted.whole_sizes = catalog.strong_sizes;
+  }
+  return wanted;
+}
+
+bool RomMatches(const DatRom& rom, const DumpDigest& digests, bool strict) {
   if (rom.nodump) return false;
   if (rom.size && *rom.size != digests.size) return false;
-  if (rom.crc32 && *rom.crc32 != digests.crc32) return false;
+  if (rom.crc32 && rom.crc32 != digests.crc32) return false;
   if (strict && rom.sha1) return digests.sha1 && *digests.sha1 == *rom.sha1;
   if (strict && rom.md5) return digests.md5 && *digests.md5 == *rom.md5;
   return rom.crc32.has_value();
 }
 
-void FindMatchingRoms(const DatCatalog& catalog, const RomDigests& digests, bool strict,
+void FindMatchingRoms(const DatCatalog& catalog, const DumpDigest& digests, bool strict,
                       std::vector<DatRomRef>& matches) {
   matches.clear();
-  // A rom of the CRC lists whose key is the file's matches it but in strict
-  // mode, where the strong digest it lists must match too.
-  auto check = [&](const auto& entries) {
-    for (const auto& entry : entries) {
-      if (!strict || RomMatches(RomOf(catalog, entry.rom), digests, strict)) {
-        matches.push_back(entry.rom);
-      }
-    }
-  };
-  check(EntriesWith(
-      BucketOf(catalog.by_crc_and_size, catalog.crc_and_size_buckets, digests.crc32),
-      std::pair(digests.crc32, digests.size),
-      [](const DatCatalog::SizedEntry& entry) { return std::pair(entry.crc32, entry.size); }));
-  check(EntriesWith(BucketOf(catalog.by_crc, catalog.crc_buckets, digests.crc32), digests.crc32,
-                    [](const DatCatalog::CrcEntry& entry) { return entry.crc32; }));
-  if (strict && digests.sha1) {
-    check(EntriesWith(std::span<const DatCatalog::Sha1Entry>(catalog.by_sha1), *digests.sha1,
-                      [](const DatCatalog::Sha1Entry& entry) { return entry.sha1; }));
-  }
-  if (strict && digests.md5) {
-    check(EntriesWith(std::span<const DatCatalog::Md5Entry>(catalog.by_md5), *digests.md5,
-                      [](const DatCatalog::Md5Entry& entry) { return entry.md5; }));
-  }
+  FindMoreMatchingRoms(catalog, digests, strict, matches);
   if (matches.size() > 1) std::sort(matches.begin(), matches.end());
+}
+
+void FindFileMatches(const DatCatalog& catalog, const FileDigests& digests, bool strict,
+                     std::vector<DatRomRef>& matches) {
+  matches.clear();
+  FindMoreMatchingRoms(catalog, digests.plain, strict, matches);
+  if (digests.whole) FindMoreMatchingRoms(catalog, *digests.whole, strict, matches);
+  if (matches.size() > 1) {
+    std::sort(matches.begin(), matches.end());
+    matches.erase(std::unique(matches.begin(), matches.end()), matches.end());
+  }
 }
 
 }  // namespace vorn

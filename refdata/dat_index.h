@@ -13,11 +13,13 @@
 
 #include <compare>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "refdata/dat_file.h"
+#include "refdata/file_digests.h"
 
 namespace vorn {
 
@@ -27,15 +29,6 @@ struct DatRomRef {
   uint32_t dat = 0;
   uint32_t rom = 0;
   auto operator<=>(const DatRomRef&) const = default;
-};
-
-// What is known of a file's bytes: its size and CRC-32 always, its SHA-1 and
-// MD5 when they were computed (in strict mode, when some rom needs them).
-struct RomDigests {
-  uint64_t size = 0;
-  uint32_t crc32 = 0;
-  std::optional<Sha1Digest> sha1;
-  std::optional<Md5Digest> md5;
 };
 
 // The strong digests that some rom needs in strict mode.
@@ -81,6 +74,8 @@ struct DatCatalog {
   std::vector<Sha1Entry> by_sha1;
   std::vector<Md5Entry> by_md5;
   StrongDigests strong_digests;
+  // The sizes of the roms that list a SHA-1 or MD5.
+  std::shared_ptr<const DumpSizes> strong_sizes;
 };
 
 // The catalog of `dats` with its index.
@@ -92,13 +87,25 @@ inline StrongDigests NeededStrongDigests(const DatCatalog& catalog) {
   return catalog.strong_digests;
 }
 
-// True when `rom` matches a file of `digests` (the rule above).
-bool RomMatches(const DatRom& rom, const RomDigests& digests, bool strict);
+// The digests a scan takes of every file to match it against the catalog:
+// none when it holds no DAT; else the CRC-32 and, in strict mode, the strong
+// digests that some rom needs, those of a file's whole bytes only at the
+// sizes such roms list.
+DigestsWanted DigestsForCatalog(const DatCatalog& catalog, bool strict);
+
+// True when `rom` matches a dump of `digests` (the rule above). A dump
+// without a CRC-32 matches only by a strong digest.
+bool RomMatches(const DatRom& rom, const DumpDigest& digests, bool strict);
 
 // Replaces the contents of `matches` with every rom of the catalog that
-// matches a file of `digests`, in (dat, rom) order.
-void FindMatchingRoms(const DatCatalog& catalog, const RomDigests& digests, bool strict,
+// matches a dump of `digests`, in (dat, rom) order.
+void FindMatchingRoms(const DatCatalog& catalog, const DumpDigest& digests, bool strict,
                       std::vector<DatRomRef>& matches);
+
+// The same for a file: the roms that its plain dump or its whole bytes
+// match, each once, in (dat, rom) order.
+void FindFileMatches(const DatCatalog& catalog, const FileDigests& digests, bool strict,
+                     std::vector<DatRomRef>& matches);
 
 inline const DatRom& RomOf(const DatCatalog& catalog, DatRomRef ref) {
   return catalog.dats[ref.dat].roms[ref.rom];

@@ -54,7 +54,7 @@ DatCatalog MatchingCatalog() {
   return MakeDatCatalog(std::move(dats));
 }
 
-std::vector<std::string> Matched(const DatCatalog& catalog, const RomDigests& digests,
+std::vector<std::string> Matched(const DatCatalog& catalog, const DumpDigest& digests,
                                  bool strict) {
   std::vector<DatRomRef> refs;
   FindMatchingRoms(catalog, digests, strict, refs);
@@ -70,7 +70,7 @@ TEST(DatIndex, MatchesByCrcAndSizeAndInStrictModeByTheDigestARomNeeds) {
   const auto md5 = Filled<16>(0x22);
   using Names = std::vector<std::string>;
   struct Case {
-    RomDigests digests;
+    DumpDigest digests;
     bool strict;
     Names expected;
   };
@@ -91,10 +91,13 @@ TEST(DatIndex, MatchesByCrcAndSizeAndInStrictModeByTheDigestARomNeeds) {
       {{7, 0xCCCC, {}, {}}, true, Names{}},
       {{7, 0xCCCC, {}, {}}, false, Names{"crc-and-md5"}},
       {{123, 0xBBBB, sha1, md5}, true, Names{"crc-only"}},
+      {{6, std::nullopt, sha1, {}}, true, Names{"sha1-only"}},  // a dump without its CRC-32
+      {{4, std::nullopt, sha1, {}}, true, Names{}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Matched(catalog, c.digests, c.strict), c.expected)
-        << "size " << c.digests.size << " crc " << c.digests.crc32 << " strict " << c.strict;
+        << "size " << c.digests.size << " crc " << c.digests.crc32.value_or(0) << " strict "
+        << c.strict;
   }
   EXPECT_TRUE(NeededStrongDigests(catalog).sha1);
   EXPECT_TRUE(NeededStrongDigests(catalog).md5);
@@ -105,6 +108,34 @@ TEST(DatIndex, MatchesByCrcAndSizeAndInStrictModeByTheDigestARomNeeds) {
   const DatCatalog sha1_only = MakeDatCatalog(std::move(crc_only));
   EXPECT_TRUE(NeededStrongDigests(sha1_only).sha1);
   EXPECT_FALSE(NeededStrongDigests(sha1_only).md5);  // its SHA-1 is what it needs
+}
+
+// What a scan takes of every file follows from the catalog; a file matches
+// by its plain dump or its whole bytes, each rom once.
+TEST(DatIndex, TheScanTakesWhatTheRomsNeedAndAFileMatchesByEitherDump) {
+  const DatCatalog catalog = MatchingCatalog();
+  const DigestsWanted loose = DigestsForCatalog(catalog, false);
+  EXPECT_TRUE(loose.crc32);
+  EXPECT_FALSE(loose.sha1 || loose.md5);
+  const DigestsWanted strict = DigestsForCatalog(catalog, true);
+  EXPECT_TRUE(strict.crc32 && strict.sha1 && strict.md5);
+  ASSERT_TRUE(strict.whole_sizes);
+  // The sizes of the roms that list a strong digest: the crc-only and
+  // size-only roms need none.
+  EXPECT_EQ(strict.whole_sizes->sizes, (std::vector<uint64_t>{4, 5, 6, 7}));
+  EXPECT_FALSE(strict.whole_sizes->unsized);
+  EXPECT_FALSE(DigestsForCatalog(DatCatalog{}, true).any());
+
+  FileDigests file;
+  file.plain = DumpDigest{4, 0xAAAA, {}, {}};
+  file.header_size = 3;
+  file.whole = DumpDigest{7, 0xCCCC, {}, {}};
+  std::vector<DatRomRef> matches;
+  FindFileMatches(catalog, file, false, matches);
+  EXPECT_EQ(matches, (std::vector<DatRomRef>{{0, 0}, {0, 4}, {1, 0}}));
+  file.whole = file.plain;  // the same rom by both: once
+  FindFileMatches(catalog, file, false, matches);
+  EXPECT_EQ(matches, (std::vector<DatRomRef>{{0, 0}, {1, 0}}));
 }
 
 // Thousands of roms whose CRC-32s share their top bits and one another, with
@@ -137,7 +168,7 @@ TEST(DatIndex, FindsWhatALookAtEveryRomFinds) {
   std::vector<DatRomRef> found;
   std::vector<DatRomRef> expected;
   for (int probe = 0; probe < 3000; ++probe) {
-    RomDigests digests{1 + pick(4), crcs[pick(crcs.size())], {}, {}};
+    DumpDigest digests{1 + pick(4), crcs[pick(crcs.size())], {}, {}};
     if (pick(2) == 0) digests.sha1 = Filled<20>(static_cast<uint8_t>(0x11 * pick(4)));
     const bool strict = pick(2) == 0;
     expected.clear();
@@ -147,8 +178,8 @@ TEST(DatIndex, FindsWhatALookAtEveryRomFinds) {
       }
     }
     FindMatchingRoms(catalog, digests, strict, found);
-    ASSERT_EQ(found, expected) << "crc " << digests.crc32 << " size " << digests.size << " strict "
-                               << strict;
+    ASSERT_EQ(found, expected) << "crc " << digests.crc32.value_or(0) << " size " << digests.size
+                               << " strict " << strict;
   }
 }
 
@@ -164,7 +195,7 @@ TEST(DatIndex, FindsEveryRomOfARealDatByItsOwnDigestsFromSeveralThreads) {
     std::vector<DatRomRef> matches;
     const std::vector<DatRom>& roms = catalog.dats[0].roms;
     for (uint32_t r = 0; r < roms.size(); ++r) {
-      const RomDigests digests{*roms[r].size, *roms[r].crc32, roms[r].sha1, roms[r].md5};
+      const DumpDigest digests{*roms[r].size, roms[r].crc32, roms[r].sha1, roms[r].md5};
       FindMatchingRoms(catalog, digests, strict, matches);
       bool found = false;
       for (const DatRomRef& ref : matches) {

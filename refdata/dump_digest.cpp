@@ -11,8 +11,7 @@ DumpDigester::DumpDigester(const DigestsWanted& wanted, std::vector<unsigned cha
                            uint64_t header_in_pieces)
     : wanted_(wanted), file_start_(std::move(file_start)), header_in_pieces_(header_in_pieces) {}
 
-void DumpDigester::StartStrong(Dump& dump, uint64_t size) const {
-  if (wanted_.strong_sizes && !wanted_.strong_sizes->Wants(size)) return;
+void DumpDigester::StartStrong(Dump& dump) const {
   if (wanted_.sha1) dump.sha1.emplace(StrongDigest::Kind::kSha1);
   if (wanted_.md5) dump.md5.emplace(StrongDigest::Kind::kMd5);
 }
@@ -28,9 +27,9 @@ void DumpDigester::Begin(const std::vector<RomPart>& parts) {
       parts.empty() ? 0 : std::min<uint64_t>(parts[0].header, file_start_.size());
   header_size_ = copier != 0 ? copier : header_in_pieces_;
   const uint64_t whole_size = copier + rom;
-  StartStrong(plain_, whole_size - header_size_);
+  StartStrong(plain_);
   if (header_size_ == 0) return;
-  StartStrong(whole_, whole_size);
+  if (!wanted_.whole_sizes || wanted_.whole_sizes->Wants(whole_size)) StartStrong(whole_);
   if (copier != 0) FeedHeader(file_start_.data(), static_cast<size_t>(copier));
 }
 

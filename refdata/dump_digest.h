@@ -47,8 +47,8 @@ class DumpDigester {
     std::optional<StrongDigest> md5;
   };
 
-  // SHA-1 and MD5 of a dump of `size` bytes, as far as they are wanted.
-  void StartStrong(Dump& dump, uint64_t size) const;
+  // SHA-1 and MD5 of a dump, as far as they are wanted.
+  void StartStrong(Dump& dump) const;
   // `length` bytes in ROM order (`bytes`) or, for the CRC, in the order
   // `exchange` gives of `stored`; and as the file holds them (`as_stored`),
   // for the whole bytes when those are taken apart.

@@ -14,17 +14,19 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "refdata/digest_arrays.h"
+
 namespace vorn {
 
-// The sizes that the loaded DATs' roms list, for the strong digests: a rom
-// matches a dump only at its size, so SHA-1 and MD5 are taken of a dump only
-// when some rom lists that size or lists none.
+// The sizes that the loaded DATs' roms list where they need a strong digest:
+// a rom matches a dump only at its size, so the SHA-1 and MD5 of a file's
+// whole bytes (behind a header) are taken only when some rom lists that size
+// or lists none.
 struct DumpSizes {
   std::vector<uint64_t> sizes;  // sorted
   bool unsized = false;         // some rom lists no size
@@ -39,14 +41,14 @@ struct DigestsWanted {
   bool crc32 = false;  // CRC-32 as ZIP has it (refdata/crc32_zip.h)
   bool sha1 = false;
   bool md5 = false;
-  // SHA-1 and MD5 only of dumps of these sizes; null: of every dump.
-  std::shared_ptr<const DumpSizes> strong_sizes;
+  // SHA-1 and MD5 of the whole bytes only at these sizes; null: at every
+  // size. Those of the plain dump are taken whatever its size, so that a
+  // strict scan costs what one pass of SHA-1 over every image costs, and a
+  // second pass over a headered file only where some rom may match it.
+  std::shared_ptr<const DumpSizes> whole_sizes;
 
   bool any() const { return crc32 || sha1 || md5; }
 };
-
-using Sha1Digest = std::array<unsigned char, 20>;
-using Md5Digest = std::array<unsigned char, 16>;
 
 // One dump's digests: those wanted, over `size` bytes.
 struct DumpDigest {

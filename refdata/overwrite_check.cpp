@@ -53,6 +53,8 @@ const char* NameOf(OutputKind kind) {
     case OutputKind::kDifference: return "difference";
     case OutputKind::kDuplicates: return "duplicates";
     case OutputKind::kJsonLines: return "JSON Lines";
+    case OutputKind::kMissingList: return "missing list";
+    case OutputKind::kFixdat: return "fixdat";
   }
   return "";
 }
@@ -90,7 +92,9 @@ bool MayOverwrite(OutputKind kind, std::string_view first_bytes, uint64_t size) 
   switch (kind) {
     case OutputKind::kListing:
     case OutputKind::kDifference:
-    case OutputKind::kDuplicates: return HoldsText(first_bytes);
+    case OutputKind::kDuplicates:
+    case OutputKind::kMissingList:
+    case OutputKind::kFixdat: return HoldsText(first_bytes);
     case OutputKind::kDatabase: return HoldsDatabaseRecords(first_bytes, size);
     case OutputKind::kComparison: return HoldsComparisonRecords(first_bytes);
     case OutputKind::kJsonLines: return HoldsJsonLines(first_bytes);

@@ -16,12 +16,14 @@ namespace vorn {
 
 // The kinds of output, by the name their refusal gives them.
 enum class OutputKind {
-  kListing,     // text: a listing, a sorted or joined listing, the shown records
-  kDatabase,    // database records
-  kComparison,  // a comparison data file
-  kDifference,  // text: vorndiff's report
-  kDuplicates,  // text: vornsift's duplicates
-  kJsonLines,   // vornscan's JSON Lines: one object a line
+  kListing,      // text: a listing, a sorted or joined listing, the shown records
+  kDatabase,     // database records
+  kComparison,   // a comparison data file
+  kDifference,   // text: vorndiff's report
+  kDuplicates,   // text: vornsift's duplicates
+  kJsonLines,    // vornscan's JSON Lines: one object a line
+  kMissingList,  // text: vornscan's games not found
+  kFixdat,       // text: vornscan's DAT of the games not found
 };
 
 // How much of an existing file is looked at.
@@ -51,7 +53,8 @@ bool HoldsDatabaseRecords(std::string_view first_bytes, uint64_t size);
 bool MayHoldDatabaseRecords(const std::string& path);
 
 // Fails with "Will not overwrite %s: it is not a NAME file\n" (NAME: listing,
-// database, comparison, difference, duplicates, JSON Lines) when `path` is a regular file
+// database, comparison, difference, duplicates, JSON Lines, missing list,
+// fixdat) when `path` is a regular file
 // (links followed) that MayOverwrite refuses. Ok when it does not exist, is
 // no regular file, or cannot be read.
 Status CheckOverwrite(const std::string& path, OutputKind kind);

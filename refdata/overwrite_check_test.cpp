@@ -56,8 +56,8 @@ TEST(MayOverwrite, EachKindWritesOnlyOverItsOwnKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (OutputKind kind :
-         {OutputKind::kListing, OutputKind::kDifference, OutputKind::kDuplicates}) {
+    for (OutputKind kind : {OutputKind::kListing, OutputKind::kDifference, OutputKind::kDuplicates,
+                            OutputKind::kMissingList, OutputKind::kFixdat}) {
       EXPECT_EQ(MayOverwrite(kind, c.bytes, c.bytes.size()), c.text);
     }
     EXPECT_EQ(MayOverwrite(OutputKind::kDatabase, c.bytes, c.bytes.size()), c.database);

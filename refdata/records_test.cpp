@@ -145,5 +145,28 @@ TEST(ConsoleType, CodesAndReportNames) {
   }
 }
 
+TEST(ConsoleType, OfADatByItsHeaderName) {
+  const std::pair<const char*, ConsoleType> cases[] = {
+      {"Nintendo - Super Nintendo Entertainment System", kSuperNintendo},
+      {"Nintendo - Super Nintendo Entertainment System (Parent-Clone)", kSuperNintendo},
+      {"Nintendo - Nintendo Entertainment System (Headered)", kNes},
+      {"Atari - Lynx", kLynx},
+      {"NEC - PC Engine - TurboGrafx-16", kPcEngine},
+      {"Nintendo - Game Boy", kGameBoy},
+      {"Nintendo - Game Boy Color", kUnknownConsole},  // another console
+      {"Nintendo - Game Boy Advance (Multiboot)", kUnknownConsole},
+      {"nintendo - game boy", kUnknownConsole},
+      {"Nintendo - Nintendo 64DD", kUnknownConsole},
+      {"Headerless", kUnknownConsole},
+      {"", kUnknownConsole},
+  };
+  for (const auto& [name, type] : cases) EXPECT_EQ(ConsoleTypeOfDat(name), type) << name;
+  // Every family once, each name told apart from the others.
+  for (size_t i = 0; i < kDatConsoleNames.size(); ++i) {
+    EXPECT_EQ(kDatConsoleNames[i].type, kConsoleTypes[i].number);
+    EXPECT_EQ(ConsoleTypeOfDat(kDatConsoleNames[i].name), kDatConsoleNames[i].type);
+  }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include "scan/examine_file.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ident/decoder_frame.h"
@@ -25,7 +26,7 @@ std::string FromScanDirectory(const ScanOptions& options, const std::string& pat
 }
 
 // A file that no decoder recognised: listed as "UNKN" unless the database
-// knows its checksum.
+// knows its checksum or it matched a rom of a DAT.
 void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, uint64_t file_size) {
   std::string type_code = "UNKN";
   std::string title;
@@ -41,6 +42,7 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
           return ReadUnknownFile(file, file_size, digests);
         });
   }
+  FamilyCounts database_counts{};
   if (settings.want_checksum) {
     if (taken) {
       checksum = *taken;
@@ -52,14 +54,26 @@ void ExamineUnknownFile(FileExamination& context, const ScanOptions& options, ui
       context.fields.checksum = checksum;
       if (settings.database_file) {
         LookupChecksum(settings.database_file.get(), settings.database_size, checksum, title,
-                       type_code, context.entry.family_counts);
+                       type_code, database_counts);
       }
     }
   }
-  context.fields.family = type_code;
   context.fields.database_title = title;
+  // A DAT's game is shown in place of the database's, with the type of the
+  // DAT's family, counted as the database counts its families.
+  const std::optional<DatHit> hit = FirstDatHit(context);
+  if (hit) title = DatNameField(hit->game, 30);
+  if (hit && hit->family != kUnknownConsole) {
+    type_code = FindConsoleType(hit->family).code;
+    database_counts = FamilyCounts{};
+    if (hit->family <= kPcEngine) database_counts[hit->family] = 1;
+  }
+  for (size_t family = 0; family < database_counts.size(); ++family) {
+    context.entry.family_counts[family] += database_counts[family];
+  }
+  context.fields.family = type_code;
 
-  if (options.ignore_unknown && type_code == "UNKN") {
+  if (options.ignore_unknown && type_code == "UNKN" && !hit) {
     // Under -i an unknown file is neither listed nor counted.
     context.entry.files_examined = 0;
     context.entry.archive_files_examined = 0;
@@ -92,6 +106,7 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
   examination.fields = EntryFields{};
   examination.entry.bytes_examined = file.size;
   examination.entry.digests.reset();  // none of an examination before
+  examination.entry.dat_roms.clear();
   (file.from_archive ? examination.entry.archive_files_examined
                      : examination.entry.files_examined) = 1;
   DetectedKind kind;

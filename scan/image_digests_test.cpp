@@ -165,16 +165,20 @@ TEST(ImageDigests, EveryFamilyAndLayoutGivesItsPlainDumpAndWholeBytes) {
   WriteFile(dir / "GEN.1", bin);
   WriteFile(dir / "GEN.2", bin);
   EXPECT_EQ(DigestsOf(dir / "GEN.1", kCrc), nullptr);
-  // None are taken when none are wanted; SHA-1 and MD5 only of a dump of a
-  // size that some loaded rom lists.
+  // None are taken when none are wanted; SHA-1 and MD5 of the plain dump
+  // whatever its size, of the whole bytes only at a size that some loaded rom
+  // lists.
   EXPECT_EQ(DigestsOf(dir / "LOROM.SMC", DigestsWanted{}), nullptr);
   DigestsWanted sized = kAll;
-  sized.strong_sizes = std::make_shared<const DumpSizes>(DumpSizes{{lorom.size()}, false});
+  sized.whole_sizes = std::make_shared<const DumpSizes>(DumpSizes{{lorom.size() + 1}, false});
   const auto smc = DigestsOf(dir / "LOROM.SMC", sized);
   ASSERT_TRUE(smc && smc->whole);
   EXPECT_TRUE(smc->plain.sha1 && smc->plain.md5);
   EXPECT_FALSE(smc->whole->sha1 || smc->whole->md5);
   EXPECT_EQ(smc->whole->crc32, test::Crc32(ReadFile(dir / "LOROM.SMC")));
+  sized.whole_sizes =
+      std::make_shared<const DumpSizes>(DumpSizes{{ReadFile(dir / "LOROM.SMC").size()}, false});
+  EXPECT_TRUE(DigestsOf(dir / "LOROM.SMC", sized)->whole->sha1);
 }
 
 // An examination that serves file after file (as on the walk's own thread)

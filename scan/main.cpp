@@ -1,12 +1,7 @@
 // vornscan: lists the cartridge images of a directory tree.
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <new>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,45 +23,10 @@
 namespace vorn {
 namespace {
 
-// The words of `value` between its commas, one by one.
-void ForEachWord(std::string_view value, const std::function<void(std::string_view)>& take) {
-  while (!value.empty()) {
-    const size_t comma = value.find(',');
-    take(value.substr(0, comma));
-    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-  }
-}
-
-// Until a DAT file can be named: VORN_BENCH_DIGESTS=crc32,sha1,md5 (any of
-// them) takes those DAT digests of every file, and VORN_BENCH_STRONG_SIZES
-// (sizes between commas) takes SHA-1 and MD5 only of dumps of those sizes,
-// for the benchmarks to measure (bench/scan/digests_vs_checksum.sh). Nothing
-// is shown of them.
-void TakeDigestsForBenchmark(ScanSettings& settings) {
-  constexpr std::string_view kDigests = "VORN_BENCH_DIGESTS=";
-  constexpr std::string_view kSizes = "VORN_BENCH_STRONG_SIZES=";
-  for (const std::string& entry : EnvironmentEntries()) {
-    const std::string_view text(entry);
-    if (text.starts_with(kDigests)) {
-      ForEachWord(text.substr(kDigests.size()), [&](std::string_view word) {
-        settings.digests.crc32 = settings.digests.crc32 || word == "crc32";
-        settings.digests.sha1 = settings.digests.sha1 || word == "sha1";
-        settings.digests.md5 = settings.digests.md5 || word == "md5";
-      });
-    } else if (text.starts_with(kSizes)) {
-      auto sizes = std::make_shared<DumpSizes>();
-      ForEachWord(text.substr(kSizes.size()), [&](std::string_view word) {
-        sizes->sizes.push_back(std::strtoull(std::string(word).c_str(), nullptr, 10));
-      });
-      std::sort(sizes->sizes.begin(), sizes->sizes.end());
-      settings.digests.strong_sizes = sizes;
-    }
-  }
-}
-
 // The walk, on the threads the options ask for, and the summary. A stop
 // signal ends the walk at a file boundary; what was examined up to there is
-// summed up and written out whole. `complete` tells that the listing is:
+// summed up and written out whole, but for the missing list and the fixdat,
+// which only a walk to its end writes. `complete` tells that the listing is:
 // the walk ended, or a stop signal ended it at a file boundary. A complete
 // run fails only when a name it was given matched nothing.
 Status Scan(ScanOptions& options, std::vector<NamedArgument> names, const ScanSettings& settings,
@@ -85,9 +45,10 @@ Status Scan(ScanOptions& options, std::vector<NamedArgument> names, const ScanSe
     if (!walked) return walked;
     if (!queue.status().ok()) return queue.status();
   }
-  if (options.print_summary) PrintSummary(output);
+  if (options.print_summary) PrintSummary(output, settings.dat_catalog);
   complete = true;
   if (StopRequested()) return Status();
+  WriteDatReports(output, settings);
   const std::string unmatched = matches.Unmatched();
   return unmatched.empty() ? Status() : Status::Failure(unmatched);
 }
@@ -114,7 +75,6 @@ Status RunScan(const std::vector<std::string>& arguments, bool& json_on_standard
     status = parsed.end->refusal;
   } else if (status) {
     status = FinishOptionList(parsed, settings, output);
-    TakeDigestsForBenchmark(settings);
     if (status) status = Scan(parsed.options, parsed.names, settings, output, complete);
   }
   Status closed = CloseScanFiles(output, settings, status.ok() || complete);

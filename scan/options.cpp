@@ -48,6 +48,10 @@ enum class Action {
   kThreads,
   kJsonFile,
   kQuiet,
+  kDatFile,
+  kStrict,
+  kMissingFile,
+  kFixdatFile,
 };
 
 // An item fits a row when it equals `text` (or, for a prefix row, begins with
@@ -94,6 +98,10 @@ constexpr OptionRow kOptionRows[] = {
     {"-threads=", true, Action::kThreads, "N"},
     {"-json=", true, Action::kJsonFile, "NAME"},
     {"-quiet", false, Action::kQuiet},
+    {"-dat=", true, Action::kDatFile, "NAME"},
+    {"-strict", false, Action::kStrict},
+    {"-missing=", true, Action::kMissingFile, "NAME"},
+    {"-fixdat=", true, Action::kFixdatFile, "NAME"},
 };
 
 bool Fits(const OptionRow& row, std::string_view item) {
@@ -209,6 +217,8 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
   bool listing_named = false;
   bool database_named = false;
   bool json_named = false;
+  bool missing_named = false;
+  bool fixdat_named = false;
   for (const std::string& item : option_list) {
     const OptionRow* row = FindRow(item);
     if (row == nullptr) {
@@ -293,6 +303,25 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
         parsed.two_line = true;
         parsed.files.push_back({OptionFile::kComparison, value});
         break;
+      case Action::kDatFile:
+        // Every -dat= is read; each asks for checksums, as -db= does.
+        parsed.files.push_back({OptionFile::kDat, value});
+        parsed.want_checksum = true;
+        break;
+      case Action::kStrict: parsed.strict = true; break;
+      case Action::kMissingFile:
+        // As for -out=, the first counts.
+        if (!missing_named) {
+          missing_named = true;
+          parsed.files.push_back({OptionFile::kMissing, value});
+        }
+        break;
+      case Action::kFixdatFile:
+        if (!fixdat_named) {
+          fixdat_named = true;
+          parsed.files.push_back({OptionFile::kFixdat, value});
+        }
+        break;
       case Action::kHelp:
         // The help screen whole, as a program's --help gives it: no key wait.
         parsed.end = EndWithScreen(Screen::kUsage);
@@ -306,6 +335,14 @@ ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
 }
 
 Status CheckOutputFiles(const ParsedOptions& parsed) {
+  const auto named = [&](OptionFile::Kind kind) {
+    return std::any_of(parsed.files.begin(), parsed.files.end(),
+                       [&](const OptionFile& file) { return file.kind == kind; });
+  };
+  if (!parsed.end && !named(OptionFile::kDat) &&
+      (named(OptionFile::kMissing) || named(OptionFile::kFixdat))) {
+    return Status::Failure("The -missing= and -fixdat= options need a -dat= file\n");
+  }
   // Only -compfile= may name one file twice: each replaces the one before.
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
@@ -313,8 +350,11 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
   for (const OptionFile& file : parsed.files) {
     switch (file.kind) {
       case OptionFile::kListing:
-      case OptionFile::kJson: outputs.push_back(file.name); break;
-      case OptionFile::kDatabase: inputs.push_back(file.name); break;
+      case OptionFile::kJson:
+      case OptionFile::kMissing:
+      case OptionFile::kFixdat: outputs.push_back(file.name); break;
+      case OptionFile::kDatabase:
+      case OptionFile::kDat: inputs.push_back(file.name); break;
       case OptionFile::kComparison: comparisons.push_back(file.name); break;
     }
   }
@@ -343,14 +383,20 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
   const ScanOptions& options = parsed.options;
   const std::string scratch = options.temp_directory + "/" + kScratchDirectoryName;
   for (const OptionFile& file : parsed.files) {
-    if (file.kind == OptionFile::kDatabase) continue;
+    OutputKind kind = OutputKind::kListing;
+    switch (file.kind) {
+      case OptionFile::kDatabase:
+      case OptionFile::kDat: continue;
+      case OptionFile::kListing: kind = OutputKind::kListing; break;
+      case OptionFile::kJson: kind = OutputKind::kJsonLines; break;
+      case OptionFile::kComparison: kind = OutputKind::kComparison; break;
+      case OptionFile::kMissing: kind = OutputKind::kMissingList; break;
+      case OptionFile::kFixdat: kind = OutputKind::kFixdat; break;
+    }
     if (LiesInFolder(file.name, scratch)) {
       return Status::Failure("Output file " + MessageText(file.name) +
                              " is inside the temp folder\n");
     }
-    const OutputKind kind = file.kind == OptionFile::kListing ? OutputKind::kListing
-                            : file.kind == OptionFile::kJson  ? OutputKind::kJsonLines
-                                                              : OutputKind::kComparison;
     if (Status may = CheckOverwrite(file.name, kind); !may) return may;
   }
   return Status();
@@ -359,6 +405,8 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
 Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output) {
   settings.two_line = parsed.two_line;
   settings.want_checksum = parsed.want_checksum;
+  settings.strict = parsed.strict;
+  std::vector<DatFile> dats;
   for (const OptionFile& file : parsed.files) {
     Status opened;
     switch (file.kind) {
@@ -366,10 +414,16 @@ Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput
       case OptionFile::kDatabase: opened = OpenDatabaseFile(settings, file.name); break;
       case OptionFile::kComparison: opened = OpenComparisonFile(output, file.name); break;
       case OptionFile::kJson: opened = OpenJsonFile(output, file.name); break;
+      case OptionFile::kDat: opened = LoadDats(dats, file.name); break;
+      case OptionFile::kMissing: opened = OpenMissingFile(output, file.name); break;
+      case OptionFile::kFixdat: opened = OpenFixdatFile(output, file.name); break;
     }
     if (!opened) return opened;
-    if (file.kind != OptionFile::kDatabase) NoteRunOutput(parsed.options, file.name);
+    if (file.kind != OptionFile::kDatabase && file.kind != OptionFile::kDat) {
+      NoteRunOutput(parsed.options, file.name);
+    }
   }
+  UseDats(settings, output, std::move(dats));
   return Status();
 }
 

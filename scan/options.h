@@ -38,7 +38,7 @@ struct RunEnd {
 
 // A file an option names, to be opened in the order the options came.
 struct OptionFile {
-  enum Kind { kListing, kDatabase, kComparison, kJson };
+  enum Kind { kListing, kDatabase, kComparison, kJson, kDat, kMissing, kFixdat };
   Kind kind;
   std::string name;
 };
@@ -48,9 +48,11 @@ struct OptionFile {
 struct ParsedOptions {
   ScanOptions options;
   bool two_line = false;       // -l, -compfile=
-  bool want_checksum = false;  // -f, -db=, -compfile=
-  // The first -out=, the first -db=, every -compfile= and the first -json=
-  // that names a file, in list order.
+  bool want_checksum = false;  // -f, -db=, -compfile=, -dat=
+  bool strict = false;         // -strict
+  // The first -out=, the first -db=, every -compfile=, the first -json= that
+  // names a file, every -dat=, the first -missing= and the first -fixdat=, in
+  // list order.
   std::vector<OptionFile> files;
   // The first -json= is -json=-: the objects go to standard output.
   bool json_to_standard_output = false;
@@ -78,19 +80,23 @@ std::vector<std::string> AssembleOptionList(const std::vector<std::string>& envi
 ParsedOptions ParseOptionList(const std::vector<std::string>& option_list,
                               const std::string& temp_directory);
 
-// Before any file is created: the files the list would create (the first
-// -out=, every -compfile=, -json=) against the database it would read (the first
-// -db=) and against each other (the same file by device and inode, links
-// followed), against what they hold (refdata/overwrite_check.h), and
-// against the scratch directory, which a scan with archives empties.
-// Fails with "Output file %s is also an input file\n", "Output file %s is
-// also another output file\n", "Will not overwrite %s: it is not a listing
-// file\n" (or a comparison or JSON Lines file), or "Output file %s is inside the temp
+// Before any file is created: -missing= or -fixdat= in a list read to its
+// end without a -dat= fails with "The -missing= and -fixdat= options need a
+// -dat= file\n". Then the files the list would create (the first -out=,
+// every -compfile=, -json=, -missing=, -fixdat=) against those it would read
+// (the first -db=, every -dat=) and against each other (the same file by
+// device and inode, links followed), against what they hold
+// (refdata/overwrite_check.h), and against the scratch directory, which a
+// scan with archives empties. Fails with "Output file %s is also an input
+// file\n", "Output file %s is also another output file\n", "Will not
+// overwrite %s: it is not a listing file\n" (or a comparison, JSON Lines,
+// missing list, fixdat file), or "Output file %s is inside the temp
 // folder\n".
 Status CheckOutputFiles(const ParsedOptions& parsed);
 
-// Opens parsed.files in their order into `settings` and `output`, and takes
-// the switches into `settings`; stops at the first that cannot be opened
+// Opens parsed.files in their order into `settings` and `output` (every DAT
+// read whole, and their catalog made once all are read), and takes the
+// switches into `settings`; stops at the first that cannot be opened or read
 // (the files before it stay open, for CloseScanFiles in
 // listing/scan_files.h). Every file created is noted in
 // parsed.options.run_outputs, so that the walk does not list it.

@@ -59,6 +59,10 @@ constexpr const char* kUsagePage2[] = {
     " -threads  :  Number of threads examining files (default: processors, max 16)\n",
     "    -json  :  Write a JSON object per file to a file (-json=- : to the screen)\n",
     "   -quiet  :  No progress line on the terminal\n",
+    "     -dat  :  Identify files by a DAT file (may be given several times)\n",
+    "  -strict  :  Match DAT files by SHA-1 or MD5 as well as by CRC-32\n",
+    " -missing  :  Write the names of the DAT games not found to a file\n",
+    "  -fixdat  :  Write the DAT games not found as a DAT file (fixdat)\n",
     "  pattern  :  Filename pattern to match.  (eg *.gb, *.swc, sf*.078)\n",
 };
 

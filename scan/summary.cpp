@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "refdata/dat_findings.h"
+
 namespace vorn {
 
-void PrintSummary(ScanOutput& output) {
+void PrintSummary(ScanOutput& output, const DatCatalog& dats) {
   const FamilyCounts& n = output.family_counts;
   char text[512];
   // The same four lines on the screen and, with "\r\n", in the listing file;
@@ -28,8 +30,14 @@ void PrintSummary(ScanOutput& output) {
         n[kAtari5200], line_end);
     return std::string(text);
   };
-  const std::string screen = format("\n");
-  AppendText(output, screen, format("\r\n"));
+  std::string screen = format("\n");
+  std::string listing = format("\r\n");
+  for (const DatGameCount& count : CountGames(dats, output.dat_findings)) {
+    const std::string line = HaveLine(count);
+    screen += line;
+    listing.append(line, 0, line.size() - 1).append("\r\n");
+  }
+  AppendText(output, screen, listing);
 }
 
 }  // namespace vorn

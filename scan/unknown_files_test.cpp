@@ -71,7 +71,7 @@ TEST(Summary, CountsAreWideAndTheFileGetsCrLf) {
   output.family_counts[kAtari5200] = 9;
 
   testing::internal::CaptureStdout();
-  PrintSummary(output);
+  PrintSummary(output, DatCatalog{});
   std::string screen = testing::internal::GetCapturedStdout();
   const std::string expected =
       "\nExamined 40000 files along with 7 files in 2 archives\n"

@@ -83,8 +83,7 @@ int Load(int count, char** paths) {
     games += dat.games.size();
     roms += dat.roms.size();
     for (const vorn::DatRom& rom : dat.roms) {
-      const vorn::RomDigests digests{rom.size.value_or(0), rom.crc32.value_or(0), rom.sha1,
-                                     rom.md5};
+      const vorn::DumpDigest digests{rom.size.value_or(0), rom.crc32, rom.sha1, rom.md5};
       vorn::FindMatchingRoms(catalog, digests, false, matches);
       found += !matches.empty();
     }

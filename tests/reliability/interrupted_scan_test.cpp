@@ -179,6 +179,31 @@ std::vector<std::string> HiddenNames(const std::string& folder) {
   return names;
 }
 
+// The missing list and the fixdat follow from a walk to its end only: a
+// stopped scan keeps its listing but leaves them as they were (absent, or
+// with their old bytes), and no new file beside them.
+TEST(InterruptedScan, AStoppedScanWritesNoMissingListOrFixdat) {
+  TempDir dir;
+  MakeTree(dir);
+  WriteFile(dir / "games.dat", "game ( name \"A\" rom ( size 1000 crc 1 ) )\n");
+  WriteFile(dir / "missing.txt", "an old missing list\n");
+  Started started =
+      StartScan(dir,
+                {"-out=" + (dir / "LIST.TXT"), "-dat=" + (dir / "games.dat"),
+                 "-missing=" + (dir / "missing.txt"), "-fixdat=" + (dir / "fixdat.dat")},
+                -1);
+  ASSERT_NE(started.extractor, 0) << "the extractor never started";
+  kill(started.scan, SIGTERM);
+  int status = 0;
+  waitpid(started.scan, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_NE(ReadFile(dir / "LIST.TXT").find("Have 0 of 1 games in games.dat\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "missing.txt"), "an old missing list\n");
+  EXPECT_FALSE(fs::exists(dir / "fixdat.dat"));
+  EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
+}
+
 // A second signal ends the scan at once: the new files go, and the targets
 // stay as they were.
 TEST(InterruptedScan, ASecondSignalLeavesTheTargetsAsTheyWere) {
