@@ -5,20 +5,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace vorn {
 namespace {
@@ -140,40 +139,21 @@ TEST(VornDiffScratchFiles, AnEntryInTheWayStopsTheRunAndIsLeftAsItIs) {
 // Starts vorndiff in `dir` with standard output to `output` (empty: closed)
 // and standard input closed or from /dev/null; standard error goes to the
 // file ERRORS in `dir`.
-pid_t StartDiff(const TempDir& dir, const std::vector<std::string>& args, const std::string& output,
-                bool close_input) {
-  std::vector<std::string> all = {VORNDIFF_PROGRAM};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string errors = dir / "ERRORS";
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(err, 2);
-    close(err);
-    close(0);
-    if (!close_input) open("/dev/null", O_RDONLY);
-    close(1);
-    if (!output.empty() && open(output.c_str(), O_WRONLY) != 1) _exit(125);
-    // Only what vorndiff opens itself may show above descriptor 2.
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
+test::Child StartDiff(const TempDir& dir, const std::vector<std::string>& args,
+                      const std::string& output, bool close_input) {
+  test::ChildSpec spec;
+  spec.program = VORNDIFF_PROGRAM;
+  spec.arguments = args;
+  spec.directory = dir.path();
+  spec.input = close_input ? test::Closed() : test::NullDevice();
+  spec.output = output.empty() ? test::Closed() : test::Opened(output, O_WRONLY);
+  spec.errors = test::ToFile(dir / "ERRORS");
+  // Only what vorndiff opens itself may show above descriptor 2.
+  spec.close_other_descriptors = true;
+  return test::StartChild(spec);
 }
 
-int WaitFor(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
-}
-
-int ExitStatus(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
+int WaitFor(test::Child child) { return child.Wait().wait_status; }
 
 TEST(VornDiffStandardStreams, AFullStandardOutputIsAFailure) {
   if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -199,19 +179,11 @@ TEST(VornDiffStandardStreams, ClosedStandardStreamsReceiveNoFile) {
   TempDir dir;
   WriteCollections(dir);
   int status = WaitFor(StartDiff(dir, {"-dbfile=ALL.DB", "MISSING.CMP", "R.TXT"}, "", true));
-  EXPECT_EQ(ExitStatus(status), 1);
+  EXPECT_TRUE(test::ExitedWith(status, 1));
   EXPECT_EQ(ReadFile(dir / "R.TXT"), "");
   status = WaitFor(StartDiff(dir, {"-dbfile=ALL.DB", "L1.CMP", "R.TXT"}, "", true));
-  EXPECT_EQ(ExitStatus(status), 0);
+  EXPECT_TRUE(test::ExitedWith(status, 0));
   EXPECT_EQ(ReadFile(dir / "R.TXT"), "SNES      |TWO" + std::string(27, ' ') + "|0x00000002|\r\n");
-}
-
-bool WaitUntilExists(const std::string& path) {
-  for (int i = 0; i < 500; ++i) {
-    if (FileExists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // The descriptors above 2 of process `pid` that would survive an exec.
@@ -252,19 +224,19 @@ TEST(VornDiffScratchFiles, ASignalRemovesTheScratchFilesAndEveryFileIsCloseOnExe
       WriteCollections(dir);
       WriteFile(dir / "OTHER.TMP", "not this run's");
       ASSERT_EQ(mkfifo((dir / c.fifo).c_str(), 0600), 0);
-      pid_t pid = StartDiff(dir, c.args, "/dev/null", false);
+      test::Child diff = StartDiff(dir, c.args, "/dev/null", false);
       int fifo = open((dir / c.fifo).c_str(), O_WRONLY);  // waits for vorndiff
       ASSERT_GE(fifo, 0);
       std::string head = c.head + std::string(1, '\0');
       ASSERT_EQ(write(fifo, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-      ASSERT_TRUE(WaitUntilExists(dir / c.scratch)) << c.scratch;
+      ASSERT_TRUE(test::WaitUntil([&] { return FileExists(dir / c.scratch); })) << c.scratch;
       if (have_proc) {
-        EXPECT_EQ(InheritableDescriptors(pid), std::vector<std::string>{}) << c.scratch;
+        EXPECT_EQ(InheritableDescriptors(diff.pid()), std::vector<std::string>{}) << c.scratch;
       }
-      kill(pid, signal_number);
-      int status = WaitFor(pid);
+      kill(diff.pid(), signal_number);
+      int status = WaitFor(std::move(diff));
       close(fifo);
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+      EXPECT_TRUE(test::KilledBy(status, signal_number));
       for (const char* scratch : {"VORNDAT1.TMP", "VORNDAT2.TMP", "VORNSCAN.TMP"}) {
         EXPECT_FALSE(FileExists(dir / scratch)) << scratch;
       }
@@ -280,16 +252,16 @@ TEST(VornDiffScratchFiles, AListingCutShortDuringTheRunEndsItWithoutLeavingScrat
   WriteCollections(dir);
   ASSERT_EQ(mkfifo((dir / "FIFO.CMP").c_str(), 0600), 0);
   WriteFile(dir / "OUT", "");
-  pid_t pid = StartDiff(dir, {"L1.CMP", "FIFO.CMP", "D.TXT"}, dir / "OUT", false);
+  test::Child diff = StartDiff(dir, {"L1.CMP", "FIFO.CMP", "D.TXT"}, dir / "OUT", false);
   int fifo = open((dir / "FIFO.CMP").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   const std::string head = std::string("L2.TXT") + '\0';
   ASSERT_EQ(write(fifo, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-  ASSERT_TRUE(WaitUntilExists(dir / "VORNDAT2.TMP"));
+  ASSERT_TRUE(test::WaitUntil([&] { return FileExists(dir / "VORNDAT2.TMP"); }));
   // The listings are open and viewed by now: cut the first one short.
   ASSERT_EQ(truncate((dir / "L1.TXT").c_str(), 0), 0);
   close(fifo);
-  EXPECT_EQ(ExitStatus(WaitFor(pid)), 1);
+  EXPECT_TRUE(test::ExitedWith(WaitFor(std::move(diff)), 1));
   EXPECT_EQ(ReadFile(dir / "OUT"), "Could not read file L1.TXT or L2.TXT\n");
   EXPECT_FALSE(FileExists(dir / "VORNDAT1.TMP"));
   EXPECT_FALSE(FileExists(dir / "VORNDAT2.TMP"));

@@ -15,6 +15,7 @@
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace vorn {
 namespace {
@@ -265,12 +266,11 @@ TEST(VornDiffCollections, AListingNamedInAHeadIsOpenedOnlyAsARegularFile) {
     for (const auto& args : {std::vector<std::string>{"ONE.DAT", "TWO.DAT", "D.TXT"},
                              std::vector<std::string>{"TWO.DAT", "ONE.DAT", "D.TXT"}}) {
       // A run that waits for a writer of the FIFO is let go after a while, so
-      // that the fault shows as a failure rather than a hang.
+      // that the fault shows as a failure rather than a hang. (A sound run
+      // never opens the FIFO, so a late release cannot change its result.)
       std::atomic<bool> done = false;
       std::thread release([&] {
-        for (int i = 0; i < 300 && !done; ++i)
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (done) return;
+        if (test::WaitUntil([&] { return done.load(); }, std::chrono::seconds(3))) return;
         int fd = open((dir / "FIFO.TXT").c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) close(fd);
       });

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 namespace vorn {
@@ -83,13 +83,7 @@ TEST(FileView, AFileThatShrankEndsTheRunWithTheMessage) {
   test::TempDir dir;
   const std::string path = dir / "SHRINKS.TXT";
   test::WriteFile(path, std::string(1 << 20, 'y'));
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(pipe_ends[1], 1);
+  test::ChildSpec spec = test::BodyInChild([&] {
     std::FILE* in = OpenForReading(path);
     FileView view;
     if (!ViewWholeFile(in, "Could not read file SHRINKS.TXT\n", view)) std::_Exit(2);
@@ -97,18 +91,11 @@ TEST(FileView, AFileThatShrankEndsTheRunWithTheMessage) {
     volatile char last = view.bytes().back();
     (void)last;
     std::_Exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string said;
-  char buffer[256];
-  ssize_t got;
-  while ((got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0) said.append(buffer, got);
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(said, "Could not read file SHRINKS.TXT\n");
+  });
+  spec.output = test::Captured();
+  const test::ChildResult child = test::RunChild(spec);
+  EXPECT_TRUE(test::ExitedWith(child.wait_status, 1));
+  EXPECT_EQ(child.output, "Could not read file SHRINKS.TXT\n");
 }
 
 }  // namespace

@@ -6,14 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/process_state.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace vorn {
 namespace {
@@ -53,12 +55,16 @@ TEST(MemoryFiles, AWaitingCallerIsServedWhenAFileComesBackButNeverWaitsForParked
   MemoryFiles pool(1000, 0);
   MemoryFile in_flight = pool.Take(700, false);
   ASSERT_TRUE(in_flight);
-  std::thread giver([&in_flight] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The file comes back once the caller waits for it.
+  const int caller = gettid();
+  bool caller_waited = false;
+  std::thread giver([&] {
+    caller_waited = test::WaitUntil([caller] { return test::ThreadAsleep(caller); });
     in_flight.Reset();
   });
   MemoryFile waited = pool.Take(700, true);
   giver.join();
+  EXPECT_TRUE(caller_waited) << "the caller never waited";
   ASSERT_TRUE(waited);
   waited.Reset();
 
@@ -71,8 +77,13 @@ TEST(MemoryFiles, AWaitingCallerIsServedWhenAFileComesBackButNeverWaitsForParked
   MemoryFile small = pool.Take(100, false);
   ASSERT_TRUE(small);
   bool served = true;
-  std::thread waiter([&] { served = static_cast<bool>(pool.Take(250, true)); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::atomic<int> waiter_id{0};
+  std::thread waiter([&] {
+    waiter_id = gettid();
+    served = static_cast<bool>(pool.Take(250, true));
+  });
+  EXPECT_TRUE(test::WaitUntil([&] { return waiter_id != 0 && test::ThreadAsleep(waiter_id); }))
+      << "the caller never waited";
   MemoryFile more_parked = pool.Take(150, false, true);
   ASSERT_TRUE(more_parked);
   waiter.join();

@@ -1,18 +1,18 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "tests/support/child_process.h"
+#include "tests/support/process_state.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace vorn {
 namespace {
@@ -70,23 +70,16 @@ TEST(RunProgram, NothingTheChildWritesReachesOurOutputOrErrorButItsOutputFileGet
 TEST(RunProgram, AChildEndsWithTheProgramThatStartedItEvenWhenThatIsKilled) {
   test::TempDir dir;
   const std::string marker = dir / "child.pid";
-  const pid_t parent = fork();
-  ASSERT_GE(parent, 0);
-  if (parent == 0) {
+  test::Child parent = test::StartChild(test::BodyInChild([&] {
     RunProgram("sh", {"-c", "echo $$ > \"$1.tmp\" && mv \"$1.tmp\" \"$1\" && exec sleep 60", "sh",
                       marker});
-    _exit(0);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!test::FileExists(marker) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(parent, SIGKILL);
-  int status = 0;
-  waitpid(parent, &status, 0);
-  ASSERT_TRUE(test::FileExists(marker)) << "the child never started";
+  }));
+  const bool started = test::WaitUntil([&] { return test::FileExists(marker); });
+  kill(parent.pid(), SIGKILL);
+  EXPECT_TRUE(test::KilledBy(parent.Wait().wait_status, SIGKILL));
+  ASSERT_TRUE(started) << "the child never started";
   const pid_t child = std::stoi(test::ReadFile(marker));
-  const bool ended = test::WaitUntilEnded(child, 10);
+  const bool ended = test::WaitUntil([child] { return test::ProcessEnded(child); });
   EXPECT_TRUE(ended) << "the child outlived the program that started it";
   if (!ended) kill(child, SIGKILL);
 }

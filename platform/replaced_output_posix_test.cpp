@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,7 +13,9 @@
 #include <thread>
 
 #include "platform/stop_signal.h"
+#include "tests/support/process_state.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace vorn {
 namespace {
@@ -220,7 +220,7 @@ TEST(ReplacedOutput, ASignalRemovesTheNewFile) {
       raise(SIGTERM);
       _exit(5);
     });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(test::KilledBy(status, SIGTERM));
     EXPECT_EQ(Entries(dir.path()), (std::map<std::string, std::string>{{"out.txt", "old"}}));
   }
 }
@@ -234,34 +234,23 @@ TEST(ReplacedOutput, AStopSignalEndsAWaitForAFifosReader) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   WriteFile(dir / "other.txt", "old");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  test::Child child = test::StartChild(test::BodyInChild([&] {
     HandleSignals(StopPolicy::kAtFileBoundary);
     ReplacedOutput other, fifo;
     if (!other.Open(dir / "other.txt")) _exit(3);
     WriteFile(dir / "waiting", "");
     fifo.Open(dir / "fifo");  // waits for a reader that never comes
     _exit(4);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!FileExists(dir / "waiting") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into the open
-  ::kill(child, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
-    ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (ended == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
+  }));
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return FileExists(dir / "waiting") && test::WaitsToOpenAFifo(child.pid());
+  })) << "the child never came to open the FIFO";
+  ::kill(child.pid(), SIGTERM);
+  if (!test::WaitUntil([&] { return child.Ended(); })) {
+    ::kill(child.pid(), SIGKILL);
     ADD_FAILURE() << "the stop signal did not end the wait";
   }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(test::KilledBy(child.Wait().wait_status, SIGTERM));
   EXPECT_EQ(Entries(dir.path()).size(), 3u);  // fifo, other.txt, waiting
   EXPECT_EQ(ReadFile(dir / "other.txt"), "old");
 }

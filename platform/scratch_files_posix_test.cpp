@@ -74,11 +74,12 @@ TEST(CreateScratchFile, ASignalRemovesTheFilesThisRunMadeThenEndsTheProcess) {
     // The sanitizer's runtime has a SIGBUS handler of its own, which the
     // removal hands on to: it reports the signal and ends the process.
     if (signal_number == SIGBUS) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0)
+          << test::DescribeWaitStatus(status);
     } else
 #endif
     {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+      EXPECT_TRUE(test::KilledBy(status, signal_number));
     }
     EXPECT_FALSE(FileExists(dir / "ONE.TMP"));
     EXPECT_FALSE(FileExists(dir / "TWO.TMP"));
@@ -95,7 +96,7 @@ TEST(CreateScratchFile, AHandlerInstalledBeforeRunsAfterTheRemoval) {
     raise(SIGTERM);
     _exit(0);
   });
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+  EXPECT_TRUE(test::ExitedWith(status, 7));
   EXPECT_FALSE(FileExists(dir / "ONE.TMP"));
 }
 
@@ -107,7 +108,7 @@ TEST(CreateScratchFile, AnIgnoredSignalStaysIgnored) {
     raise(SIGHUP);
     _exit(0);
   });
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(test::ExitedWith(status, 0));
   EXPECT_TRUE(FileExists(dir / "ONE.TMP"));
 }
 

@@ -1,12 +1,13 @@
 #include "platform/standard_streams.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/child_process.h"
 
 namespace vorn {
 namespace {
@@ -14,35 +15,23 @@ namespace {
 // In a child: with standard output closed, a file opened after the guard must
 // not get descriptor 1.
 TEST(StandardStreams, ClosedDescriptorsGetTheNullDevice) {
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(0);
-    ::close(1);
-    ::close(2);
+  test::ChildSpec spec = test::BodyInChild([] {
     GuardStandardStreams();
     std::FILE* file = std::tmpfile();
     std::_Exit(file && ::fileno(file) > 2 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  });
+  spec.input = spec.output = spec.errors = test::Closed();
+  EXPECT_TRUE(test::ExitedWith(test::RunChild(spec).wait_status, 0));
 }
 
 TEST(StandardStreams, FullDeviceIsAFailedOutput) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = test::InChild([] {
     if (!std::freopen("/dev/full", "w", stdout)) std::_Exit(2);
     std::printf("a line\n");
     std::_Exit(FinishStandardOutput() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  });
+  EXPECT_TRUE(test::ExitedWith(status, 1));
 }
 
 // The status stays when the output got through; else the line goes to
@@ -55,29 +44,15 @@ TEST(StandardStreams, TheEndOfAProgramReportsAFailedOutput) {
     std::string errors;
   } cases[] = {{"/dev/null", 3, ""}, {"/dev/full", 1, "Could not write standard output\n"}};
   for (const Case& c : cases) {
-    int errors[2];
-    ASSERT_EQ(::pipe(errors), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::dup2(errors[1], 2);
+    test::ChildSpec spec = test::BodyInChild([&] {
       if (!std::freopen(c.output, "w", stdout)) std::_Exit(2);
       std::printf("a line\n");
       std::_Exit(EndWithStandardOutput(3));
-    }
-    ::close(errors[1]);
-    std::string written;
-    char buffer[256];
-    ssize_t got;
-    while ((got = ::read(errors[0], buffer, sizeof buffer)) > 0) {
-      written.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(errors[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.output;
-    EXPECT_EQ(written, c.errors) << c.output;
+    });
+    spec.errors = test::Captured();
+    const test::ChildResult child = test::RunChild(spec);
+    EXPECT_TRUE(test::ExitedWith(child.wait_status, c.status)) << c.output;
+    EXPECT_EQ(child.errors, c.errors) << c.output;
   }
 }
 

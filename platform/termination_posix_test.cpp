@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,7 +15,9 @@
 
 #include "platform/platform.h"
 #include "platform/stop_signal.h"
+#include "tests/support/process_state.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace vorn {
 namespace {
@@ -28,11 +29,8 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-bool EndedBy(int status, int signal_number) {
-  return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
-}
-
-bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+using test::ExitedWith;
+using test::KilledBy;
 
 // How a child that runs `body` ended, and what it printed.
 struct ChildSaid {
@@ -41,22 +39,18 @@ struct ChildSaid {
 };
 
 ChildSaid InChildSaying(const std::function<void()>& body) {
-  ChildSaid child;
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) {
-    ADD_FAILURE() << "no pipe";
-    return child;
+  test::ChildSpec spec = test::BodyInChild(body);
+  spec.output = test::Captured();
+  test::ChildResult child = test::RunChild(spec);
+  return {child.wait_status, std::move(child.output)};
+}
+
+// Whether the process `pid` has a child that runs `program`.
+bool RunsAChild(int pid, const std::string& program) {
+  for (int child : test::ChildrenOf(pid)) {
+    if (test::CommandName(child) == program) return true;
   }
-  child.status = InChild([&] {
-    dup2(pipe_ends[1], STDOUT_FILENO);
-    body();
-  });
-  close(pipe_ends[1]);
-  char buffer[256];
-  ssize_t got;
-  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) child.said.append(buffer, got);
-  close(pipe_ends[0]);
-  return child;
+  return false;
 }
 
 // A tree with a read-only folder, a folder deeper than the walk holds open, a
@@ -82,7 +76,7 @@ TEST(RemoveTreeOnSignal, TheSignalRemovesTheTreeWithoutFollowingLinksThenEndsThe
       if (!removal) _exit(3);
       raise(signal_number);
     });
-    EXPECT_TRUE(EndedBy(status, signal_number)) << status;
+    EXPECT_TRUE(KilledBy(status, signal_number)) << status;
     EXPECT_FALSE(FileExists(run));
     EXPECT_TRUE(FileExists(dir / "outside/KEEP.TXT"));
   }
@@ -102,7 +96,7 @@ TEST(RemoveTreeOnSignal, ADisarmedActionOrAnIgnoredSignalRemovesNothing) {
     if (RemoveTreeOnSignal("") || RemoveTreeOnSignal(std::string(5000, 'x'))) _exit(3);
     raise(SIGTERM);
   });
-  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+  EXPECT_TRUE(KilledBy(status, SIGTERM)) << status;
   EXPECT_TRUE(FileExists(run + "/GAME.GB"));
 
   // A program started with SIGINT ignored (a background job) keeps ignoring
@@ -135,7 +129,7 @@ TEST(HandleSignals, TheFirstSignalAsksTheSecondEndsAtOnceAndAChildIsStopped) {
       raise(signal_number);  // the second one
       _exit(5);
     });
-    EXPECT_TRUE(EndedBy(status, signal_number)) << status;
+    EXPECT_TRUE(KilledBy(status, signal_number)) << status;
     EXPECT_FALSE(FileExists(run));
   }
 
@@ -146,17 +140,18 @@ TEST(HandleSignals, TheFirstSignalAsksTheSecondEndsAtOnceAndAChildIsStopped) {
   int status = InChild([&] {
     HandleSignals(StopPolicy::kAtFileBoundary);
     SignalCleanup removal = RemoveFileOnSignal(dir / "LEFT.TMP");
-    if (fork() == 0) {
-      usleep(200000);
-      kill(getppid(), SIGTERM);
-      _exit(0);
-    }
+    const int program = getpid();
+    const test::Child killer = test::StartChild(test::BodyInChild([program] {
+      // The request comes while the child runs.
+      if (!test::WaitUntil([program] { return RunsAChild(program, "sleep"); })) _exit(1);
+      kill(program, SIGTERM);
+    }));
     const ChildExit child = RunProgram("sleep", {"30"});
     if (!child.started || child.status != -1 || StopSignal() != SIGTERM) _exit(3);
     if (!FileExists(dir / "LEFT.TMP")) _exit(4);
     EndByStopSignal();
   });
-  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+  EXPECT_TRUE(KilledBy(status, SIGTERM)) << status;
   EXPECT_FALSE(FileExists(dir / "LEFT.TMP"));
 }
 
@@ -169,23 +164,24 @@ TEST(HandleSignals, ARequestWhileAChildIsBeingSetUpStartsNoChild) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   int status = InChild([&] {
     HandleSignals(StopPolicy::kAtFileBoundary);
-    if (fork() == 0) {
-      usleep(200000);
-      kill(getppid(), SIGTERM);
-      usleep(100000);
+    const int program = getpid();
+    const test::Child killer = test::StartChild(test::BodyInChild([program, &fifo] {
+      if (!test::WaitUntil([program] { return test::WaitsToOpenAFifo(program); })) _exit(1);
+      kill(program, SIGTERM);
+      // Only once the request is taken does the open find its reader.
+      if (!test::WaitUntil([program] { return !test::SignalPending(program, SIGTERM); })) _exit(1);
       int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
       char byte;
       while (fd >= 0 && read(fd, &byte, 1) > 0) {
       }
-      _exit(0);
-    }
+    }));
     ChildSettings settings;
     settings.output_path = fifo;
     const ChildExit child = RunProgram("sleep", {"5"}, settings);
     if (child.status != -1 || child.started || StopSignal() != SIGTERM) _exit(3);
     EndByStopSignal();
   });
-  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+  EXPECT_TRUE(KilledBy(status, SIGTERM)) << status;
 }
 
 // A child's group armed after the request came (the request's handler ran on
@@ -196,16 +192,13 @@ TEST(HandleSignals, AChildsGroupArmedAfterTheRequestIsStoppedAndTheChildKeepsNoH
     HandleSignals(StopPolicy::kAtFileBoundary);
     raise(SIGTERM);
     if (!StopRequested()) _exit(3);
-    const pid_t child = fork();
-    if (child == 0) {
+    test::Child child = test::StartChild(test::BodyInChild([] {
       setpgid(0, 0);
       pause();
-      _exit(0);
-    }
-    setpgid(child, child);
-    SignalCleanup stop = StopChildGroupOnSignal(child);
-    int child_status = 0;
-    if (waitpid(child, &child_status, 0) != child || !EndedBy(child_status, SIGTERM)) _exit(4);
+    }));
+    setpgid(child.pid(), child.pid());
+    SignalCleanup stop = StopChildGroupOnSignal(child.pid());
+    if (!KilledBy(child.Wait().wait_status, SIGTERM)) _exit(4);
   });
   EXPECT_TRUE(ExitedWith(status, 0)) << status;
 
@@ -216,7 +209,7 @@ TEST(HandleSignals, AChildsGroupArmedAfterTheRequestIsStoppedAndTheChildKeepsNoH
     raise(SIGTERM);
     _exit(3);
   });
-  EXPECT_TRUE(EndedBy(status, SIGTERM)) << status;
+  EXPECT_TRUE(KilledBy(status, SIGTERM)) << status;
 }
 
 // SIGBUS (a viewed file that shrank) takes the clean-up actions, then prints

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -71,7 +70,7 @@ TEST(RemoveTreeAt, RemovesADeepTreeWithFewDescriptorsLeft) {
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(3);
     _exit(RemoveTreeAt(AT_FDCWD, top.c_str()) ? 0 : 4);
   });
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(test::ExitedWith(status, 0));
   EXPECT_FALSE(FileExists(top));
 }
 

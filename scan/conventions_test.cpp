@@ -38,13 +38,25 @@ RunResult Scan(const std::string& directory, const Arguments& arguments,
   return test::RunInUtc(VORNSCAN_PROGRAM, arguments, directory, env);
 }
 
-// Runs vornscan through the shell, which sets up its standard streams as
-// `redirections` say (">&-", "> /dev/full", ...).
+// Standard streams for a run: where its input, output and errors are.
+struct Streams {
+  const char* what;  // as a shell would say it
+  test::ChildStream input, output, errors;
+};
+
+// Runs vornscan as Scan does, its standard streams as `streams` say.
 RunResult ScanRedirected(const std::string& directory, const Arguments& arguments,
-                         const std::string& redirections) {
-  Arguments shell = {"-c", "exec \"$0\" \"$@\" " + redirections, VORNSCAN_PROGRAM};
-  shell.insert(shell.end(), arguments.begin(), arguments.end());
-  return test::RunInUtc("/bin/sh", shell, directory, {"PATH=/usr/bin:/bin"});
+                         const Streams& streams) {
+  test::ChildSpec spec;
+  spec.program = VORNSCAN_PROGRAM;
+  spec.arguments = arguments;
+  spec.directory = directory;
+  spec.environment = {"TZ=UTC", "PATH=/usr/bin:/bin"};
+  spec.only_environment = true;
+  spec.input = streams.input;
+  spec.output = streams.output;
+  spec.errors = streams.errors;
+  return test::ProgramResult(VORNSCAN_PROGRAM, test::RunChild(spec));
 }
 
 // A database of one record: the checksum 0x12345678 is the NES cartridge GAME.
@@ -132,14 +144,18 @@ TEST(StandardStreams, ClosedOnesNeverReceiveTheRunsFiles) {
   const std::string comparison = ReadFile(dir / "LIST.CMP");
   ASSERT_FALSE(listing.empty());
 
-  for (const std::string redirections : {">&- 2>&-", "<&- >&- 2>&-", ">&-"}) {
+  using test::Captured, test::Closed, test::NullDevice;
+  const Streams cases[] = {{">&- 2>&-", NullDevice(), Closed(), Closed()},
+                           {"<&- >&- 2>&-", Closed(), Closed(), Closed()},
+                           {">&-", NullDevice(), Closed(), Captured()}};
+  for (const Streams& streams : cases) {
     fs::remove(dir / "LIST.TXT");
     fs::remove(dir / "LIST.CMP");
-    RunResult closed = ScanRedirected(dir.path(), arguments, redirections);
-    EXPECT_EQ(closed.status, 0) << redirections;
+    RunResult closed = ScanRedirected(dir.path(), arguments, streams);
+    EXPECT_EQ(closed.status, 0) << streams.what;
     // The screen's copy of each line went nowhere, not into the listing.
-    EXPECT_EQ(ReadFile(dir / "LIST.TXT"), listing) << redirections;
-    EXPECT_EQ(ReadFile(dir / "LIST.CMP"), comparison) << redirections;
+    EXPECT_EQ(ReadFile(dir / "LIST.TXT"), listing) << streams.what;
+    EXPECT_EQ(ReadFile(dir / "LIST.CMP"), comparison) << streams.what;
   }
 }
 
@@ -148,12 +164,15 @@ TEST(StandardStreams, OutputThatCannotBeWrittenFailsTheRun) {
   WriteFile(dir / "roms/GAME.BIN", "game data");
   for (const Arguments& arguments : {Arguments{"-dir=roms"}, Arguments{"--version"},
                                      Arguments{"-h"}, Arguments{"-dir=roms", "-out=LIST.TXT"}}) {
-    RunResult full = ScanRedirected(dir.path(), arguments, "> /dev/full");
+    RunResult full = ScanRedirected(
+        dir.path(), arguments,
+        {"> /dev/full", test::NullDevice(), test::ToFile("/dev/full"), test::Captured()});
     EXPECT_EQ(full.status, 1) << arguments.back();
     EXPECT_EQ(full.errors, "Could not write standard output\n") << arguments.back();
   }
   // With nowhere to write, writing nothing is no failure.
-  RunResult closed = ScanRedirected(dir.path(), {"-dir=roms"}, ">&-");
+  RunResult closed = ScanRedirected(dir.path(), {"-dir=roms"},
+                                    {">&-", test::NullDevice(), test::Closed(), test::Captured()});
   EXPECT_EQ(closed.status, 0);
 }
 

@@ -7,25 +7,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
+#include "tests/support/process_state.h"
 #include "tests/support/test_support.h"
-
-extern char** environ;
+#include "tests/support/wait_until.h"
 
 namespace vorn {
 namespace {
@@ -66,41 +63,31 @@ const char kDeafExtractor[] =
     "exec sleep 30\n";
 
 struct Started {
-  pid_t scan = 0;
+  test::Child scan;
   pid_t extractor = 0;
 };
 
 // Starts vornscan over dir/roms (plain files first, then the archive in a
-// subfolder) and waits until the stand-in extractor runs.
-Started StartScan(const TempDir& dir, const std::vector<std::string>& extra, int output_fd) {
-  std::vector<std::string> arguments = {
-      VORNSCAN_PROGRAM,        "-arj", "-r", "-l", "-f", "-temp=" + (dir / "tmp"),
-      "-dir=" + (dir / "roms")};
-  arguments.insert(arguments.end(), extra.begin(), extra.end());
-  std::vector<std::string> environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
-                                          "MARKER=" + (dir / "extractor.pid"), "VORNSCAN="};
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  }
+// subfolder), its standard output on `output`, and waits until the stand-in
+// extractor runs.
+Started StartScan(const TempDir& dir, const std::vector<std::string>& extra,
+                  const test::ChildStream& output) {
+  test::ChildSpec spec;
+  spec.program = VORNSCAN_PROGRAM;
+  spec.arguments = {"-arj", "-r", "-l", "-f", "-temp=" + (dir / "tmp"), "-dir=" + (dir / "roms")};
+  spec.arguments.insert(spec.arguments.end(), extra.begin(), extra.end());
+  spec.environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
+                      "MARKER=" + (dir / "extractor.pid"), "VORNSCAN="};
+  spec.only_environment = true;
+  spec.input = test::Inherited();
+  spec.output = output;
+  spec.errors = test::Inherited();
   Started started;
-  EXPECT_EQ(posix_spawn(&started.scan, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  started.scan = test::StartChild(spec);
   const std::string marker = dir / "extractor.pid";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (test::WaitUntil([&] { return fs::exists(marker); })) {
+    started.extractor = std::stoi(ReadFile(marker));
   }
-  if (fs::exists(marker)) started.extractor = std::stoi(ReadFile(marker));
   return started;
 }
 
@@ -131,18 +118,14 @@ TEST(InterruptedScan, StopsAtAFileBoundaryKeepsWhatItListedAndEndsByTheSignal) {
     MakeTree(dir);
     // What the run replaces: its finished entries take the targets' places.
     WriteFile(dir / "LIST.TXT", "an old listing\r\n");
-    int screen = open((dir / "screen.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(screen, 0);
     Started started =
-        StartScan(dir, {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "LIST.CMP")}, screen);
-    close(screen);
+        StartScan(dir, {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "LIST.CMP")},
+                  test::ToFile(dir / "screen.txt"));
     ASSERT_NE(started.extractor, 0) << "the extractor never started";
     // A signal from the terminal reaches only the scan's process group; the
     // extractor runs in its own, and the scan stops it.
-    kill(started.scan, signal_number);
-    int status = 0;
-    waitpid(started.scan, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+    kill(started.scan.pid(), signal_number);
+    EXPECT_TRUE(test::KilledBy(started.scan.Wait().wait_status, signal_number));
     EXPECT_EQ(kill(started.extractor, 0), -1) << "the extractor outlived the scan";
     EXPECT_EQ(errno, ESRCH);
 
@@ -191,12 +174,10 @@ TEST(InterruptedScan, AStoppedScanWritesNoMissingListOrFixdat) {
       StartScan(dir,
                 {"-out=" + (dir / "LIST.TXT"), "-dat=" + (dir / "games.dat"),
                  "-missing=" + (dir / "missing.txt"), "-fixdat=" + (dir / "fixdat.dat")},
-                -1);
+                test::NullDevice());
   ASSERT_NE(started.extractor, 0) << "the extractor never started";
-  kill(started.scan, SIGTERM);
-  int status = 0;
-  waitpid(started.scan, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  kill(started.scan.pid(), SIGTERM);
+  EXPECT_TRUE(test::KilledBy(started.scan.Wait().wait_status, SIGTERM));
   EXPECT_NE(ReadFile(dir / "LIST.TXT").find("Have 0 of 1 games in games.dat\r\n"),
             std::string::npos);
   EXPECT_EQ(ReadFile(dir / "missing.txt"), "an old missing list\n");
@@ -217,19 +198,20 @@ TEST(InterruptedScan, ASecondSignalLeavesTheTargetsAsTheyWere) {
   const std::string old_comparison = std::string("LIST.TXT") + '\0';
   WriteFile(dir / "LIST.TXT", old_listing);
   WriteFile(dir / "LIST.CMP", old_comparison);
-  Started started =
-      StartScan(dir, {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "LIST.CMP")}, -1);
+  Started started = StartScan(
+      dir, {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "LIST.CMP")}, test::NullDevice());
   ASSERT_NE(started.extractor, 0) << "the extractor never started";
   EXPECT_EQ(HiddenNames(dir.path()).size(), 2u);
-  kill(started.scan, SIGTERM);
+  const int scan = started.scan.pid();
+  kill(scan, SIGTERM);
   // Two signals at once would be one: the first is taken before the second
   // comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  kill(started.scan, SIGTERM);
-  int status = 0;
-  waitpid(started.scan, &status, 0);
+  EXPECT_TRUE(test::WaitUntil([&] { return !test::SignalPending(scan, SIGTERM); }))
+      << "the scan never took the first signal";
+  kill(scan, SIGTERM);
+  const int status = started.scan.Wait().wait_status;
   kill(started.extractor, SIGKILL);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(test::KilledBy(status, SIGTERM));
   EXPECT_EQ(ReadFile(dir / "LIST.TXT"), old_listing);
   EXPECT_EQ(ReadFile(dir / "LIST.CMP"), old_comparison);
   EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
@@ -244,33 +226,23 @@ TEST(InterruptedScan, AStopSignalEndsAWaitForAnOutputFifo) {
   TempDir dir;
   MakeTree(dir);
   ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
-  std::string program = VORNSCAN_PROGRAM;
-  std::string out = "-out=" + (dir / "LIST.TXT");
-  std::string comparison = "-compfile=" + (dir / "FIFO");
-  std::string folder = "-dir=" + (dir / "roms");
-  char* argv[] = {program.data(), out.data(), comparison.data(), folder.data(), nullptr};
-  char empty_options[] = "VORNSCAN=";
-  char* envp[] = {empty_options, nullptr};
-  pid_t scan = 0;
-  ASSERT_EQ(posix_spawn(&scan, argv[0], nullptr, nullptr, argv, envp), 0);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (HiddenNames(dir.path()).empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into the open
-  kill(scan, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  for (int waited = 0; waited < 2000 && ended == 0; ++waited) {
-    ended = waitpid(scan, &status, WNOHANG);
-    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (ended == 0) {
-    kill(scan, SIGKILL);
-    waitpid(scan, &status, 0);
+  test::ChildSpec spec;
+  spec.program = VORNSCAN_PROGRAM;
+  spec.arguments = {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "FIFO"),
+                    "-dir=" + (dir / "roms")};
+  spec.environment = {"VORNSCAN="};
+  spec.only_environment = true;
+  spec.input = spec.output = spec.errors = test::Inherited();
+  test::Child scan = test::StartChild(spec);
+  EXPECT_TRUE(test::WaitUntil([&] {
+    return !HiddenNames(dir.path()).empty() && test::WaitsToOpenAFifo(scan.pid());
+  })) << "the scan never came to open the FIFO";
+  kill(scan.pid(), SIGTERM);
+  if (!test::WaitUntil([&] { return scan.Ended(); })) {
+    kill(scan.pid(), SIGKILL);
     ADD_FAILURE() << "the stop signal did not end the wait";
   }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(test::KilledBy(scan.Wait().wait_status, SIGTERM));
   EXPECT_FALSE(test::FileExists(dir / "LIST.TXT"));
   EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});
 }
@@ -280,14 +252,12 @@ TEST(InterruptedScan, AClosedPipeStopsTheScanLikeSigterm) {
   MakeTree(dir);
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
-  Started started = StartScan(dir, {}, pipe_fds[1]);
+  Started started = StartScan(dir, {}, test::Descriptor(pipe_fds[1]));
   close(pipe_fds[1]);
   ASSERT_NE(started.extractor, 0) << "the extractor never started";
   close(pipe_fds[0]);  // as `| head -1` does once it has its line
-  kill(started.scan, SIGPIPE);
-  int status = 0;
-  waitpid(started.scan, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  kill(started.scan.pid(), SIGPIPE);
+  EXPECT_TRUE(test::KilledBy(started.scan.Wait().wait_status, SIGPIPE));
   EXPECT_EQ(kill(started.extractor, 0), -1) << "the extractor outlived the scan";
   std::vector<std::string> left = Left(dir / "tmp/VORNINFO.XXX");
   EXPECT_TRUE(left.empty()) << left.front();
@@ -322,13 +292,12 @@ TEST(InterruptedScan, AScanKilledOutrightTakesItsExtractorAlongAndTheNextRunRemo
   std::string extractor = kSlowExtractor;
   extractor.replace(extractor.find("echo memb"), 9, "head -c 4000000 /dev/zero");
   WriteFile(dir / "bin/unar", extractor);
-  Started started = StartScan(dir, {}, -1);
+  Started started = StartScan(dir, {}, test::NullDevice());
   ASSERT_NE(started.extractor, 0) << "the extractor never started";
-  kill(started.scan, SIGKILL);
-  int status = 0;
-  waitpid(started.scan, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-  const bool ended = test::WaitUntilEnded(started.extractor, 10);
+  kill(started.scan.pid(), SIGKILL);
+  EXPECT_TRUE(test::KilledBy(started.scan.Wait().wait_status, SIGKILL));
+  const pid_t extractor_pid = started.extractor;
+  const bool ended = test::WaitUntil([=] { return test::ProcessEnded(extractor_pid); });
   EXPECT_TRUE(ended) << "the extractor outlived the scan";
   if (!ended) kill(started.extractor, SIGKILL);
 
@@ -362,36 +331,27 @@ TEST(InterruptedScan, TheTerminalComesBackAfterASignalAtTheKeyWait) {
   ASSERT_EQ(tcgetattr(slave, &before), 0);
   ASSERT_NE(before.c_lflag & ECHO, 0u);
 
-  pid_t scan = fork();
-  if (scan == 0) {
-    setsid();
-    int tty = open(slave_name.c_str(), O_RDWR);  // the controlling terminal
-    dup2(tty, 0);
-    dup2(tty, 1);
-    dup2(tty, 2);
-    execl(VORNSCAN_PROGRAM, VORNSCAN_PROGRAM, "-?", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  test::ChildSpec spec;
+  spec.program = VORNSCAN_PROGRAM;
+  spec.arguments = {"-?"};
+  // The terminal on all three streams, and the scan's controlling terminal.
+  spec.input = spec.output = spec.errors = test::Opened(slave_name, O_RDWR);
+  spec.new_session = true;
+  test::Child scan = test::StartChild(spec);
   // Wait for the first page's prompt, and for the terminal to be raw.
   std::string seen;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   termios during{};
-  while (std::chrono::steady_clock::now() < deadline) {
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  test::WaitUntil([&] {
     char buffer[4096];
-    fcntl(master, F_SETFL, O_NONBLOCK);
-    ssize_t got = read(master, buffer, sizeof buffer);
+    const ssize_t got = read(master, buffer, sizeof buffer);
     if (got > 0) seen.append(buffer, static_cast<size_t>(got));
-    if (seen.find("Press any key") != std::string::npos && tcgetattr(slave, &during) == 0 &&
-        (during.c_lflag & ECHO) == 0) {
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return seen.find("Press any key") != std::string::npos && tcgetattr(slave, &during) == 0 &&
+           (during.c_lflag & ECHO) == 0;
+  });
   ASSERT_EQ(during.c_lflag & (ECHO | ICANON), 0u) << seen;
-  kill(scan, SIGINT);
-  int status = 0;
-  waitpid(scan, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  kill(scan.pid(), SIGINT);
+  EXPECT_TRUE(test::KilledBy(scan.Wait().wait_status, SIGINT));
   termios after{};
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag & (ECHO | ICANON), before.c_lflag & (ECHO | ICANON));

@@ -8,21 +8,22 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/listing_fixtures.h"
 #include "tests/support/record_files.h"
 #include "tests/support/test_support.h"
+#include "tests/support/wait_until.h"
 
 namespace vorn {
 namespace {
@@ -37,28 +38,19 @@ const std::string kOldDatabase = test::DatabaseFile({{7, 12, "THE OLD OUTPUT"}})
 
 // Starts `program` in `folder` with `arguments`, its standard output into
 // the file `screen`.
-pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& folder, const std::string& screen) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(null, 0);
-    ::dup2(out, 1);
-    if (::chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  return child;
+test::Child Start(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& folder, const std::string& screen) {
+  test::ChildSpec spec;
+  spec.program = program;
+  spec.arguments = arguments;
+  spec.directory = folder;
+  spec.output = test::ToFile(screen);
+  spec.errors = test::Inherited();
+  return test::StartChild(spec);
 }
 
 // Writes `bytes` into the FIFO `path` once a reader opens it, and keeps it
-// open until `release` is set.
+// open until the feed goes.
 struct FifoFeed {
   FifoFeed(const std::string& path, std::string bytes) {
     EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -70,15 +62,15 @@ struct FifoFeed {
         if (wrote <= 0) break;  // the reader is gone
         at += static_cast<size_t>(wrote);
       }
-      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      released.get_future().wait();
       ::close(fd);
     });
   }
   ~FifoFeed() {
-    release = true;
+    released.set_value();
     writer.join();
   }
-  std::atomic<bool> release{false};
+  std::promise<void> released;
   std::thread writer;
 };
 
@@ -166,17 +158,12 @@ TEST(StoppedOutputs, ASignalInTheMiddleOfTheOutputLeavesTheTargetAsItWas) {
       feeds.push_back(std::make_unique<FifoFeed>(dir / name, bytes));
     }
     TempDir elsewhere;
-    const pid_t child = Start(c.program, c.arguments, dir.path(), elsewhere / "screen.txt");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (NewFileSize(dir.path()) <= 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_GT(NewFileSize(dir.path()), 0)
+    test::Child child = Start(c.program, c.arguments, dir.path(), elsewhere / "screen.txt");
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return NewFileSize(dir.path()) > 0; }, std::chrono::seconds(30)))
         << "the output never began: " << ReadFile(elsewhere / "screen.txt");
-    ::kill(child, c.signal_number);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
+    ::kill(child.pid(), c.signal_number);
+    EXPECT_TRUE(test::KilledBy(child.Wait().wait_status, c.signal_number));
     feeds.clear();
     EXPECT_EQ(ReadFile(dir / c.target), c.old_bytes);
     EXPECT_EQ(HiddenNames(dir.path()), std::vector<std::string>{});

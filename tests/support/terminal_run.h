@@ -8,7 +8,7 @@
 namespace vorn::test {
 
 struct TerminalRun {
-  int status = -1;       // exit status, or -1 when the program did not end normally
+  int status = -1;       // exit status, or -1 when killed by a signal (which fails the test)
   std::string terminal;  // every byte the program wrote to the terminal
   std::string output;    // standard output, when it was not the terminal
 };

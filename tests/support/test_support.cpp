@@ -1,9 +1,5 @@
 #include "tests/support/test_support.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,13 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "tools/sample_files.h"
-
-extern char** environ;
 
 namespace vorn::test {
 
@@ -107,72 +99,28 @@ std::string SevenZipProgram() {
   return program.empty() ? FindProgram("7z") : program;
 }
 
+RunResult ProgramResult(const std::string& program, ChildResult child) {
+  RunResult result;
+  result.wait_status = child.wait_status;
+  result.status = ExitCode(child.wait_status);
+  if (result.status < 0) {
+    ADD_FAILURE() << program << " " << DescribeWaitStatus(child.wait_status);
+  }
+  result.output = std::move(child.output);
+  result.errors = std::move(child.errors);
+  return result;
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& directory, const std::vector<std::string>& environment,
                      bool replace_environment) {
-  std::vector<std::string> env;
-  if (!replace_environment) {
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      std::string name = entry.substr(0, entry.find('='));
-      bool replaced = false;
-      for (const auto& extra : environment) {
-        if (extra.substr(0, extra.find('=')) == name) replaced = true;
-      }
-      if (!replaced) env.push_back(entry);
-    }
-  }
-  env.insert(env.end(), environment.begin(), environment.end());
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  RunResult result;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.output, &result.errors};
-  int open_count = 2;
-  char buffer[65536];
-  while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-        ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          sinks[i]->append(buffer, static_cast<size_t>(n));
-        } else {
-          close(fds[i].fd);
-          fds[i].fd = -1;
-          --open_count;
-        }
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  ChildSpec spec;
+  spec.program = program;
+  spec.arguments = arguments;
+  spec.directory = directory;
+  spec.environment = environment;
+  spec.only_environment = replace_environment;
+  return ProgramResult(program, RunChild(spec));
 }
 
 RunResult RunInUtc(const std::string& program, const std::vector<std::string>& arguments,
@@ -187,71 +135,13 @@ RunResult RunProgramWithStandardOutput(const std::string& program,
                                        const std::string& directory,
                                        const std::string& standard_output,
                                        const std::vector<ResourceLimit>& limits) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int err_pipe[2];
-  if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
-    dup2(err_pipe[1], 2);
-    close(err_pipe[0]);
-    close(err_pipe[1]);
-    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    close(1);
-    if (!standard_output.empty()) {
-      int out = open(standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (out != 1) _exit(125);
-    }
-    for (const ResourceLimit& limit : limits) {
-      const rlimit value = {static_cast<rlim_t>(limit.value), static_cast<rlim_t>(limit.value)};
-      if (setrlimit(limit.resource, &value) != 0) _exit(124);
-    }
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(err_pipe[1]);
-  RunResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(err_pipe[0], buffer, sizeof buffer)) > 0) {
-    result.errors.append(buffer, static_cast<size_t>(n));
-  }
-  close(err_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-int InChild(const std::function<void()>& body) {
-  pid_t child = fork();
-  if (child == 0) {
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
-}
-
-bool WaitUntilEnded(int pid, int seconds) {
-  auto ended = [pid] {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t state = stat.rfind(") ");
-    return stat.empty() || (state != std::string::npos && state + 2 < stat.size() &&
-                            (stat[state + 2] == 'Z' || stat[state + 2] == 'X'));
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!ended()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  ChildSpec spec;
+  spec.program = program;
+  spec.arguments = arguments;
+  spec.directory = directory;
+  spec.output = standard_output.empty() ? Closed() : ToFile(standard_output);
+  spec.limits = limits;
+  return ProgramResult(program, RunChild(spec));
 }
 
 std::string WithCrLf(const std::string& text) {

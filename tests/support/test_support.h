@@ -1,13 +1,14 @@
 // Helpers for the tests: private temporary folders, whole-file reads and
-// writes, and running a built program with its output captured.
+// writes, and running a built program with its output captured
+// (tests/support/child_process.h starts children of every other kind).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/stream_bytes.h"
 
 namespace vorn::test {
@@ -67,16 +68,18 @@ std::string FindProgram(const std::string& name);
 std::string SevenZipProgram();
 
 struct RunResult {
-  int status = -1;     // exit status, or -1 when the program did not end normally
-  std::string output;  // everything it wrote to standard output
-  std::string errors;  // everything it wrote to standard error
+  int status = -1;      // exit status, or -1 when killed by a signal (which fails the test)
+  int wait_status = 0;  // as waitpid gives it
+  std::string output;   // everything it wrote to standard output
+  std::string errors;   // everything it wrote to standard error
 };
 
 // Runs `program` with `arguments` in the folder `directory` (empty: the
 // current one), standard input from /dev/null. `environment` holds
 // "NAME=value" texts; when `replace_environment` is false they are added to
 // (or replace entries of) the test's own environment, else they are the whole
-// environment.
+// environment. A program killed by a signal fails the test (these runs are
+// for programs that end with a status).
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& directory = "",
                      const std::vector<std::string>& environment = {},
@@ -88,13 +91,6 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 RunResult RunInUtc(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& directory, const std::vector<std::string>& environment = {});
 
-// A limit the child of a run is held to: a resource of setrlimit (RLIMIT_AS,
-// say) and its value, as the soft and the hard limit alike.
-struct ResourceLimit {
-  int resource = 0;
-  uint64_t value = 0;
-};
-
 // Runs `program` as RunProgram does, but with its standard output on the file
 // `standard_output` opened for writing ("/dev/full", a file), or closed when
 // that is empty, and under `limits`. `output` of the result stays empty.
@@ -104,14 +100,9 @@ RunResult RunProgramWithStandardOutput(const std::string& program,
                                        const std::string& standard_output,
                                        const std::vector<ResourceLimit>& limits = {});
 
-// Runs `body` in a child process, which ends with status 0 when `body`
-// returns, and gives back the child's wait status.
-int InChild(const std::function<void()>& body);
-
-// Waits up to `seconds` for the process `pid`, which need not be a child of
-// this one, to end: to be gone or a zombie (an orphan's new parent may reap it
-// late). True when it ended. Reads /proc, so Linux only.
-bool WaitUntilEnded(int pid, int seconds);
+// The result of a child that ran a program, as RunProgram gives it: a death
+// by signal fails the test, naming `program`.
+RunResult ProgramResult(const std::string& program, ChildResult child);
 
 // Bytes of a text with "\n" line ends turned into "\r\n" (for listing files).
 std::string WithCrLf(const std::string& text);
