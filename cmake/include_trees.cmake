@@ -10,13 +10,20 @@
 set(VORN_INCLUDE_TREES ${PROJECT_BINARY_DIR}/include-trees)
 
 # vorn_include_tree(FOLDER VARIABLE): sets VARIABLE to the include tree of the
-# source folder FOLDER (made on the first call).
+# source folder FOLDER (made again when it leads elsewhere, as after the
+# source tree moved).
 function(vorn_include_tree folder variable)
   set(tree ${VORN_INCLUDE_TREES}/${folder})
   set(link ${tree}/${folder})
-  if(NOT IS_SYMLINK ${link})
+  set(target ${PROJECT_SOURCE_DIR}/${folder})
+  set(current "")
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} current)
+  endif()
+  if(NOT current STREQUAL target)
+    file(REMOVE ${link})
     file(MAKE_DIRECTORY ${tree})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${link} SYMBOLIC)
+    file(CREATE_LINK ${target} ${link} SYMBOLIC)
   endif()
   set(${variable} ${tree} PARENT_SCOPE)
 endfunction()
