@@ -6,8 +6,6 @@
 namespace vorn {
 
 // "vornscan (vorn) 1.1.0": the program's name, the suite's name and version.
-inline std::string VersionLine(const std::string& program) {
-  return program + " (vorn) " VORN_VERSION;
-}
+std::string VersionLine(const std::string& program);
 
 }  // namespace vorn

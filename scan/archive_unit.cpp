@@ -103,12 +103,12 @@ void Take(ArchiveWork& work, ExtractedMember extracted, const MemberHandOver& ha
   taken.memory = std::move(extracted.memory);
   taken.landed = !taken.memory;
   if (taken.landed) {
-    file.descriptor = OpenedFile(extracted.landed.Release());
+    file.descriptor = std::move(extracted.landed);
   } else {
     // The examination closes its own descriptor; the memory file goes back
     // to its pool after it.
     OwnedDescriptor own = DuplicateDescriptor(taken.memory.descriptor());
-    file.descriptor = OpenedFile(own ? own.Release() : taken.memory.Release());
+    file.descriptor = own ? std::move(own) : OwnedDescriptor(taken.memory.Release());
   }
 
   const auto [latest, first] = work.latest.try_emplace(taken.name, &taken);

@@ -110,7 +110,7 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
   (file.from_archive ? examination.entry.archive_files_examined
                      : examination.entry.files_examined) = 1;
   DetectedKind kind;
-  if (file.descriptor.is_open()) {
+  if (file.descriptor) {
     kind = DetectFormat(examination.path, file.descriptor.get(), file.size, examination.detected,
                         examination.entry.messages);
     // The decoders and the checksum read on through a stream; an unknown file

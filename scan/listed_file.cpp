@@ -7,7 +7,7 @@ namespace vorn {
 
 bool OpenFolderFile(const ScanOptions& options, const Folder& folder, DirectoryEntry& entry,
                     const std::string& listed_name, FileToExamine& file) {
-  OpenedFile image(OpenFileInFolder(folder, entry));
+  OwnedDescriptor image(OpenFileInFolder(folder, entry));
   // The listing and comparison files of this very run, when they lie in the
   // scanned tree, are not entries of their own listing.
   if (entry.measured && IsRunOutput(options, entry.device, entry.inode)) return false;

@@ -7,43 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "platform/folder.h"
+#include "platform/owned_file.h"
 #include "platform/platform.h"
 #include "scan/scan_options.h"
 
 namespace vorn {
-
-// The descriptor of a file the walk opened (-1: none), closed when its owner
-// goes unless it was handed on.
-class OpenedFile {
- public:
-  OpenedFile() = default;
-  explicit OpenedFile(int descriptor) : descriptor_(descriptor) {}
-  OpenedFile(const OpenedFile&) = delete;
-  OpenedFile& operator=(const OpenedFile&) = delete;
-  OpenedFile(OpenedFile&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-  OpenedFile& operator=(OpenedFile&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
-  }
-  ~OpenedFile() { Reset(); }
-
-  bool is_open() const { return descriptor_ >= 0; }
-  int get() const { return descriptor_; }
-  // Hands the descriptor on; this holds none afterwards.
-  int Release() { return std::exchange(descriptor_, -1); }
-  void Reset() {
-    if (descriptor_ >= 0) CloseFile(std::exchange(descriptor_, -1));
-  }
-
- private:
-  int descriptor_ = -1;
-};
 
 struct FileToExamine {
   std::string path;  // the file's path, as messages name it
@@ -55,7 +25,7 @@ struct FileToExamine {
   std::string archive;
   std::string member;
   std::optional<int64_t> modified;  // the last change, when measured (DirectoryEntry)
-  OpenedFile descriptor;            // opened by the walk; not open: opened by path
+  OwnedDescriptor descriptor;       // opened by the walk; not open: opened by path
   // Set for a file the walk listed but neither opened nor measured: it is
   // opened in `folder` (held open until then) and measured by the examining
   // thread (OpenListedFile); `listed_name` goes into its listing prefix.
