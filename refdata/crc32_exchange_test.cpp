@@ -53,16 +53,11 @@ TEST_P(Crc32ExchangedKernel, EqualsExchangeThenBytewise) {
   const KernelCase<ExchangedKernel>& c = GetParam();
   if (!c.available()) GTEST_SKIP() << "this processor cannot run the " << c.name << " kernel";
   constexpr size_t kMaxLength = 4096;
-  const std::vector<unsigned char> bytes = RandomBytes(kMaxLength + 64, 9);
-  for (ByteExchange exchange : kAllExchanges) {
-    const auto kernel = [&](uint32_t reg, const unsigned char* data, size_t length) {
-      return c.kernel(reg, data, length, exchange);
-    };
-    EXPECT_EQ(FirstMismatch(kernel, &Crc32Bytewise, exchange, bytes, SomeAlignments(),
-                            {0u, 0x12345678u}, kMaxLength),
-              "")
-        << c.name;
-  }
+  EXPECT_EQ(
+      FirstMismatchInEveryOrder(c.kernel, &Crc32Bytewise, RandomBytes(kMaxLength + 64, 9),
+                                SomeAlignments(), SomeAlignments(), {0u, 0x12345678u}, kMaxLength),
+      "")
+      << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, Crc32ExchangedKernel, testing::ValuesIn(kKernels),

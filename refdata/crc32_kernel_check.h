@@ -88,6 +88,27 @@ std::string FirstMismatch(Kernel kernel, BytewiseKernel bytewise, ByteExchange e
   return "";
 }
 
+// FirstMismatch for a kernel that takes the order as its last argument, in
+// every order: the plain one at `plain_offsets`, the others at
+// `exchanged_offsets`.
+template <typename ExchangedKernel>
+std::string FirstMismatchInEveryOrder(ExchangedKernel kernel, BytewiseKernel bytewise,
+                                      const std::vector<unsigned char>& bytes,
+                                      const std::vector<size_t>& plain_offsets,
+                                      const std::vector<size_t>& exchanged_offsets,
+                                      const std::vector<uint32_t>& registers, size_t max_length) {
+  for (ByteExchange exchange : kAllExchanges) {
+    const auto in_order = [&](uint32_t reg, const unsigned char* data, size_t length) {
+      return kernel(reg, data, length, exchange);
+    };
+    std::string mismatch = FirstMismatch(
+        in_order, bytewise, exchange, bytes,
+        exchange == ByteExchange::kNone ? plain_offsets : exchanged_offsets, registers, max_length);
+    if (!mismatch.empty()) return mismatch;
+  }
+  return "";
+}
+
 // Offsets 0 to 63: every alignment within a 64-byte vector.
 inline std::vector<size_t> EveryVectorAlignment() {
   std::vector<size_t> offsets;

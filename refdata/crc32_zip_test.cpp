@@ -50,18 +50,11 @@ TEST_P(Crc32ZipKernel, EqualsExchangeThenBytewise) {
   const KernelCase<Kernel>& c = GetParam();
   if (!c.available()) GTEST_SKIP() << "this processor cannot run the " << c.name << " kernel";
   constexpr size_t kMaxLength = 4096;
-  const std::vector<unsigned char> bytes = RandomBytes(kMaxLength + 64, 9);
-  for (ByteExchange exchange : kAllExchanges) {
-    const auto kernel = [&](uint32_t reg, const unsigned char* data, size_t length) {
-      return c.kernel(reg, data, length, exchange);
-    };
-    EXPECT_EQ(
-        FirstMismatch(kernel, &Crc32ZipBytewise, exchange, bytes,
-                      exchange == ByteExchange::kNone ? EveryVectorAlignment() : SomeAlignments(),
-                      {kCrc32ZipStart, 0x12345678u}, kMaxLength),
-        "")
-        << c.name;
-  }
+  EXPECT_EQ(FirstMismatchInEveryOrder(c.kernel, &Crc32ZipBytewise, RandomBytes(kMaxLength + 64, 9),
+                                      EveryVectorAlignment(), SomeAlignments(),
+                                      {kCrc32ZipStart, 0x12345678u}, kMaxLength),
+            "")
+      << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, Crc32ZipKernel, testing::ValuesIn(kKernels),
