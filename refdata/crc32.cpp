@@ -85,17 +85,14 @@ uint32_t Crc32Portable(uint32_t reg, const unsigned char* data, size_t length) {
 }
 
 uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length) {
-  static const auto kernel = HasHardware512Crc32() ? &Crc32Hardware512
-                             : HasHardwareCrc32()  ? &Crc32Hardware
-                                                   : &Crc32Portable;
+  static const auto kernel = FastestCrc32Kernel(&Crc32Hardware512, &Crc32Hardware, &Crc32Portable);
   return kernel(reg, data, length);
 }
 
 uint32_t Crc32UpdateExchanged(uint32_t reg, const unsigned char* data, size_t length,
                               ByteExchange exchange) {
-  static const auto kernel = HasHardware512Crc32() ? &Crc32Hardware512Exchanged
-                             : HasHardwareCrc32()  ? &Crc32HardwareExchanged
-                                                   : &Crc32PortableExchanged;
+  static const auto kernel = FastestCrc32Kernel(&Crc32Hardware512Exchanged, &Crc32HardwareExchanged,
+                                                &Crc32PortableExchanged);
   return kernel(reg, data, length, exchange);
 }
 

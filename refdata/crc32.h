@@ -34,6 +34,13 @@ uint32_t Crc32Hardware512(uint32_t reg, const unsigned char* data, size_t length
 // The fastest kernel this processor has (chosen once, at first use).
 uint32_t Crc32Update(uint32_t reg, const unsigned char* data, size_t length);
 
+// Of the three forms of a kernel (CRC-32/CKSUM's or the ZIP CRC's, plain or
+// exchanged), the fastest this processor has.
+template <typename Kernel>
+Kernel FastestCrc32Kernel(Kernel hardware512, Kernel hardware, Kernel portable) {
+  return HasHardware512Crc32() ? hardware512 : HasHardwareCrc32() ? hardware : portable;
+}
+
 // The order in which the bytes of a piece of data are fed: each byte at
 // position p (counted from the start of the piece) is fed at p XOR the value.
 // kSwapPairs exchanges the two bytes of every 16-bit word, kSwapHalves the two
@@ -65,6 +72,13 @@ uint32_t Crc32Hardware512Exchanged(uint32_t reg, const unsigned char* data, size
 // The fastest of them this processor has.
 uint32_t Crc32UpdateExchanged(uint32_t reg, const unsigned char* data, size_t length,
                               ByteExchange exchange);
+
+// `kernel` (either CRC's, which carries a register as the Crc32* ones do) over
+// the bytes of `data` in the order `exchange` gives, exchanged in a copy a few
+// hundred bytes at a time: the portable kernels' way to an exchanged order.
+uint32_t Crc32ExchangedInCopies(uint32_t reg, const unsigned char* data, size_t length,
+                                ByteExchange exchange,
+                                uint32_t (*kernel)(uint32_t, const unsigned char*, size_t));
 
 // The register `reg` after `length` zero bytes. CRC is linear, so the register
 // after feeding data D on top of A equals Crc32Update(0, D) ^ Crc32Shift(A, |D|):

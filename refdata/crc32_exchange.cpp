@@ -1,5 +1,5 @@
 // Bytes fed in an exchanged order: the exchange itself, and the portable
-// kernel over it.
+// kernels over it.
 #include <cstring>
 #include <utility>
 
@@ -27,9 +27,9 @@ void ExchangeBytes(unsigned char* data, size_t length, ByteExchange exchange) {
   }
 }
 
-uint32_t Crc32PortableExchanged(uint32_t reg, const unsigned char* data, size_t length,
-                                ByteExchange exchange) {
-  if (exchange == ByteExchange::kNone) return Crc32Portable(reg, data, length);
+uint32_t Crc32ExchangedInCopies(uint32_t reg, const unsigned char* data, size_t length,
+                                ByteExchange exchange,
+                                uint32_t (*kernel)(uint32_t, const unsigned char*, size_t)) {
   // A whole number of words, so that each copy but the last holds whole words
   // and a partner past the end is one past the end of the data.
   unsigned char copy[512];
@@ -37,11 +37,17 @@ uint32_t Crc32PortableExchanged(uint32_t reg, const unsigned char* data, size_t 
     const size_t n = length < sizeof copy ? length : sizeof copy;
     std::memcpy(copy, data, n);
     ExchangeBytes(copy, n, exchange);
-    reg = Crc32Portable(reg, copy, n);
+    reg = kernel(reg, copy, n);
     data += n;
     length -= n;
   }
   return reg;
+}
+
+uint32_t Crc32PortableExchanged(uint32_t reg, const unsigned char* data, size_t length,
+                                ByteExchange exchange) {
+  if (exchange == ByteExchange::kNone) return Crc32Portable(reg, data, length);
+  return Crc32ExchangedInCopies(reg, data, length, exchange, &Crc32Portable);
 }
 
 }  // namespace vorn

@@ -2,49 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <ostream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "refdata/crc32_kernel_check.h"
 
 namespace vorn {
 namespace {
 
 using Kernel = uint32_t (*)(uint32_t, const unsigned char*, size_t);
 
-// Every kernel, and whether this processor can run it.
-struct KernelCase {
-  const char* name;
-  Kernel kernel;
-  bool (*available)();
-};
-
-bool Always() { return true; }
-
 // The kernels measured against the bytewise reference.
-const KernelCase kKernels[] = {
+const KernelCase<Kernel> kKernels[] = {
     {"Portable", &Crc32Portable, &Always},
     {"Hardware", &Crc32Hardware, &HasHardwareCrc32},
     {"Hardware512", &Crc32Hardware512, &HasHardware512Crc32},
     {"Update", &Crc32Update, &Always},
 };
 
-void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.name; }
-
 std::vector<Kernel> KernelsToCheck() {
   std::vector<Kernel> kernels = {&Crc32Bytewise};
-  for (const KernelCase& c : kKernels) {
+  for (const KernelCase<Kernel>& c : kKernels) {
     if (c.available()) kernels.push_back(c.kernel);
   }
   return kernels;
-}
-
-std::vector<unsigned char> RandomBytes(size_t length, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<unsigned char> bytes(length);
-  for (auto& byte : bytes) byte = static_cast<unsigned char>(random());
-  return bytes;
 }
 
 TEST(Crc32, CheckValueAndEmptyData) {
@@ -63,34 +44,25 @@ TEST(Crc32, CheckValueAndEmptyData) {
   }
 }
 
-class Crc32Kernel : public testing::TestWithParam<KernelCase> {};
+class Crc32Kernel : public testing::TestWithParam<KernelCase<Kernel>> {};
 
 // Each kernel agrees with the bytewise loop on every length up to 4 KiB (past
 // the wide kernel's 256-byte stride many times over, and every remainder of
 // it), at every alignment within a 64-byte vector, and when it continues a
 // register that is not zero.
 TEST_P(Crc32Kernel, AgreesWithBytewiseOnEveryLengthAndAlignment) {
-  const KernelCase& c = GetParam();
+  const KernelCase<Kernel>& c = GetParam();
   if (!c.available()) GTEST_SKIP() << "this processor cannot run the " << c.name << " kernel";
   constexpr size_t kMaxLength = 4096;
-  constexpr size_t kAlignments = 64;
-  const std::vector<unsigned char> bytes = RandomBytes(kMaxLength + kAlignments, 7);
-  const uint32_t registers[] = {0u, 0xFFFFFFFFu, 0x12345678u};
-  for (size_t offset = 0; offset < kAlignments; ++offset) {
-    const unsigned char* data = bytes.data() + offset;
-    for (uint32_t reg : registers) {
-      uint32_t expected = reg;  // the bytewise register after `length` bytes
-      for (size_t length = 0; length <= kMaxLength; ++length) {
-        ASSERT_EQ(c.kernel(reg, data, length), expected)
-            << c.name << " offset " << offset << " length " << length << " reg " << reg;
-        if (length < kMaxLength) expected = Crc32Bytewise(expected, data + length, 1);
-      }
-    }
-  }
+  EXPECT_EQ(
+      FirstMismatch(c.kernel, &Crc32Bytewise, ByteExchange::kNone, RandomBytes(kMaxLength + 64, 7),
+                    EveryVectorAlignment(), {0u, 0xFFFFFFFFu, 0x12345678u}, kMaxLength),
+      "")
+      << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, Crc32Kernel, testing::ValuesIn(kKernels),
-                         [](const testing::TestParamInfo<KernelCase>& kernel) {
+                         [](const testing::TestParamInfo<KernelCase<Kernel>>& kernel) {
                            return std::string(kernel.param.name);
                          });
 

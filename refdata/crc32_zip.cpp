@@ -1,7 +1,7 @@
 // The ZIP CRC's table kernels and the choice of kernel.
-#include <cstring>
-
 #include "refdata/crc32_zip.h"
+
+#include "refdata/crc32_fold.h"
 
 namespace vorn {
 namespace {
@@ -37,14 +37,6 @@ constexpr SlicingTables kTables = MakeSlicingTables();
 
 static_assert(kTables.table[0][128] == kReflectedPolynomial);
 
-uint32_t Reflect32(uint32_t value) {
-  uint32_t reflected = 0;
-  for (int bit = 0; bit < 32; ++bit) {
-    if ((value >> bit) & 1u) reflected |= 1u << (31 - bit);
-  }
-  return reflected;
-}
-
 uint32_t Load32(const unsigned char* data) {
   return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
          (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
@@ -75,18 +67,7 @@ uint32_t Crc32ZipBytewise(uint32_t reg, const unsigned char* data, size_t length
 uint32_t Crc32ZipPortable(uint32_t reg, const unsigned char* data, size_t length,
                           ByteExchange exchange) {
   if (exchange == ByteExchange::kNone) return SlicingBy8(reg, data, length);
-  // A whole number of words, so that each copy but the last holds whole words
-  // and a partner past the end is one past the end of the data.
-  unsigned char copy[512];
-  while (length > 0) {
-    const size_t n = length < sizeof copy ? length : sizeof copy;
-    std::memcpy(copy, data, n);
-    ExchangeBytes(copy, n, exchange);
-    reg = SlicingBy8(reg, copy, n);
-    data += n;
-    length -= n;
-  }
-  return reg;
+  return Crc32ExchangedInCopies(reg, data, length, exchange, &SlicingBy8);
 }
 
 uint32_t Crc32ZipShift(uint32_t reg, uint64_t length) {
@@ -97,9 +78,8 @@ uint32_t Crc32ZipShift(uint32_t reg, uint64_t length) {
 
 uint32_t Crc32ZipUpdate(uint32_t reg, const unsigned char* data, size_t length,
                         ByteExchange exchange) {
-  static const auto kernel = HasHardware512Crc32() ? &Crc32ZipHardware512
-                             : HasHardwareCrc32()  ? &Crc32ZipHardware
-                                                   : &Crc32ZipPortable;
+  static const auto kernel =
+      FastestCrc32Kernel(&Crc32ZipHardware512, &Crc32ZipHardware, &Crc32ZipPortable);
   return kernel(reg, data, length, exchange);
 }
 

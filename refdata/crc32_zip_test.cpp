@@ -2,39 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "refdata/crc32_kernel_check.h"
 
 namespace vorn {
 namespace {
 
 using Kernel = uint32_t (*)(uint32_t, const unsigned char*, size_t, ByteExchange);
 
-struct KernelCase {
-  const char* name;
-  Kernel kernel;
-  bool (*available)();
-};
-
-bool Always() { return true; }
-
-const KernelCase kKernels[] = {
+const KernelCase<Kernel> kKernels[] = {
     {"Portable", &Crc32ZipPortable, &Always},
     {"Hardware", &Crc32ZipHardware, &HasHardwareCrc32},
     {"Hardware512", &Crc32ZipHardware512, &HasHardware512Crc32},
     {"Update", &Crc32ZipUpdate, &Always},
 };
-
-void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.name; }
-
-std::vector<unsigned char> RandomBytes(size_t length, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<unsigned char> bytes(length);
-  for (auto& byte : bytes) byte = static_cast<unsigned char>(random());
-  return bytes;
-}
 
 // The reflected CRC one bit at a time, from its definition.
 uint32_t BitByBit(uint32_t reg, const unsigned char* data, size_t length) {
@@ -43,16 +26,6 @@ uint32_t BitByBit(uint32_t reg, const unsigned char* data, size_t length) {
     for (int bit = 0; bit < 8; ++bit) reg = (reg & 1u) ? (reg >> 1) ^ 0xEDB88320u : reg >> 1;
   }
   return reg;
-}
-
-// The fed order, from its definition: the byte at position p is fed at
-// p XOR the exchange, unless that lies past the end.
-std::vector<unsigned char> Exchanged(const unsigned char* data, size_t length,
-                                     ByteExchange exchange) {
-  const size_t mask = static_cast<size_t>(exchange);
-  std::vector<unsigned char> fed(length);
-  for (size_t p = 0; p < length; ++p) fed[p] = data[(p ^ mask) < length ? p ^ mask : p];
-  return fed;
 }
 
 TEST(Crc32Zip, CheckValueAndTheReferenceKernel) {
@@ -66,7 +39,7 @@ TEST(Crc32Zip, CheckValueAndTheReferenceKernel) {
   }
 }
 
-class Crc32ZipKernel : public testing::TestWithParam<KernelCase> {};
+class Crc32ZipKernel : public testing::TestWithParam<KernelCase<Kernel>> {};
 
 // Each kernel, in each order, equals exchanging the bytes and then the
 // bytewise loop, on every length up to 4 KiB (every remainder of the wide
@@ -74,41 +47,18 @@ class Crc32ZipKernel : public testing::TestWithParam<KernelCase> {};
 // within a 64-byte vector, the others at several, and continuing a register
 // that is not the start.
 TEST_P(Crc32ZipKernel, EqualsExchangeThenBytewise) {
-  const KernelCase& c = GetParam();
+  const KernelCase<Kernel>& c = GetParam();
   if (!c.available()) GTEST_SKIP() << "this processor cannot run the " << c.name << " kernel";
   constexpr size_t kMaxLength = 4096;
-  const std::vector<unsigned char> bytes = RandomBytes(kMaxLength + 64, 9);
-  const ByteExchange exchanges[] = {ByteExchange::kNone, ByteExchange::kSwapPairs,
-                                    ByteExchange::kSwapHalves, ByteExchange::kReverseWords};
-  for (ByteExchange exchange : exchanges) {
-    std::vector<size_t> offsets = {0, 1, 2, 3, 7, 16, 33, 63};
-    if (exchange == ByteExchange::kNone) {
-      offsets.clear();
-      for (size_t offset = 0; offset < 64; ++offset) offsets.push_back(offset);
-    }
-    for (size_t offset : offsets) {
-      const unsigned char* data = bytes.data() + offset;
-      // The whole words of every length are those of the longest; only the
-      // bytes behind them depend on the length.
-      const std::vector<unsigned char> words = Exchanged(data, kMaxLength, exchange);
-      for (uint32_t reg : {kCrc32ZipStart, 0x12345678u}) {
-        uint32_t expected_words = reg;  // after the whole words of `length`
-        for (size_t length = 0; length <= kMaxLength; ++length) {
-          const size_t whole = length & ~size_t{3};
-          const std::vector<unsigned char> rest = Exchanged(data + whole, length - whole, exchange);
-          const uint32_t expected = Crc32ZipBytewise(expected_words, rest.data(), rest.size());
-          ASSERT_EQ(c.kernel(reg, data, length, exchange), expected)
-              << c.name << " exchange " << static_cast<unsigned>(exchange) << " offset " << offset
-              << " length " << length << " reg " << reg;
-          if (length % 4 == 3) expected_words = Crc32ZipBytewise(expected_words, &words[whole], 4);
-        }
-      }
-    }
-  }
+  EXPECT_EQ(FirstMismatchInEveryOrder(c.kernel, &Crc32ZipBytewise, RandomBytes(kMaxLength + 64, 9),
+                                      EveryVectorAlignment(), SomeAlignments(),
+                                      {kCrc32ZipStart, 0x12345678u}, kMaxLength),
+            "")
+      << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, Crc32ZipKernel, testing::ValuesIn(kKernels),
-                         [](const testing::TestParamInfo<KernelCase>& kernel) {
+                         [](const testing::TestParamInfo<KernelCase<Kernel>>& kernel) {
                            return std::string(kernel.param.name);
                          });
 
