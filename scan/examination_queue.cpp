@@ -4,8 +4,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,14 +44,18 @@ struct QueuedUnit {
   // not examined), rethrown on the writer's thread after the entries before
   // it, as the walk's own thread would have thrown it there.
   std::exception_ptr failure;
-  bool report = false;  // the walk's own report: done as queued, never taken by a worker
   std::unique_ptr<ArchiveWork> archive;
   // Entries at the start that are the walk's reports (a report's, an
   // archive's own): appended also after a stop signal.
   size_t reports = 0;
   Status status;        // a failure of the run after the entries
   bool sealed = false;  // no file is added any more: a worker may take it
+  bool taken = false;   // a worker took it (a report: done as queued)
   bool done = false;
+  // The bytes of its files as measured, which decide which unit a free worker
+  // takes first. Those of an archive and of files handed over unopened are
+  // not known before they are read: such a unit counts as the largest.
+  uint64_t bytes = 0;
 };
 
 // A member of an archive that its reader handed to a free worker.
@@ -96,9 +103,12 @@ size_t DescriptorsAhead(size_t threads) {
 
 }  // namespace
 
-// Batches handed over and not yet appended, oldest first; the workers take
-// them from next_to_take on. `mutex` guards every field but the writer's and
-// those set before the workers start.
+// Batches handed over and not yet appended, oldest first; every batch before
+// next_to_take is taken, and a free worker takes, of those from there on,
+// the one of the most bytes (the oldest of them). So the large files start
+// first and no worker is left with one at the end while the others wait; the
+// writer still appends in walk order. `mutex` guards every field but the
+// writer's and those set before the workers start.
 struct ExaminationQueue::State {
   State(const ScanSettings& run_settings, const ScanOptions& run_options, ScanOutput& run_output)
       : settings(run_settings), options(run_options), output(run_output), examination(settings) {}
@@ -158,6 +168,38 @@ void SealNewest(State& queue) {
   }
 }
 
+// Hands the files of `batch` from `first` on, handed over unopened, to a
+// batch of their own, queued right behind it, that another worker may take
+// while this one examines a large file. Both batches take their share of the
+// folders and files the queue counts for them.
+void SplitBatch(State& queue, QueuedUnit& batch, size_t first) {
+  std::unique_ptr<QueuedUnit> rest = std::make_unique<QueuedUnit>();
+  rest->files.assign(std::make_move_iterator(batch.files.begin() + static_cast<ptrdiff_t>(first)),
+                     std::make_move_iterator(batch.files.end()));
+  batch.files.resize(first);
+  batch.entries.resize(first);
+  size_t folders = 0;
+  for (size_t i = 0; i < rest->files.size(); ++i) {
+    if (i == 0 || rest->files[i].folder != rest->files[i - 1].folder) ++folders;
+  }
+  rest->sealed = true;
+  rest->bytes = batch.bytes;
+  QueuedUnit& queued = *rest;
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  const auto at =
+      std::find_if(queue.batches.begin(), queue.batches.end(),
+                   [&](const std::unique_ptr<QueuedUnit>& unit) { return unit.get() == &batch; }) +
+      1;
+  const size_t position = static_cast<size_t>(at - queue.batches.begin());
+  queue.batches.insert(at, std::move(rest));
+  queue.next_to_take = std::min(queue.next_to_take, position);
+  queued.unopened = std::min(queued.files.size(), batch.unopened);
+  batch.unopened -= queued.unopened;
+  queued.descriptors = std::min(folders, batch.descriptors);
+  batch.descriptors -= queued.descriptors;
+  queue.batch_waiting.notify_one();
+}
+
 // Examines the files of `batch` into its entries, on a worker.
 void ExamineBatch(State& queue, QueuedUnit& batch) {
   size_t small_unopened = 0;
@@ -177,6 +219,8 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
       } else {
         if (unopened && file.size > kBatchFileSize) {
           queue.large_unopened.store(true, std::memory_order_relaxed);
+          // The files behind it need not wait for it.
+          if (i + 1 < batch.files.size()) SplitBatch(queue, batch, i + 1);
         } else if (unopened) {
           ++small_unopened;
         }
@@ -232,17 +276,36 @@ void ReadArchiveUnit(State& queue, QueuedUnit& unit) {
   }
 }
 
-// A worker: takes a member handed over, else the oldest unit not yet taken,
-// once it is sealed, and renders its entries, until the queue ends.
+// True when a sealed unit is not yet taken (only the newest may be unsealed).
+// REQUIRES: the queue's mutex is held.
+bool UnitWaiting(State& queue) {
+  while (queue.next_to_take < queue.batches.size() && queue.batches[queue.next_to_take]->taken) {
+    ++queue.next_to_take;
+  }
+  return queue.next_to_take < queue.batches.size() && queue.batches[queue.next_to_take]->sealed;
+}
+
+// Takes the sealed unit of the most bytes not yet taken, the oldest of them.
+// REQUIRES: UnitWaiting; the queue's mutex is held.
+QueuedUnit& TakeUnit(State& queue) {
+  QueuedUnit* chosen = nullptr;
+  for (size_t i = queue.next_to_take; i < queue.batches.size(); ++i) {
+    QueuedUnit& unit = *queue.batches[i];
+    if (unit.taken || !unit.sealed) continue;
+    if (!chosen || unit.bytes > chosen->bytes) chosen = &unit;
+  }
+  chosen->taken = true;
+  return *chosen;
+}
+
+// A worker: takes a member handed over, else a unit not yet taken, once it
+// is sealed, and renders its entries, until the queue ends.
 void WorkOnFiles(State& queue) {
   std::unique_lock<std::mutex> lock(queue.mutex);
   for (;;) {
     ++queue.idle;
-    queue.batch_waiting.wait(lock, [&] {
-      return queue.ending || !queue.member_tasks.empty() ||
-             (queue.next_to_take < queue.batches.size() &&
-              queue.batches[queue.next_to_take]->sealed);
-    });
+    queue.batch_waiting.wait(
+        lock, [&] { return queue.ending || !queue.member_tasks.empty() || UnitWaiting(queue); });
     --queue.idle;
     if (!queue.member_tasks.empty()) {
       const MemberTask task = queue.member_tasks.front();
@@ -255,11 +318,8 @@ void WorkOnFiles(State& queue) {
       lock.lock();
       continue;
     }
-    if (queue.next_to_take >= queue.batches.size() || !queue.batches[queue.next_to_take]->sealed) {
-      return;  // ending, nothing left
-    }
-    QueuedUnit& batch = *queue.batches[queue.next_to_take++];
-    if (batch.report) continue;  // done already
+    if (!UnitWaiting(queue)) return;  // ending, nothing left
+    QueuedUnit& batch = TakeUnit(queue);
     lock.unlock();
     if (batch.archive) {
       ReadArchiveUnit(queue, batch);
@@ -310,7 +370,6 @@ void AppendOldest(State& queue, std::unique_lock<std::mutex>& lock) {
   queue.batch_done.wait(lock, [&] { return queue.batches.front()->done; });
   std::unique_ptr<QueuedUnit> oldest = std::move(queue.batches.front());
   queue.batches.pop_front();
-  // A report no worker has passed yet was not taken.
   if (queue.next_to_take > 0) --queue.next_to_take;
   queue.descriptors_queued -= oldest->descriptors;
   queue.unopened_queued -= oldest->unopened;
@@ -376,6 +435,7 @@ void QueueGathered(State& queue) {
   std::unique_ptr<QueuedUnit> batch = std::make_unique<QueuedUnit>();
   batch->files = std::move(queue.gathered);
   batch->unopened = batch->files.size();
+  batch->bytes = std::numeric_limits<uint64_t>::max();
   batch->descriptors = queue.gathered_folders;
   queue.gathered.clear();
   queue.gathered_folders = 0;
@@ -404,6 +464,7 @@ void QueueFile(State& queue, FileToExamine file) {
     queue.batches.push_back(std::make_unique<QueuedUnit>());
   }
   QueuedUnit& batch = *queue.batches.back();
+  batch.bytes += file.size;
   batch.files.push_back(std::move(file));
   ++batch.descriptors;
   ++queue.descriptors_queued;
@@ -506,6 +567,7 @@ void ExaminationQueue::ExamineArchive(ArchiveToExamine archive) {
                                                 queue.abandoned);
   unit->reports = 1;
   unit->descriptors = kArchiveDescriptors;
+  unit->bytes = std::numeric_limits<uint64_t>::max();
   if (queue.workers.empty()) {
     // Read here, each member examined as it comes.
     if (ReadArchive(*unit->archive, [](ArchiveMember&) { return false; })) {
@@ -527,8 +589,8 @@ void ExaminationQueue::Report(RenderedEntry report) {
   QueueGathered(queue);
   std::unique_ptr<QueuedUnit> batch = std::make_unique<QueuedUnit>();
   batch->entries.push_back(std::move(report));
-  batch->report = true;
   batch->reports = 1;
+  batch->taken = true;
   batch->done = true;
   QueueSealed(queue, std::move(batch));
 }
