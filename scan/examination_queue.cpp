@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +49,11 @@ struct QueuedUnit {
   // Entries at the start that are the walk's reports (a report's, an
   // archive's own): appended also after a stop signal.
   size_t reports = 0;
-  Status status;        // a failure of the run after the entries
+  Status status;  // a failure of the run after the entries
+  // The readings of its files examined before the DATs' catalog was made,
+  // while it waits for their look-ups (parked).
+  std::vector<std::vector<TakenDigests>> readings;
+  bool parked = false;
   bool sealed = false;  // no file is added any more: a worker may take it
   bool taken = false;   // a worker took it (a report: done as queued)
   bool done = false;
@@ -84,18 +89,20 @@ constexpr size_t kUnitsAheadPerThread = 64;
 // system's allocator's share, with room to spare.
 constexpr size_t kWorkerRoom = size_t{4} << 20;
 
+// Descriptors kept for the standard streams, the run's own files, the folder
+// being walked and an archive being extracted.
+constexpr size_t kReserved = 16;
+
 // Descriptors the queued batches may hold with `threads` workers: at most
 // kFilesAheadPerThread per thread, and within the process's limit, so that a
 // file opened by many threads opens as it does by one.
 size_t DescriptorsAhead(size_t threads) {
   const size_t wanted = static_cast<size_t>(kFilesAheadPerThread) * threads;
-  // A third of what the process may open besides the standard streams, the
-  // run's own files, the folder being walked and an archive being extracted:
-  // the queued batches hold at most that many, the files gathered for the
-  // next batch as many folders again, and the workers one file each for at
-  // most as many (a batch holds at least one descriptor, and a worker
-  // examines one queued batch).
-  constexpr size_t kReserved = 16;
+  // A third of what the process may open besides kReserved: the queued
+  // batches hold at most that many, the files gathered for the next batch as
+  // many folders again, and the workers one file each for at most as many (a
+  // batch holds at least one descriptor, and a worker examines one queued
+  // batch).
   const size_t allowed = DescriptorsAllowed();
   const size_t fit = allowed > kReserved ? (allowed - kReserved) / 3 : 0;
   return std::clamp<size_t>(fit, 1, wanted);
@@ -122,6 +129,8 @@ struct ExaminationQueue::State {
   // batch; and the workers waiting for work, which they may be handed to.
   std::deque<MemberTask> member_tasks;
   size_t idle = 0;
+  // Batches examined whose look-ups wait for the DATs' catalog.
+  std::vector<QueuedUnit*> parked;
   // In every batch not yet appended: the descriptors held, and the files
   // handed over unopened (which hold none until a worker opens them).
   size_t descriptors_queued = 0;
@@ -145,6 +154,9 @@ struct ExaminationQueue::State {
 
   // The writer's own (the walk's thread).
   ScanOutput& output;
+  // Called before anything is appended or examined here: a failure ends the
+  // run before its listing (WaitBeforeListing).
+  std::function<Status()> before_listing;
   bool stopped = false;  // a stop signal came: no more entry is appended
   Status status;         // a failure of the run came: nothing more is appended
   // Files handed over unopened, gathered into the next batch without taking
@@ -200,12 +212,68 @@ void SplitBatch(State& queue, QueuedUnit& batch, size_t first) {
   queue.batch_waiting.notify_one();
 }
 
-// Examines the files of `batch` into its entries, on a worker.
+// True while the DATs' catalog is not made: the look-ups wait.
+bool CatalogPending(const State& queue) {
+  const std::atomic<bool>* ready = queue.settings.dat_catalog_ready;
+  return ready && !ready->load(std::memory_order_acquire);
+}
+
+// Looks up, once the DATs' catalog is made, the files of `batch` examined
+// before (`taken`: what their readings gave). A file that matches no rom
+// keeps its entry, which is the one it gets with the catalog; one that
+// matches is examined again, its readings taken from before. `i` is the
+// file being looked up, for what examining it throws.
+void LookUpLater(State& queue, QueuedUnit& batch, FileExamination& examination,
+                 std::vector<std::vector<TakenDigests>>& taken, size_t& i) {
+  const ScanSettings& settings = queue.settings;
+  settings.dat_catalog_ready->wait(false, std::memory_order_acquire);
+  std::vector<DatRomRef> matches;
+  for (i = 0; i < batch.entries.size(); ++i) {
+    if (!batch.entries[i].lookup_pending) continue;
+    batch.entries[i].lookup_pending = false;
+    bool matched = false;
+    for (const TakenDigests& reading : taken[i]) {
+      if (!reading.digests) continue;
+      FindFileMatches(settings.dat_catalog, *reading.digests, settings.strict, matches);
+      matched = matched || !matches.empty();
+    }
+    if (!matched) {
+      batch.files[i].examined_image.Reset();
+      continue;
+    }
+    examination.replay = &taken[i];
+    examination.replayed = 0;
+    ExamineFile(examination, queue.options, batch.files[i]);
+    examination.replay = nullptr;
+    batch.entries[i] = std::move(examination.entry);
+    examination.entry = RenderedEntry{};
+  }
+}
+
+// LookUpLater for a parked batch, on a worker.
+void LookUpParked(State& queue, QueuedUnit& batch) {
+  FileExamination examination(queue.settings);
+  size_t i = 0;
+  try {
+    LookUpLater(queue, batch, examination, batch.readings, i);
+  } catch (...) {
+    batch.failure = std::current_exception();
+    batch.entries.resize(std::min(i, batch.entries.size()));
+    batch.files.clear();
+  }
+  batch.readings.clear();
+}
+
+// Examines the files of `batch` into its entries, on a worker; parks it when
+// look-ups are left that wait for the DATs' catalog.
 void ExamineBatch(State& queue, QueuedUnit& batch) {
   size_t small_unopened = 0;
   size_t i = 0;
   // One examination serves the batch's files in turn, its buffers kept.
   FileExamination examination(queue.settings);
+  // The readings of the files examined before the DATs' catalog was made.
+  std::vector<std::vector<TakenDigests>> taken;
+  bool later = false;
   try {
     batch.entries.resize(batch.files.size());
     for (; i < batch.files.size(); ++i) {
@@ -224,17 +292,37 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
         } else if (unopened) {
           ++small_unopened;
         }
+        examination.defer_lookups = CatalogPending(queue);
         ExamineFile(examination, queue.options, file);
+        examination.defer_lookups = false;
+        if (examination.entry.lookup_pending) {
+          taken.resize(batch.files.size());
+          taken[i] = std::move(examination.taken);
+          later = true;
+        }
+        examination.taken.clear();
         batch.entries[i] = std::move(examination.entry);
         examination.entry = RenderedEntry{};
       }
+    }
+    if (later && CatalogPending(queue)) {
+      batch.readings = std::move(taken);
+      batch.parked = true;
+    } else if (later) {
+      LookUpLater(queue, batch, examination, taken, i);
     }
   } catch (...) {
     // Out of memory, say: the run ends at this file, on the writer's thread.
     batch.failure = std::current_exception();
     batch.entries.resize(std::min(i, batch.entries.size()));
-    // What the files still hold open, this one's too, is closed.
-    batch.files.clear();
+    // What the files from it on hold open, this one's too, is closed; those
+    // before it keep theirs for their look-ups.
+    batch.files.resize(std::min(i, batch.files.size()));
+    if (later) {
+      batch.readings = std::move(taken);
+      batch.parked = CatalogPending(queue);
+      if (!batch.parked) LookUpParked(queue, batch);
+    }
   }
   queue.small_unopened.fetch_add(small_unopened, std::memory_order_relaxed);
 }
@@ -303,10 +391,31 @@ QueuedUnit& TakeUnit(State& queue) {
 void WorkOnFiles(State& queue) {
   std::unique_lock<std::mutex> lock(queue.mutex);
   for (;;) {
+    if (!queue.parked.empty() && !CatalogPending(queue)) {
+      // The catalog is made: the parked batches are looked up and done.
+      const std::vector<QueuedUnit*> parked = std::move(queue.parked);
+      queue.parked.clear();
+      lock.unlock();
+      for (QueuedUnit* unit : parked) LookUpParked(queue, *unit);
+      lock.lock();
+      for (QueuedUnit* unit : parked) unit->done = true;
+      queue.batch_done.notify_all();
+      continue;
+    }
     ++queue.idle;
-    queue.batch_waiting.wait(
-        lock, [&] { return queue.ending || !queue.member_tasks.empty() || UnitWaiting(queue); });
+    const auto work = [&] {
+      return queue.ending || !queue.member_tasks.empty() || UnitWaiting(queue);
+    };
+    if (queue.parked.empty()) {
+      queue.batch_waiting.wait(lock, work);
+    } else {
+      // Nothing tells when the catalog is made: a look now and then.
+      constexpr std::chrono::milliseconds kCatalogLook{1};
+      queue.batch_waiting.wait_for(lock, kCatalogLook,
+                                   [&] { return work() || !CatalogPending(queue); });
+    }
     --queue.idle;
+    if (!work()) continue;
     if (!queue.member_tasks.empty()) {
       const MemberTask task = queue.member_tasks.front();
       queue.member_tasks.pop_front();
@@ -328,14 +437,41 @@ void WorkOnFiles(State& queue) {
     }
     ExamineBatch(queue, batch);
     lock.lock();
+    if (batch.parked) {
+      queue.parked.push_back(&batch);
+      continue;
+    }
     batch.done = true;
     queue.batch_done.notify_all();
   }
 }
 
+// Calls what is to come before the listing, once; false when the run ends
+// before it. Called by the writer only, without the queue's mutex.
+bool ListingMayStart(State& queue) {
+  if (queue.before_listing) {
+    const std::function<Status()> before = std::move(queue.before_listing);
+    queue.before_listing = nullptr;
+    if (Status ready = before(); !ready.ok()) {
+      // Nothing is appended; the workers only close the files queued.
+      queue.stopped = true;
+      queue.status = std::move(ready);
+      queue.abandoned.store(true, std::memory_order_relaxed);
+    }
+  }
+  return queue.status.ok();
+}
+
+// Calls it as soon as the DATs' catalog is made, so that a DAT that could
+// not be read ends the walk early.
+void ListingMayStartOnceReady(State& queue) {
+  if (queue.before_listing && !CatalogPending(queue)) ListingMayStart(queue);
+}
+
 // Appends the entries of `unit`, done, to the run's output. Called by the
 // writer only, without the queue's mutex.
 void AppendUnit(State& queue, QueuedUnit& unit) {
+  if (!ListingMayStart(queue)) return;
   // The names given that the archive's members matched count as the walk
   // noting them on one thread, whatever comes out.
   if (unit.archive) NoteMatchedMembers(*unit.archive);
@@ -447,7 +583,8 @@ void QueueGathered(State& queue) {
 // since examining it takes less than handing it over costs.
 bool HandOver(State& queue, const FileToExamine& file) {
   if (queue.workers.empty()) return false;
-  if (file.size > kBatchFileSize || !queue.gathered.empty()) return true;
+  // Nothing is examined here before the DATs' catalog is made.
+  if (file.size > kBatchFileSize || !queue.gathered.empty() || queue.before_listing) return true;
   std::lock_guard<std::mutex> lock(queue.mutex);
   return !queue.batches.empty();
 }
@@ -474,6 +611,11 @@ void QueueFile(State& queue, FileToExamine file) {
 }  // namespace
 
 int DefaultThreadCount() { return std::min(ProcessorsAvailable(), kMaximumThreads); }
+
+size_t DescriptorsInFlight(int threads) {
+  if (threads <= 1) return 0;
+  return kReserved + 3 * DescriptorsAhead(static_cast<size_t>(threads));
+}
 
 std::thread StartSystemThread(std::function<void()> work) { return std::thread(std::move(work)); }
 
@@ -530,10 +672,13 @@ ExaminationQueue::~ExaminationQueue() {
 
 void ExaminationQueue::Examine(FileToExamine file) {
   State& queue = *state_;
+  ListingMayStartOnceReady(queue);
+  if (!queue.status.ok()) return;  // the file is only closed
   if (HandOver(queue, file)) {
     QueueFile(queue, std::move(file));
     return;
   }
+  if (!ListingMayStart(queue)) return;
   ExamineFile(queue.examination, queue.options, file);
   AppendEntry(queue.output, queue.examination.entry);
 }
@@ -543,6 +688,8 @@ bool ExaminationQueue::ExamineUnopened(const std::shared_ptr<const Folder>& fold
                                        const std::string& listed_name) {
   State& queue = *state_;
   if (queue.workers.empty() || queue.large_unopened.load(std::memory_order_relaxed)) return false;
+  ListingMayStartOnceReady(queue);
+  if (!queue.status.ok()) return true;  // passed over
   FileToExamine file;
   file.path = path;
   file.folder = folder;
@@ -569,6 +716,7 @@ void ExaminationQueue::ExamineArchive(ArchiveToExamine archive) {
   unit->descriptors = kArchiveDescriptors;
   unit->bytes = std::numeric_limits<uint64_t>::max();
   if (queue.workers.empty()) {
+    if (!ListingMayStart(queue)) return;
     // Read here, each member examined as it comes.
     if (ReadArchive(*unit->archive, [](ArchiveMember&) { return false; })) {
       FinishArchiveUnit(*unit);
@@ -583,7 +731,7 @@ void ExaminationQueue::ExamineArchive(ArchiveToExamine archive) {
 void ExaminationQueue::Report(RenderedEntry report) {
   State& queue = *state_;
   if (queue.workers.empty()) {
-    if (queue.status.ok()) AppendEntry(queue.output, report);
+    if (ListingMayStart(queue)) AppendEntry(queue.output, report);
     return;
   }
   QueueGathered(queue);
@@ -593,6 +741,10 @@ void ExaminationQueue::Report(RenderedEntry report) {
   batch->taken = true;
   batch->done = true;
   QueueSealed(queue, std::move(batch));
+}
+
+void ExaminationQueue::WaitBeforeListing(std::function<Status()> before) {
+  state_->before_listing = std::move(before);
 }
 
 const Status& ExaminationQueue::status() const { return state_->status; }

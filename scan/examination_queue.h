@@ -23,6 +23,7 @@
 // thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,11 +45,16 @@ namespace vorn {
 // than those behind it (a 64 MiB Nintendo 64 image among 1 MiB ones) keeps
 // the other threads busy while it holds the listing, and that small files,
 // handed over in batches, give every thread two batches.
-inline constexpr int kFilesAheadPerThread = 16;
+inline constexpr int kFilesAheadPerThread = 64;
 
 // The threads a scan uses unless -threads= says: the processors the process
 // may run on, at most kMaximumThreads.
 int DefaultThreadCount();
+
+// The most descriptors a scan on `threads` threads holds open at once: what
+// the process is to have room for before it starts a thread
+// (platform/descriptor_limit.h).
+size_t DescriptorsInFlight(int threads);
 
 // Starts a thread running `work`. The system's start throws std::system_error
 // when the system will not make the thread (no room for its stack in the
@@ -96,9 +102,17 @@ class ExaminationQueue {
   // signal.
   void Report(RenderedEntry report);
 
+  // Has `before` called, on the walk's thread, before any entry is appended
+  // or any file examined there (the DATs' catalog is made meanwhile, see
+  // scan/dat_loading.h; files are handed to the workers, who wait for it
+  // only to look them up): its failure ends the run before the listing, as
+  // status(), and the walk passes every file over from then on.
+  void WaitBeforeListing(std::function<Status()> before);
+
   // The failure of the run that ended the listing (a slot of the scratch
-  // folder that could not be emptied after its archive's entries): nothing
-  // is appended after it. Ok while there is none.
+  // folder that could not be emptied after its archive's entries, or what
+  // WaitBeforeListing called): nothing is appended after it. Ok while there
+  // is none.
   const Status& status() const;
 
   // Waits for every file handed over and appends their entries in order:
