@@ -26,18 +26,25 @@ void DatLoading::Start(std::vector<std::string> names, ScanSettings& settings) {
 }
 
 void DatLoading::Read(ScanSettings& settings) {
-  std::vector<DatFile> dats;
   failed_at_ = names_.size();
-  for (size_t i = 0; i < names_.size(); ++i) {
-    Result<std::vector<DatFile>> loaded = LoadDatFile(names_[i]);
-    if (!loaded.ok()) {
-      status_ = loaded.status();
-      failed_at_ = i;
-      break;
+  try {
+    std::vector<DatFile> dats;
+    for (size_t i = 0; i < names_.size(); ++i) {
+      Result<std::vector<DatFile>> loaded = LoadDatFile(names_[i]);
+      if (!loaded.ok()) {
+        status_ = loaded.status();
+        failed_at_ = i;
+        break;
+      }
+      for (DatFile& dat : *loaded) dats.push_back(std::move(dat));
     }
-    for (DatFile& dat : *loaded) dats.push_back(std::move(dat));
+    if (status_.ok()) settings.dat_catalog = MakeDatCatalog(std::move(dats));
+  } catch (...) {
+    // Out of memory: thrown where the run waits for the catalog, as the
+    // reading would throw there on the run's own thread.
+    failure_ = std::current_exception();
+    failed_at_ = 0;
   }
-  if (status_.ok()) settings.dat_catalog = MakeDatCatalog(std::move(dats));
   ready_.store(true, std::memory_order_release);
   ready_.notify_all();
 }
@@ -54,6 +61,7 @@ size_t DatLoading::FailedAt() {
 Status DatLoading::Finish(ScanSettings& settings, ScanOutput& output) {
   if (!started_) return Status();
   Join();
+  if (failure_) std::rethrow_exception(failure_);
   if (!finished_) {
     finished_ = true;
     if (status_.ok()) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +41,8 @@ class DatLoading {
   // Waits for the reading and, the first time, puts the catalog to use in
   // `settings` and `output` (the digests the catalog needs, under -strict,
   // and the findings). The failure of the first file that could not be read,
-  // every time; ok when every file was read or none was named.
+  // every time; ok when every file was read or none was named. What the
+  // reading threw (std::bad_alloc) is thrown here, every time.
   Status Finish(ScanSettings& settings, ScanOutput& output);
 
   // Waits for the reading; the position among the names of the file that
@@ -55,6 +57,7 @@ class DatLoading {
   std::thread thread_;
   std::atomic<bool> ready_{false};
   Status status_;
+  std::exception_ptr failure_;  // what reading them threw
   size_t failed_at_ = 0;
   bool started_ = false;
   bool finished_ = false;

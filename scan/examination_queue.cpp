@@ -446,18 +446,29 @@ void WorkOnFiles(State& queue) {
   }
 }
 
+// Ends the run before its listing with `failure`: nothing is appended, and
+// the workers only close the files queued.
+void EndBeforeListing(State& queue, Status failure) {
+  queue.stopped = true;
+  queue.status = std::move(failure);
+  queue.abandoned.store(true, std::memory_order_relaxed);
+}
+
 // Calls what is to come before the listing, once; false when the run ends
 // before it. Called by the writer only, without the queue's mutex.
 bool ListingMayStart(State& queue) {
   if (queue.before_listing) {
     const std::function<Status()> before = std::move(queue.before_listing);
     queue.before_listing = nullptr;
-    if (Status ready = before(); !ready.ok()) {
-      // Nothing is appended; the workers only close the files queued.
-      queue.stopped = true;
-      queue.status = std::move(ready);
-      queue.abandoned.store(true, std::memory_order_relaxed);
+    Status ready;
+    try {
+      ready = before();
+    } catch (...) {
+      // The run ends on what it threw.
+      EndBeforeListing(queue, Status::Failure(""));
+      throw;
     }
+    if (!ready.ok()) EndBeforeListing(queue, std::move(ready));
   }
   return queue.status.ok();
 }
