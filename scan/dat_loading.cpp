@@ -18,7 +18,13 @@ void DatLoading::Start(std::vector<std::string> names, ScanSettings& settings) {
   started_ = true;
   settings.dat_catalog_ready = &ready_;
   try {
-    thread_ = std::thread([this, &settings] { Read(settings); });
+    thread_ = std::thread([this, &settings] {
+      // A new thread may take the processor of the one that started it, and
+      // keep it for the whole reading while the walk waits: it gives way
+      // first, and another processor takes it up.
+      std::this_thread::yield();
+      Read(settings);
+    });
   } catch (const std::system_error&) {
     // No thread to spare: read here.
     Read(settings);
