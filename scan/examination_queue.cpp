@@ -142,6 +142,11 @@ struct ExaminationQueue::State {
   std::atomic<bool> large_unopened{false};
   // Files handed over unopened that a worker opened and found small.
   std::atomic<size_t> small_unopened{0};
+  // Files examined before the DATs' catalog was made, held open for their
+  // look-ups: at most kept_ahead, since those handed over unopened hold
+  // descriptors the queue does not count; the files after them wait for the
+  // catalog to be examined.
+  std::atomic<size_t> kept_images{0};
 
   // Set before the workers start, read-only while they run.
   const ScanSettings& settings;
@@ -149,6 +154,7 @@ struct ExaminationQueue::State {
   // Set once the workers are started; read by the writer only.
   std::vector<std::thread> workers;
   size_t descriptors_ahead = 0;
+  size_t kept_ahead = 0;
   size_t unopened_ahead = 0;
   size_t units_ahead = 0;
 
@@ -231,6 +237,7 @@ void LookUpLater(State& queue, QueuedUnit& batch, FileExamination& examination,
   for (i = 0; i < batch.entries.size(); ++i) {
     if (!batch.entries[i].lookup_pending) continue;
     batch.entries[i].lookup_pending = false;
+    if (batch.files[i].examined_image) queue.kept_images.fetch_sub(1, std::memory_order_relaxed);
     bool matched = false;
     for (const TakenDigests& reading : taken[i]) {
       if (!reading.digests) continue;
@@ -292,9 +299,15 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
         } else if (unopened) {
           ++small_unopened;
         }
-        examination.defer_lookups = CatalogPending(queue);
+        bool defer = CatalogPending(queue);
+        if (defer && queue.kept_images.load(std::memory_order_relaxed) >= queue.kept_ahead) {
+          queue.settings.dat_catalog_ready->wait(false, std::memory_order_acquire);
+          defer = false;
+        }
+        examination.defer_lookups = defer;
         ExamineFile(examination, queue.options, file);
         examination.defer_lookups = false;
+        if (file.examined_image) queue.kept_images.fetch_add(1, std::memory_order_relaxed);
         if (examination.entry.lookup_pending) {
           taken.resize(batch.files.size());
           taken[i] = std::move(examination.taken);
@@ -656,6 +669,8 @@ ExaminationQueue::ExaminationQueue(const ScanSettings& settings, const ScanOptio
   // The queue holds files ahead for the workers made (which never read these).
   if (queue.workers.empty()) return;
   queue.descriptors_ahead = DescriptorsAhead(queue.workers.size());
+  // Within the descriptors kept for the workers, who hold one file each.
+  queue.kept_ahead = std::max<size_t>(queue.descriptors_ahead / 2, 1);
   queue.unopened_ahead = kUnopenedAheadPerThread * queue.workers.size();
   queue.units_ahead = kUnitsAheadPerThread * queue.workers.size();
 }
