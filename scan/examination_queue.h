@@ -1,7 +1,8 @@
 // The examination of a run's files, ahead of the listing, on worker threads.
-// The walk hands each file over in walk order; each worker takes the oldest
-// unit of work not yet taken and renders its entries with an examination of
-// its own; the one writer (the walk's thread) appends the finished entries
+// The walk hands each file over in walk order; each worker takes the unit of
+// work not yet taken of the most bytes (the oldest of them; an archive, and
+// files handed over unopened, count as the largest) and renders its entries
+// with an examination of its own; the one writer (the walk's thread) appends the finished entries
 // strictly in walk order to the run's output (listing/scan_output.h), and
 // with them, in their place, what the walk itself reports (Report). So the
 // order of the listing holds by construction: nothing the run prints is
@@ -43,8 +44,10 @@ namespace vorn {
 
 // Files ahead of the listing per thread: enough that one image far larger
 // than those behind it (a 64 MiB Nintendo 64 image among 1 MiB ones) keeps
-// the other threads busy while it holds the listing, and that small files,
-// handed over in batches, give every thread two batches.
+// the other threads busy while it holds the listing, that the large images
+// further on are found, and taken first, before the threads run out of
+// others, and that small files, handed over in batches, give every thread
+// two batches.
 inline constexpr int kFilesAheadPerThread = 64;
 
 // The threads a scan uses unless -threads= says: the processors the process
