@@ -42,7 +42,11 @@ std::vector<unsigned char> ReadImageBytes(std::FILE* image, uint64_t offset, siz
   return bytes;
 }
 
-Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& image,
+namespace {
+
+// TakeImageDigests of an image read now; the roms the digests match are
+// looked up unless the examination leaves that for later.
+Result<uint32_t> ReadImageDigests(FileExamination& file, const DigestedImage& image,
                                   const ImageRead& read) {
   const ScanSettings& settings = file.settings;
   RomDigests digests;
@@ -68,11 +72,42 @@ Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& im
   if (digests.dump) {
     if (std::optional<FileDigests> taken = digests.dump->Finish()) {
       file.entry.digests = std::make_shared<const FileDigests>(*taken);
-      FindFileMatches(settings.dat_catalog, *taken, settings.strict, file.entry.dat_roms);
+      if (file.defer_lookups) {
+        file.entry.lookup_pending = true;
+      } else {
+        FindFileMatches(settings.dat_catalog, *taken, settings.strict, file.entry.dat_roms);
+      }
     }
   }
   if (!digests.checksum) return Status::Failure("");
   return digests.checksum->Finish();
+}
+
+}  // namespace
+
+Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& image,
+                                  const ImageRead& read) {
+  if (file.replay && file.replayed < file.replay->size()) {
+    // Read before: only looked up now.
+    const TakenDigests& again = (*file.replay)[file.replayed++];
+    file.entry.messages += again.messages;
+    if (again.digests) {
+      file.entry.digests = again.digests;
+      FindFileMatches(file.settings.dat_catalog, *again.digests, file.settings.strict,
+                      file.entry.dat_roms);
+    }
+    return again.checksum;
+  }
+  if (!file.defer_lookups) return ReadImageDigests(file, image, read);
+  // Kept for the look-up once the catalog is made.
+  const size_t messages_before = file.entry.messages.size();
+  const std::shared_ptr<const FileDigests> digests_before = file.entry.digests;
+  TakenDigests taken;
+  taken.checksum = ReadImageDigests(file, image, read);
+  if (file.entry.digests != digests_before) taken.digests = file.entry.digests;
+  taken.messages = file.entry.messages.substr(messages_before);
+  file.taken.push_back(std::move(taken));
+  return file.taken.back().checksum;
 }
 
 std::optional<DatHit> FirstDatHit(const FileExamination& file) {
@@ -85,6 +120,7 @@ std::optional<DatHit> FirstDatHit(const FileExamination& file) {
 void DropDatDigests(FileExamination& file) {
   file.entry.digests.reset();
   file.entry.dat_roms.clear();
+  file.entry.lookup_pending = false;
 }
 
 void StartImageChecksum(FileExamination& file, const ChecksumImage& checksum,

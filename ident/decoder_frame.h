@@ -54,7 +54,10 @@ struct DigestedImage {
 // (into entry.digests, left empty when they cannot be taken whole), with the
 // roms of the run's DATs that they match (into entry.dat_roms). A failure
 // of the read adds its message to the entry's and fails the checksum with no
-// message of its own; so does a checksum that is not wanted.
+// message of its own; so does a checksum that is not wanted. With
+// file.defer_lookups the reading is kept in file.taken and the look-up left
+// (entry.lookup_pending); with file.replay the reading kept before is taken
+// in place of reading the image, and looked up.
 Result<uint32_t> TakeImageDigests(FileExamination& file, const DigestedImage& image,
                                   const ImageRead& read);
 

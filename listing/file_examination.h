@@ -14,6 +14,7 @@
 #include "listing/entry_fields.h"
 #include "listing/scan_settings.h"
 #include "platform/owned_file.h"
+#include "platform/status.h"
 #include "refdata/console_type.h"
 #include "refdata/dat_index.h"
 #include "refdata/file_digests.h"
@@ -50,6 +51,18 @@ struct RenderedEntry {
   // The roms of the run's DATs that the file matched, which the writer
   // records as found, in walk order.
   std::vector<DatRomRef> dat_roms;
+  // The file was examined before the DATs' catalog was made: its look-up is
+  // still to be made, by the worker (see FileExamination::defer_lookups).
+  bool lookup_pending = false;
+};
+
+// What one reading of an image gave (TakeImageDigests in
+// ident/decoder_frame.h): the checksum or its failure, the DAT digests, and
+// the messages it added.
+struct TakenDigests {
+  Result<uint32_t> checksum = Status::Failure("");
+  std::shared_ptr<const FileDigests> digests;
+  std::string messages;
 };
 
 struct FileExamination {
@@ -74,6 +87,15 @@ struct FileExamination {
   DetectedFormat detected;              // the detector's result
   uint32_t last_checksum = 0xFFFFFFFF;  // the checksum of the image
   RenderedEntry entry;
+  // Set while the DATs' catalog is not made yet: each reading of the image
+  // is kept in `taken` and looked up later (entry.lookup_pending). Given
+  // `replay`, the readings kept of the same file before are taken in their
+  // place, and looked up, so that the file's entry is rendered again with
+  // the catalog without reading the image again.
+  bool defer_lookups = false;
+  std::vector<TakenDigests> taken;
+  const std::vector<TakenDigests>* replay = nullptr;
+  size_t replayed = 0;
 };
 
 }  // namespace vorn

@@ -62,19 +62,6 @@ Status OpenComparisonFile(ScanOutput& output, const std::string& name) {
   return Status();
 }
 
-Status LoadDats(std::vector<DatFile>& dats, const std::string& name) {
-  Result<std::vector<DatFile>> loaded = LoadDatFile(name);
-  if (!loaded.ok()) return loaded.status();
-  for (DatFile& dat : *loaded) dats.push_back(std::move(dat));
-  return Status();
-}
-
-void UseDats(ScanSettings& settings, ScanOutput& output, std::vector<DatFile> dats) {
-  settings.dat_catalog = MakeDatCatalog(std::move(dats));
-  settings.digests = DigestsForCatalog(settings.dat_catalog, settings.strict);
-  output.dat_findings = NothingFound(settings.dat_catalog);
-}
-
 Status OpenMissingFile(ScanOutput& output, const std::string& name) {
   return OpenTextOutput(output.missing_file, name);
 }

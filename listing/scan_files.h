@@ -36,15 +36,6 @@ Status OpenComparisonFile(ScanOutput& output, const std::string& name);
 // Fails with "Could not open %s for output\n".
 Status OpenJsonFile(ScanOutput& output, const std::string& name);
 
-// Appends the DATs of the file `name` (refdata/dat_load.h) to `dats`.
-// Fails with "Could not open DAT file %s\n" or "Could not read DAT file %s:
-// %s\n".
-Status LoadDats(std::vector<DatFile>& dats, const std::string& name);
-
-// Makes `dats` the run's DATs (none: the run has none): their catalog, the
-// digests every file gets for it, and findings with nothing found yet.
-void UseDats(ScanSettings& settings, ScanOutput& output, std::vector<DatFile> dats);
-
 // Opens the missing list or the fixdat, beside its target; only a complete
 // walk writes it (WriteDatReports). Fails with "Could not open %s for
 // output\n".

@@ -4,6 +4,7 @@
 // read-only by the worker threads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/owned_file.h"
@@ -24,6 +25,11 @@ struct ScanSettings {
   // each file up (lookups change nothing); -strict.
   DatCatalog dat_catalog;
   bool strict = false;
+  // Set while the DATs are read beside the walk (scan/dat_loading.h): true
+  // once dat_catalog is made. Before, a worker takes a file's digests and
+  // leaves its look-up for later. Null when the catalog is made before the
+  // walk.
+  const std::atomic<bool>* dat_catalog_ready = nullptr;
 
   // -db=: read only by position (LookupChecksum), so that every worker can
   // share it.

@@ -177,9 +177,16 @@ TEST(DatAudit, ArchiveMembersGiveTheHaveCountsAndTheMissingGames) {
 // orders, a split SNES image, copier headers) match the DAT entry of their
 // plain dump, which the test writes; the game shows in the third field. The
 // listing, the missing list and the fixdat are the same on 1 and 16 threads.
-TEST(DatAudit, EveryFamilyAndLayoutMatchesItsPlainDumpOnAnyNumberOfThreads) {
-  TempDir dir;
-  const std::string roms = dir / "roms";
+// A game of the sample images and the files that hold it.
+struct SampleGame {
+  std::string name;
+  std::string plain;
+  std::vector<std::string> files;  // the name columns of the files that hold it
+};
+
+// Writes the sample images of every decoded family and layout into `roms`;
+// their games, and one that no file holds.
+std::vector<SampleGame> WriteSampleGames(const std::string& roms) {
   fs::create_directory(roms);
   sample::WriteSnesSamples(roms);
   sample::WriteGenesisSamples(roms);
@@ -193,12 +200,7 @@ TEST(DatAudit, EveryFamilyAndLayoutMatchesItsPlainDumpOnAnyNumberOfThreads) {
   const std::string split1 = ReadFile(roms + "/SPLIT.1");
   const std::string split2 = ReadFile(roms + "/SPLIT.2");
   const std::string pocket = ReadFile(roms + "/POCKETH.GB");
-  struct Game {
-    std::string name;
-    std::string plain;
-    std::vector<std::string> files;  // the name columns of the files that hold it
-  };
-  const std::vector<Game> games = {
+  return {
       {"Sample LoROM", ReadFile(roms + "/LOROM.SFC"), {"LOROM.SFC", "LOROM.SMC"}},
       {"Sample HiROM", ReadFile(roms + "/HIROM.SFC"), {"HIROM.SFC", "HIROM.SWC"}},
       {"Sample [Split]", split1.substr(512) + split2.substr(512), {"SPLIT.1"}},
@@ -210,14 +212,37 @@ TEST(DatAudit, EveryFamilyAndLayoutMatchesItsPlainDumpOnAnyNumberOfThreads) {
       {"Sample Nintendo 64", z64, {"N64SAMPL.V64", "N64SAMPL.Z64", "N64SAMPL.N64"}},
       {"Not Here", "no such dump", {}},
   };
+}
+
+// A text DAT named Samples of `games`, by the CRC-32 of their plain dumps.
+std::string SampleDat(const std::vector<SampleGame>& games) {
   std::string dat = "clrmamepro ( name \"Samples\" )\n";
-  for (const Game& game : games) {
+  for (const SampleGame& game : games) {
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", test::Crc32(game.plain));
     dat += "game ( name \"" + game.name + "\" rom ( name dump size " +
            std::to_string(game.plain.size()) + " crc " + crc + " ) )\n";
   }
-  WriteFile(dir / "samples.dat", dat);
+  return dat;
+}
+
+// Games that no file holds, enough that the DAT takes a while to read.
+std::string FillerGames() {
+  std::string games;
+  for (int i = 0; i < 200000; ++i) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(i) * 2654435761u);
+    games += "game ( name \"Filler " + std::to_string(i) + "\" rom ( name f size 7 crc " + crc +
+             " ) )\n";
+  }
+  return games;
+}
+
+TEST(DatAudit, EveryFamilyAndLayoutMatchesItsPlainDumpOnAnyNumberOfThreads) {
+  TempDir dir;
+  const std::string roms = dir / "roms";
+  const std::vector<SampleGame> games = WriteSampleGames(roms);
+  WriteFile(dir / "samples.dat", SampleDat(games));
   std::string outputs[2];
   for (int t = 0; t < 2; ++t) {
     const std::string threads = t == 0 ? "-threads=1" : "-threads=16";
@@ -226,7 +251,7 @@ TEST(DatAudit, EveryFamilyAndLayoutMatchesItsPlainDumpOnAnyNumberOfThreads) {
         {threads, "-l", "-dat=samples.dat", "-missing=missing.txt", "-fixdat=fixdat.dat", "roms"},
         dir.path());
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const Game& game : games) {
+    for (const SampleGame& game : games) {
       for (const std::string& file : game.files) {
         std::string shown = game.name;
         for (char& c : shown) c = c == '[' ? '(' : c == ']' ? ')' : c;
@@ -240,6 +265,30 @@ TEST(DatAudit, EveryFamilyAndLayoutMatchesItsPlainDumpOnAnyNumberOfThreads) {
     EXPECT_NE(run.output.find("\nHave 7 of 8 games in Samples\n"), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "missing.txt"), "Not Here\n");
     outputs[t] = run.output + ReadFile(dir / "missing.txt") + ReadFile(dir / "fixdat.dat");
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+// The workers examine files while the DATs are read, and look them up once
+// the catalog is made: with a DAT that takes long to read, every file is
+// examined before, and is identified, counted and written as with one
+// thread, which reads the DATs first.
+TEST(DatAudit, FilesExaminedWhileTheDatIsReadAreIdentifiedAsWithOneThread) {
+  TempDir dir;
+  const std::vector<SampleGame> games = WriteSampleGames(dir / "roms");
+  WriteFile(dir / "samples.dat", SampleDat(games) + FillerGames());
+  std::string outputs[2];
+  for (int t = 0; t < 2; ++t) {
+    const std::string threads = t == 0 ? "-threads=1" : "-threads=16";
+    SCOPED_TRACE(threads);
+    const RunResult run = Scan({threads, "-l", "-dat=samples.dat", "-json=files.json",
+                                "-missing=missing.txt", "-fixdat=fixdat.dat", "roms"},
+                               dir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ThirdField(Entry(run.output, "N64SAMPL.V64")), Padded("Sample Nintendo 64"));
+    EXPECT_NE(run.output.find("\nHave 7 of 200008 games in Samples\n"), std::string::npos);
+    outputs[t] = run.output + ReadFile(dir / "files.json") + ReadFile(dir / "missing.txt") +
+                 ReadFile(dir / "fixdat.dat");
   }
   EXPECT_EQ(outputs[0], outputs[1]);
 }
@@ -378,6 +427,11 @@ TEST(DatAudit, BadInputsEndTheRunBeforeAnythingIsWritten) {
        {"-dat=bad.dat"},
        cannot + "the file ends inside the game block begun on line 2\n"},
       {"an empty file", "\n", {"-dat=bad.dat"}, cannot + "the file holds only white space\n"},
+      // Read while the workers examine the files already.
+      {"a long text DAT cut in its last game",
+       FillerGames() + "game (\n\tname \"cut\"\n",
+       {"-dat=bad.dat"},
+       cannot + "the file ends inside the game block begun on line 200001\n"},
       {"no such DAT", "", {"-dat=none.dat"}, "Could not open DAT file none.dat\n"},
       {"-missing= without -dat=",
        "",

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,14 +45,22 @@ struct QueuedUnit {
   // not examined), rethrown on the writer's thread after the entries before
   // it, as the walk's own thread would have thrown it there.
   std::exception_ptr failure;
-  bool report = false;  // the walk's own report: done as queued, never taken by a worker
   std::unique_ptr<ArchiveWork> archive;
   // Entries at the start that are the walk's reports (a report's, an
   // archive's own): appended also after a stop signal.
   size_t reports = 0;
-  Status status;        // a failure of the run after the entries
+  Status status;  // a failure of the run after the entries
+  // The readings of its files examined before the DATs' catalog was made,
+  // while it waits for their look-ups (parked).
+  std::vector<std::vector<TakenDigests>> readings;
+  bool parked = false;
   bool sealed = false;  // no file is added any more: a worker may take it
+  bool taken = false;   // a worker took it (a report: done as queued)
   bool done = false;
+  // The bytes of its files as measured, which decide which unit a free worker
+  // takes first. Those of an archive and of files handed over unopened are
+  // not known before they are read: such a unit counts as the largest.
+  uint64_t bytes = 0;
 };
 
 // A member of an archive that its reader handed to a free worker.
@@ -77,18 +89,20 @@ constexpr size_t kUnitsAheadPerThread = 64;
 // system's allocator's share, with room to spare.
 constexpr size_t kWorkerRoom = size_t{4} << 20;
 
+// Descriptors kept for the standard streams, the run's own files, the folder
+// being walked and an archive being extracted.
+constexpr size_t kReserved = 16;
+
 // Descriptors the queued batches may hold with `threads` workers: at most
 // kFilesAheadPerThread per thread, and within the process's limit, so that a
 // file opened by many threads opens as it does by one.
 size_t DescriptorsAhead(size_t threads) {
   const size_t wanted = static_cast<size_t>(kFilesAheadPerThread) * threads;
-  // A third of what the process may open besides the standard streams, the
-  // run's own files, the folder being walked and an archive being extracted:
-  // the queued batches hold at most that many, the files gathered for the
-  // next batch as many folders again, and the workers one file each for at
-  // most as many (a batch holds at least one descriptor, and a worker
-  // examines one queued batch).
-  constexpr size_t kReserved = 16;
+  // A third of what the process may open besides kReserved: the queued
+  // batches hold at most that many, the files gathered for the next batch as
+  // many folders again, and the workers one file each for at most as many (a
+  // batch holds at least one descriptor, and a worker examines one queued
+  // batch).
   const size_t allowed = DescriptorsAllowed();
   const size_t fit = allowed > kReserved ? (allowed - kReserved) / 3 : 0;
   return std::clamp<size_t>(fit, 1, wanted);
@@ -96,9 +110,12 @@ size_t DescriptorsAhead(size_t threads) {
 
 }  // namespace
 
-// Batches handed over and not yet appended, oldest first; the workers take
-// them from next_to_take on. `mutex` guards every field but the writer's and
-// those set before the workers start.
+// Batches handed over and not yet appended, oldest first; every batch before
+// next_to_take is taken, and a free worker takes, of those from there on,
+// the one of the most bytes (the oldest of them). So the large files start
+// first and no worker is left with one at the end while the others wait; the
+// writer still appends in walk order. `mutex` guards every field but the
+// writer's and those set before the workers start.
 struct ExaminationQueue::State {
   State(const ScanSettings& run_settings, const ScanOptions& run_options, ScanOutput& run_output)
       : settings(run_settings), options(run_options), output(run_output), examination(settings) {}
@@ -112,6 +129,8 @@ struct ExaminationQueue::State {
   // batch; and the workers waiting for work, which they may be handed to.
   std::deque<MemberTask> member_tasks;
   size_t idle = 0;
+  // Batches examined whose look-ups wait for the DATs' catalog.
+  std::vector<QueuedUnit*> parked;
   // In every batch not yet appended: the descriptors held, and the files
   // handed over unopened (which hold none until a worker opens them).
   size_t descriptors_queued = 0;
@@ -123,6 +142,11 @@ struct ExaminationQueue::State {
   std::atomic<bool> large_unopened{false};
   // Files handed over unopened that a worker opened and found small.
   std::atomic<size_t> small_unopened{0};
+  // Files examined before the DATs' catalog was made, held open for their
+  // look-ups: at most kept_ahead, since those handed over unopened hold
+  // descriptors the queue does not count; the files after them wait for the
+  // catalog to be examined.
+  std::atomic<size_t> kept_images{0};
 
   // Set before the workers start, read-only while they run.
   const ScanSettings& settings;
@@ -130,11 +154,15 @@ struct ExaminationQueue::State {
   // Set once the workers are started; read by the writer only.
   std::vector<std::thread> workers;
   size_t descriptors_ahead = 0;
+  size_t kept_ahead = 0;
   size_t unopened_ahead = 0;
   size_t units_ahead = 0;
 
   // The writer's own (the walk's thread).
   ScanOutput& output;
+  // Called before anything is appended or examined here: a failure ends the
+  // run before its listing (WaitBeforeListing).
+  std::function<Status()> before_listing;
   bool stopped = false;  // a stop signal came: no more entry is appended
   Status status;         // a failure of the run came: nothing more is appended
   // Files handed over unopened, gathered into the next batch without taking
@@ -158,12 +186,101 @@ void SealNewest(State& queue) {
   }
 }
 
-// Examines the files of `batch` into its entries, on a worker.
+// Hands the files of `batch` from `first` on, handed over unopened, to a
+// batch of their own, queued right behind it, that another worker may take
+// while this one examines a large file. Both batches take their share of the
+// folders and files the queue counts for them.
+void SplitBatch(State& queue, QueuedUnit& batch, size_t first) {
+  std::unique_ptr<QueuedUnit> rest = std::make_unique<QueuedUnit>();
+  rest->files.assign(std::make_move_iterator(batch.files.begin() + static_cast<ptrdiff_t>(first)),
+                     std::make_move_iterator(batch.files.end()));
+  batch.files.resize(first);
+  batch.entries.resize(first);
+  size_t folders = 0;
+  for (size_t i = 0; i < rest->files.size(); ++i) {
+    if (i == 0 || rest->files[i].folder != rest->files[i - 1].folder) ++folders;
+  }
+  rest->sealed = true;
+  rest->bytes = batch.bytes;
+  QueuedUnit& queued = *rest;
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  const auto at =
+      std::find_if(queue.batches.begin(), queue.batches.end(),
+                   [&](const std::unique_ptr<QueuedUnit>& unit) { return unit.get() == &batch; }) +
+      1;
+  const size_t position = static_cast<size_t>(at - queue.batches.begin());
+  queue.batches.insert(at, std::move(rest));
+  queue.next_to_take = std::min(queue.next_to_take, position);
+  queued.unopened = std::min(queued.files.size(), batch.unopened);
+  batch.unopened -= queued.unopened;
+  queued.descriptors = std::min(folders, batch.descriptors);
+  batch.descriptors -= queued.descriptors;
+  queue.batch_waiting.notify_one();
+}
+
+// True while the DATs' catalog is not made: the look-ups wait.
+bool CatalogPending(const State& queue) {
+  const std::atomic<bool>* ready = queue.settings.dat_catalog_ready;
+  return ready && !ready->load(std::memory_order_acquire);
+}
+
+// Looks up, once the DATs' catalog is made, the files of `batch` examined
+// before (`taken`: what their readings gave). A file that matches no rom
+// keeps its entry, which is the one it gets with the catalog; one that
+// matches is examined again, its readings taken from before. `i` is the
+// file being looked up, for what examining it throws.
+void LookUpLater(State& queue, QueuedUnit& batch, FileExamination& examination,
+                 std::vector<std::vector<TakenDigests>>& taken, size_t& i) {
+  const ScanSettings& settings = queue.settings;
+  settings.dat_catalog_ready->wait(false, std::memory_order_acquire);
+  std::vector<DatRomRef> matches;
+  for (i = 0; i < batch.entries.size(); ++i) {
+    if (!batch.entries[i].lookup_pending) continue;
+    batch.entries[i].lookup_pending = false;
+    if (batch.files[i].examined_image) queue.kept_images.fetch_sub(1, std::memory_order_relaxed);
+    bool matched = false;
+    for (const TakenDigests& reading : taken[i]) {
+      if (!reading.digests) continue;
+      FindFileMatches(settings.dat_catalog, *reading.digests, settings.strict, matches);
+      matched = matched || !matches.empty();
+    }
+    if (!matched) {
+      batch.files[i].examined_image.Reset();
+      continue;
+    }
+    examination.replay = &taken[i];
+    examination.replayed = 0;
+    ExamineFile(examination, queue.options, batch.files[i]);
+    examination.replay = nullptr;
+    batch.entries[i] = std::move(examination.entry);
+    examination.entry = RenderedEntry{};
+  }
+}
+
+// LookUpLater for a parked batch, on a worker.
+void LookUpParked(State& queue, QueuedUnit& batch) {
+  FileExamination examination(queue.settings);
+  size_t i = 0;
+  try {
+    LookUpLater(queue, batch, examination, batch.readings, i);
+  } catch (...) {
+    batch.failure = std::current_exception();
+    batch.entries.resize(std::min(i, batch.entries.size()));
+    batch.files.clear();
+  }
+  batch.readings.clear();
+}
+
+// Examines the files of `batch` into its entries, on a worker; parks it when
+// look-ups are left that wait for the DATs' catalog.
 void ExamineBatch(State& queue, QueuedUnit& batch) {
   size_t small_unopened = 0;
   size_t i = 0;
   // One examination serves the batch's files in turn, its buffers kept.
   FileExamination examination(queue.settings);
+  // The readings of the files examined before the DATs' catalog was made.
+  std::vector<std::vector<TakenDigests>> taken;
+  bool later = false;
   try {
     batch.entries.resize(batch.files.size());
     for (; i < batch.files.size(); ++i) {
@@ -177,20 +294,48 @@ void ExamineBatch(State& queue, QueuedUnit& batch) {
       } else {
         if (unopened && file.size > kBatchFileSize) {
           queue.large_unopened.store(true, std::memory_order_relaxed);
+          // The files behind it need not wait for it.
+          if (i + 1 < batch.files.size()) SplitBatch(queue, batch, i + 1);
         } else if (unopened) {
           ++small_unopened;
         }
+        bool defer = CatalogPending(queue);
+        if (defer && queue.kept_images.load(std::memory_order_relaxed) >= queue.kept_ahead) {
+          queue.settings.dat_catalog_ready->wait(false, std::memory_order_acquire);
+          defer = false;
+        }
+        examination.defer_lookups = defer;
         ExamineFile(examination, queue.options, file);
+        examination.defer_lookups = false;
+        if (file.examined_image) queue.kept_images.fetch_add(1, std::memory_order_relaxed);
+        if (examination.entry.lookup_pending) {
+          taken.resize(batch.files.size());
+          taken[i] = std::move(examination.taken);
+          later = true;
+        }
+        examination.taken.clear();
         batch.entries[i] = std::move(examination.entry);
         examination.entry = RenderedEntry{};
       }
+    }
+    if (later && CatalogPending(queue)) {
+      batch.readings = std::move(taken);
+      batch.parked = true;
+    } else if (later) {
+      LookUpLater(queue, batch, examination, taken, i);
     }
   } catch (...) {
     // Out of memory, say: the run ends at this file, on the writer's thread.
     batch.failure = std::current_exception();
     batch.entries.resize(std::min(i, batch.entries.size()));
-    // What the files still hold open, this one's too, is closed.
-    batch.files.clear();
+    // What the files from it on hold open, this one's too, is closed; those
+    // before it keep theirs for their look-ups.
+    batch.files.resize(std::min(i, batch.files.size()));
+    if (later) {
+      batch.readings = std::move(taken);
+      batch.parked = CatalogPending(queue);
+      if (!batch.parked) LookUpParked(queue, batch);
+    }
   }
   queue.small_unopened.fetch_add(small_unopened, std::memory_order_relaxed);
 }
@@ -232,18 +377,58 @@ void ReadArchiveUnit(State& queue, QueuedUnit& unit) {
   }
 }
 
-// A worker: takes a member handed over, else the oldest unit not yet taken,
-// once it is sealed, and renders its entries, until the queue ends.
+// True when a sealed unit is not yet taken (only the newest may be unsealed).
+// REQUIRES: the queue's mutex is held.
+bool UnitWaiting(State& queue) {
+  while (queue.next_to_take < queue.batches.size() && queue.batches[queue.next_to_take]->taken) {
+    ++queue.next_to_take;
+  }
+  return queue.next_to_take < queue.batches.size() && queue.batches[queue.next_to_take]->sealed;
+}
+
+// Takes the sealed unit of the most bytes not yet taken, the oldest of them.
+// REQUIRES: UnitWaiting; the queue's mutex is held.
+QueuedUnit& TakeUnit(State& queue) {
+  QueuedUnit* chosen = nullptr;
+  for (size_t i = queue.next_to_take; i < queue.batches.size(); ++i) {
+    QueuedUnit& unit = *queue.batches[i];
+    if (unit.taken || !unit.sealed) continue;
+    if (!chosen || unit.bytes > chosen->bytes) chosen = &unit;
+  }
+  chosen->taken = true;
+  return *chosen;
+}
+
+// A worker: takes a member handed over, else a unit not yet taken, once it
+// is sealed, and renders its entries, until the queue ends.
 void WorkOnFiles(State& queue) {
   std::unique_lock<std::mutex> lock(queue.mutex);
   for (;;) {
+    if (!queue.parked.empty() && !CatalogPending(queue)) {
+      // The catalog is made: the parked batches are looked up and done.
+      const std::vector<QueuedUnit*> parked = std::move(queue.parked);
+      queue.parked.clear();
+      lock.unlock();
+      for (QueuedUnit* unit : parked) LookUpParked(queue, *unit);
+      lock.lock();
+      for (QueuedUnit* unit : parked) unit->done = true;
+      queue.batch_done.notify_all();
+      continue;
+    }
     ++queue.idle;
-    queue.batch_waiting.wait(lock, [&] {
-      return queue.ending || !queue.member_tasks.empty() ||
-             (queue.next_to_take < queue.batches.size() &&
-              queue.batches[queue.next_to_take]->sealed);
-    });
+    const auto work = [&] {
+      return queue.ending || !queue.member_tasks.empty() || UnitWaiting(queue);
+    };
+    if (queue.parked.empty()) {
+      queue.batch_waiting.wait(lock, work);
+    } else {
+      // Nothing tells when the catalog is made: a look now and then.
+      constexpr std::chrono::milliseconds kCatalogLook{1};
+      queue.batch_waiting.wait_for(lock, kCatalogLook,
+                                   [&] { return work() || !CatalogPending(queue); });
+    }
     --queue.idle;
+    if (!work()) continue;
     if (!queue.member_tasks.empty()) {
       const MemberTask task = queue.member_tasks.front();
       queue.member_tasks.pop_front();
@@ -255,11 +440,8 @@ void WorkOnFiles(State& queue) {
       lock.lock();
       continue;
     }
-    if (queue.next_to_take >= queue.batches.size() || !queue.batches[queue.next_to_take]->sealed) {
-      return;  // ending, nothing left
-    }
-    QueuedUnit& batch = *queue.batches[queue.next_to_take++];
-    if (batch.report) continue;  // done already
+    if (!UnitWaiting(queue)) return;  // ending, nothing left
+    QueuedUnit& batch = TakeUnit(queue);
     lock.unlock();
     if (batch.archive) {
       ReadArchiveUnit(queue, batch);
@@ -268,14 +450,52 @@ void WorkOnFiles(State& queue) {
     }
     ExamineBatch(queue, batch);
     lock.lock();
+    if (batch.parked) {
+      queue.parked.push_back(&batch);
+      continue;
+    }
     batch.done = true;
     queue.batch_done.notify_all();
   }
 }
 
+// Ends the run before its listing with `failure`: nothing is appended, and
+// the workers only close the files queued.
+void EndBeforeListing(State& queue, Status failure) {
+  queue.stopped = true;
+  queue.status = std::move(failure);
+  queue.abandoned.store(true, std::memory_order_relaxed);
+}
+
+// Calls what is to come before the listing, once; false when the run ends
+// before it. Called by the writer only, without the queue's mutex.
+bool ListingMayStart(State& queue) {
+  if (queue.before_listing) {
+    const std::function<Status()> before = std::move(queue.before_listing);
+    queue.before_listing = nullptr;
+    Status ready;
+    try {
+      ready = before();
+    } catch (...) {
+      // The run ends on what it threw.
+      EndBeforeListing(queue, Status::Failure(""));
+      throw;
+    }
+    if (!ready.ok()) EndBeforeListing(queue, std::move(ready));
+  }
+  return queue.status.ok();
+}
+
+// Calls it as soon as the DATs' catalog is made, so that a DAT that could
+// not be read ends the walk early.
+void ListingMayStartOnceReady(State& queue) {
+  if (queue.before_listing && !CatalogPending(queue)) ListingMayStart(queue);
+}
+
 // Appends the entries of `unit`, done, to the run's output. Called by the
 // writer only, without the queue's mutex.
 void AppendUnit(State& queue, QueuedUnit& unit) {
+  if (!ListingMayStart(queue)) return;
   // The names given that the archive's members matched count as the walk
   // noting them on one thread, whatever comes out.
   if (unit.archive) NoteMatchedMembers(*unit.archive);
@@ -310,7 +530,6 @@ void AppendOldest(State& queue, std::unique_lock<std::mutex>& lock) {
   queue.batch_done.wait(lock, [&] { return queue.batches.front()->done; });
   std::unique_ptr<QueuedUnit> oldest = std::move(queue.batches.front());
   queue.batches.pop_front();
-  // A report no worker has passed yet was not taken.
   if (queue.next_to_take > 0) --queue.next_to_take;
   queue.descriptors_queued -= oldest->descriptors;
   queue.unopened_queued -= oldest->unopened;
@@ -376,6 +595,7 @@ void QueueGathered(State& queue) {
   std::unique_ptr<QueuedUnit> batch = std::make_unique<QueuedUnit>();
   batch->files = std::move(queue.gathered);
   batch->unopened = batch->files.size();
+  batch->bytes = std::numeric_limits<uint64_t>::max();
   batch->descriptors = queue.gathered_folders;
   queue.gathered.clear();
   queue.gathered_folders = 0;
@@ -387,7 +607,8 @@ void QueueGathered(State& queue) {
 // since examining it takes less than handing it over costs.
 bool HandOver(State& queue, const FileToExamine& file) {
   if (queue.workers.empty()) return false;
-  if (file.size > kBatchFileSize || !queue.gathered.empty()) return true;
+  // Nothing is examined here before the DATs' catalog is made.
+  if (file.size > kBatchFileSize || !queue.gathered.empty() || queue.before_listing) return true;
   std::lock_guard<std::mutex> lock(queue.mutex);
   return !queue.batches.empty();
 }
@@ -404,6 +625,7 @@ void QueueFile(State& queue, FileToExamine file) {
     queue.batches.push_back(std::make_unique<QueuedUnit>());
   }
   QueuedUnit& batch = *queue.batches.back();
+  batch.bytes += file.size;
   batch.files.push_back(std::move(file));
   ++batch.descriptors;
   ++queue.descriptors_queued;
@@ -413,6 +635,11 @@ void QueueFile(State& queue, FileToExamine file) {
 }  // namespace
 
 int DefaultThreadCount() { return std::min(ProcessorsAvailable(), kMaximumThreads); }
+
+size_t DescriptorsInFlight(int threads) {
+  if (threads <= 1) return 0;
+  return kReserved + 3 * DescriptorsAhead(static_cast<size_t>(threads));
+}
 
 std::thread StartSystemThread(std::function<void()> work) { return std::thread(std::move(work)); }
 
@@ -442,6 +669,8 @@ ExaminationQueue::ExaminationQueue(const ScanSettings& settings, const ScanOptio
   // The queue holds files ahead for the workers made (which never read these).
   if (queue.workers.empty()) return;
   queue.descriptors_ahead = DescriptorsAhead(queue.workers.size());
+  // Within the descriptors kept for the workers, who hold one file each.
+  queue.kept_ahead = std::max<size_t>(queue.descriptors_ahead / 2, 1);
   queue.unopened_ahead = kUnopenedAheadPerThread * queue.workers.size();
   queue.units_ahead = kUnitsAheadPerThread * queue.workers.size();
 }
@@ -469,10 +698,13 @@ ExaminationQueue::~ExaminationQueue() {
 
 void ExaminationQueue::Examine(FileToExamine file) {
   State& queue = *state_;
+  ListingMayStartOnceReady(queue);
+  if (!queue.status.ok()) return;  // the file is only closed
   if (HandOver(queue, file)) {
     QueueFile(queue, std::move(file));
     return;
   }
+  if (!ListingMayStart(queue)) return;
   ExamineFile(queue.examination, queue.options, file);
   AppendEntry(queue.output, queue.examination.entry);
 }
@@ -482,6 +714,8 @@ bool ExaminationQueue::ExamineUnopened(const std::shared_ptr<const Folder>& fold
                                        const std::string& listed_name) {
   State& queue = *state_;
   if (queue.workers.empty() || queue.large_unopened.load(std::memory_order_relaxed)) return false;
+  ListingMayStartOnceReady(queue);
+  if (!queue.status.ok()) return true;  // passed over
   FileToExamine file;
   file.path = path;
   file.folder = folder;
@@ -506,7 +740,9 @@ void ExaminationQueue::ExamineArchive(ArchiveToExamine archive) {
                                                 queue.abandoned);
   unit->reports = 1;
   unit->descriptors = kArchiveDescriptors;
+  unit->bytes = std::numeric_limits<uint64_t>::max();
   if (queue.workers.empty()) {
+    if (!ListingMayStart(queue)) return;
     // Read here, each member examined as it comes.
     if (ReadArchive(*unit->archive, [](ArchiveMember&) { return false; })) {
       FinishArchiveUnit(*unit);
@@ -521,16 +757,20 @@ void ExaminationQueue::ExamineArchive(ArchiveToExamine archive) {
 void ExaminationQueue::Report(RenderedEntry report) {
   State& queue = *state_;
   if (queue.workers.empty()) {
-    if (queue.status.ok()) AppendEntry(queue.output, report);
+    if (ListingMayStart(queue)) AppendEntry(queue.output, report);
     return;
   }
   QueueGathered(queue);
   std::unique_ptr<QueuedUnit> batch = std::make_unique<QueuedUnit>();
   batch->entries.push_back(std::move(report));
-  batch->report = true;
   batch->reports = 1;
+  batch->taken = true;
   batch->done = true;
   QueueSealed(queue, std::move(batch));
+}
+
+void ExaminationQueue::WaitBeforeListing(std::function<Status()> before) {
+  state_->before_listing = std::move(before);
 }
 
 const Status& ExaminationQueue::status() const { return state_->status; }

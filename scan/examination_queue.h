@@ -1,7 +1,8 @@
 // The examination of a run's files, ahead of the listing, on worker threads.
-// The walk hands each file over in walk order; each worker takes the oldest
-// unit of work not yet taken and renders its entries with an examination of
-// its own; the one writer (the walk's thread) appends the finished entries
+// The walk hands each file over in walk order; each worker takes the unit of
+// work not yet taken of the most bytes (the oldest of them; an archive, and
+// files handed over unopened, count as the largest) and renders its entries
+// with an examination of its own; the one writer (the walk's thread) appends the finished entries
 // strictly in walk order to the run's output (listing/scan_output.h), and
 // with them, in their place, what the walk itself reports (Report). So the
 // order of the listing holds by construction: nothing the run prints is
@@ -23,6 +24,7 @@
 // thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,13 +44,20 @@ namespace vorn {
 
 // Files ahead of the listing per thread: enough that one image far larger
 // than those behind it (a 64 MiB Nintendo 64 image among 1 MiB ones) keeps
-// the other threads busy while it holds the listing, and that small files,
-// handed over in batches, give every thread two batches.
-inline constexpr int kFilesAheadPerThread = 16;
+// the other threads busy while it holds the listing, that the large images
+// further on are found, and taken first, before the threads run out of
+// others, and that small files, handed over in batches, give every thread
+// two batches.
+inline constexpr int kFilesAheadPerThread = 64;
 
 // The threads a scan uses unless -threads= says: the processors the process
 // may run on, at most kMaximumThreads.
 int DefaultThreadCount();
+
+// The most descriptors a scan on `threads` threads holds open at once: what
+// the process is to have room for before it starts a thread
+// (platform/descriptor_limit.h).
+size_t DescriptorsInFlight(int threads);
 
 // Starts a thread running `work`. The system's start throws std::system_error
 // when the system will not make the thread (no room for its stack in the
@@ -96,9 +105,17 @@ class ExaminationQueue {
   // signal.
   void Report(RenderedEntry report);
 
+  // Has `before` called, on the walk's thread, before any entry is appended
+  // or any file examined there (the DATs' catalog is made meanwhile, see
+  // scan/dat_loading.h; files are handed to the workers, who wait for it
+  // only to look them up): its failure ends the run before the listing, as
+  // status(), and the walk passes every file over from then on.
+  void WaitBeforeListing(std::function<Status()> before);
+
   // The failure of the run that ended the listing (a slot of the scratch
-  // folder that could not be emptied after its archive's entries): nothing
-  // is appended after it. Ok while there is none.
+  // folder that could not be emptied after its archive's entries, or what
+  // WaitBeforeListing called): nothing is appended after it. Ok while there
+  // is none.
   const Status& status() const;
 
   // Waits for every file handed over and appends their entries in order:

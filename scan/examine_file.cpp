@@ -1,8 +1,10 @@
 #include "scan/examine_file.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ident/decoder_frame.h"
 #include "ident/decoders.h"
@@ -107,6 +109,7 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
   examination.entry.bytes_examined = file.size;
   examination.entry.digests.reset();  // none of an examination before
   examination.entry.dat_roms.clear();
+  examination.entry.lookup_pending = false;
   (file.from_archive ? examination.entry.archive_files_examined
                      : examination.entry.files_examined) = 1;
   DetectedKind kind;
@@ -122,15 +125,25 @@ void ExamineFile(FileExamination& examination, const ScanOptions& options, FileT
       file.descriptor.Reset();
     }
   } else {
-    // The detector's open file serves the decoder and the checksum as well.
-    examination.image = OwnedFile(OpenRegularFile(examination.path));
+    // The detector's open file serves the decoder and the checksum as well;
+    // a file examined again has it from before.
+    if (file.examined_image) {
+      examination.image = std::move(file.examined_image);
+      std::rewind(examination.image.get());
+    } else {
+      examination.image = OwnedFile(OpenRegularFile(examination.path));
+    }
     kind = DetectFormat(examination.path, examination.image.get(), file.size, examination.detected,
                         examination.entry.messages);
   }
   if (!DecodeDetected(examination, file.size, kind)) {
     ExamineUnknownFile(examination, options, file.size);
   }
-  examination.image.Reset();
+  if (examination.entry.lookup_pending) {
+    file.examined_image = std::move(examination.image);
+  } else {
+    examination.image.Reset();
+  }
   // A file that is listed (an unknown one under -i is not) has its object.
   const RenderedEntry& entry = examination.entry;
   if (examination.settings.json && entry.files_examined + entry.archive_files_examined > 0) {

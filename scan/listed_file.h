@@ -32,11 +32,15 @@ struct FileToExamine {
   std::shared_ptr<const Folder> folder;
   DirectoryEntry entry;
   std::string listed_name;
+  // The image as an examination before the DATs' catalog was made left it
+  // open, for the file to be examined again (FileExamination::replay).
+  OwnedFile examined_image;
 
   // Lets go of what the file holds open, when it is not to be examined.
   void Close() {
     descriptor.Reset();
     folder.reset();
+    examined_image.Reset();
   }
 };
 

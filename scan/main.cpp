@@ -8,11 +8,13 @@
 #include "listing/scan_files.h"
 #include "listing/scan_output.h"
 #include "listing/scan_settings.h"
+#include "platform/descriptor_limit.h"
 #include "platform/platform.h"
 #include "platform/standard_streams.h"
 #include "platform/status.h"
 #include "platform/stop_signal.h"
 #include "scan/archive_expansion.h"
+#include "scan/dat_loading.h"
 #include "scan/examination_queue.h"
 #include "scan/name_matches.h"
 #include "scan/options.h"
@@ -28,9 +30,15 @@ namespace {
 // summed up and written out whole, but for the missing list and the fixdat,
 // which only a walk to its end writes. `complete` tells that the listing is:
 // the walk ended, or a stop signal ended it at a file boundary. A complete
-// run fails only when a name it was given matched nothing.
-Status Scan(ScanOptions& options, std::vector<NamedArgument> names, const ScanSettings& settings,
-            ScanOutput& output, bool& complete) {
+// run fails only when a name it was given matched nothing. The DATs that
+// `dats` still reads are waited for before the first entry; -strict (whose
+// digests the catalog decides) and archives wait for them before the walk.
+Status Scan(ScanOptions& options, std::vector<NamedArgument> names, ScanSettings& settings,
+            ScanOutput& output, DatLoading& dats, bool& complete) {
+  const auto load_dats = [&] { return dats.Finish(settings, output); };
+  if (dats.pending() && (settings.strict || options.any_archive)) {
+    if (Status loaded = load_dats(); !loaded) return loaded;
+  }
   ScratchFolders scratch;
   if (options.any_archive) {
     if (Status prepared = PrepareScratchDirectory(options, scratch); !prepared) return prepared;
@@ -40,8 +48,10 @@ Status Scan(ScanOptions& options, std::vector<NamedArgument> names, const ScanSe
     output.progress.line.TurnOn(!options.quiet);
     ExaminationQueue queue(settings, options, output,
                            options.threads > 0 ? options.threads : DefaultThreadCount());
+    if (dats.pending()) queue.WaitBeforeListing(load_dats);
     Status walked = WalkScanDirectory(queue, options, scratch, matches, &output.progress.folder);
     queue.AppendQueued();
+    if (Status loaded = load_dats(); !loaded) return loaded;
     if (!walked) return walked;
     if (!queue.status().ok()) return queue.status();
   }
@@ -65,17 +75,29 @@ Status RunScan(const std::vector<std::string>& arguments, bool& json_on_standard
   json_on_standard_output = parsed.json_to_standard_output;
   if (parsed.end && parsed.end->before_files) return parsed.end->refusal;
   if (Status checked = CheckOutputFiles(parsed); !checked) return checked;
+  // Before the first thread starts, which reads the DATs.
+  ReserveDescriptors(DescriptorsInFlight(parsed.options.threads > 0 ? parsed.options.threads
+                                                                    : DefaultThreadCount()));
 
   ScanSettings settings;
   ScanOutput output;
   bool complete = false;
-  Status status = OpenOptionFiles(parsed, settings, output);
+  // Read beside the opening of the other files and the start of the walk;
+  // its failure comes before any other after the opening.
+  DatLoading dats;
+  Status status = OpenOptionFiles(parsed, settings, output, dats);
   if (status && parsed.end) {
-    ShowScreen(parsed.end->screen, parsed.end->wait_for_key);
-    status = parsed.end->refusal;
+    status = dats.Finish(settings, output);
+    if (status) {
+      ShowScreen(parsed.end->screen, parsed.end->wait_for_key);
+      status = parsed.end->refusal;
+    }
   } else if (status) {
     status = FinishOptionList(parsed, settings, output);
-    if (status) status = Scan(parsed.options, parsed.names, settings, output, complete);
+    if (!status) {
+      if (Status loaded = dats.Finish(settings, output); !loaded) status = loaded;
+    }
+    if (status) status = Scan(parsed.options, parsed.names, settings, output, dats, complete);
   }
   Status closed = CloseScanFiles(output, settings, status.ok() || complete);
   if (!closed) status = Status::Failure(status.message() + closed.message());

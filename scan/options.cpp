@@ -402,11 +402,21 @@ Status CheckOutputFiles(const ParsedOptions& parsed) {
   return Status();
 }
 
-Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output) {
+Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output,
+                       DatLoading& dats) {
   settings.two_line = parsed.two_line;
   settings.want_checksum = parsed.want_checksum;
   settings.strict = parsed.strict;
-  std::vector<DatFile> dats;
+  std::vector<std::string> dat_names;
+  for (const OptionFile& file : parsed.files) {
+    if (file.kind == OptionFile::kDat) dat_names.push_back(file.name);
+  }
+  if (!dat_names.empty()) {
+    // Any DAT asks for the CRC-32 (and -strict for what its catalog needs).
+    settings.digests.crc32 = true;
+    dats.Start(std::move(dat_names), settings);
+  }
+  size_t dats_before = 0;  // the DATs named before the file being opened
   for (const OptionFile& file : parsed.files) {
     Status opened;
     switch (file.kind) {
@@ -414,17 +424,25 @@ Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput
       case OptionFile::kDatabase: opened = OpenDatabaseFile(settings, file.name); break;
       case OptionFile::kComparison: opened = OpenComparisonFile(output, file.name); break;
       case OptionFile::kJson: opened = OpenJsonFile(output, file.name); break;
-      case OptionFile::kDat: opened = LoadDats(dats, file.name); break;
+      case OptionFile::kDat: ++dats_before; continue;
       case OptionFile::kMissing: opened = OpenMissingFile(output, file.name); break;
       case OptionFile::kFixdat: opened = OpenFixdatFile(output, file.name); break;
     }
-    if (!opened) return opened;
-    if (file.kind != OptionFile::kDatabase && file.kind != OptionFile::kDat) {
-      NoteRunOutput(parsed.options, file.name);
+    if (!opened) {
+      // A DAT named before it that could not be read ends the opening first.
+      if (dats.pending() && dats.FailedAt() < dats_before) return dats.Finish(settings, output);
+      return opened;
     }
+    if (file.kind != OptionFile::kDatabase) NoteRunOutput(parsed.options, file.name);
   }
-  UseDats(settings, output, std::move(dats));
   return Status();
+}
+
+Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output) {
+  DatLoading dats;
+  Status opened = OpenOptionFiles(parsed, settings, output, dats);
+  Status loaded = dats.Finish(settings, output);
+  return opened ? loaded : opened;
 }
 
 Status FinishOptionList(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output) {

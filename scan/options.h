@@ -16,6 +16,7 @@
 #include "listing/scan_output.h"
 #include "listing/scan_settings.h"
 #include "platform/status.h"
+#include "scan/dat_loading.h"
 #include "scan/name_matches.h"
 #include "scan/scan_options.h"
 
@@ -101,6 +102,14 @@ Status CheckOutputFiles(const ParsedOptions& parsed);
 // listing/scan_files.h). Every file created is noted in
 // parsed.options.run_outputs, so that the walk does not list it.
 Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output);
+
+// The same, but the DATs are read by `dats`, on a thread of their own, while
+// the other files are opened and after: a DAT that cannot be read fails the
+// opening only when a file named after it cannot be opened; else its failure
+// comes from dats.Finish, which the run calls before anything of its listing
+// is written.
+Status OpenOptionFiles(ParsedOptions& parsed, ScanSettings& settings, ScanOutput& output,
+                       DatLoading& dats);
 
 // The checks and defaults after the list: a comparison file needs a listing
 // file (else every file is closed and the run fails); the comparison file's

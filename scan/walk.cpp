@@ -81,8 +81,9 @@ Status WalkScanDirectory(ExaminationQueue& queue, const ScanOptions& options,
     }
 
     for (DirectoryEntry& entry : entries) {
-      // A stop signal ends the walk between files.
-      if (StopRequested()) return Status();
+      // A stop signal ends the walk between files; so does a failure that
+      // ended the listing.
+      if (StopRequested() || !queue.status().ok()) return Status();
       if (entry.directory) {
         if (options.recursive && walked.insert({entry.device, entry.inode}).second) {
           directories.push_back(directory + entry.name + "/");

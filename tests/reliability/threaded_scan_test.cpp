@@ -425,6 +425,26 @@ TEST(ThreadedScan, ALowDescriptorLimitGivesTheOneThreadOutput) {
     fs::create_directories(folder);
     WriteFile(folder / ("G" + number + ".BIN"), RandomBytes(random, random() % 60000));
   }
+  // A DAT that takes a while to read: the files of one folder examined
+  // meanwhile are held open for their look-ups, as far as the limit leaves
+  // room. It knows one.
+  TempDir flat;
+  for (int i = 0; i < 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%d.BIN", 1000 + i);
+    WriteFile(flat / name, RandomBytes(random, 100));
+  }
+  TempDir dats;
+  const std::string known = ReadFile(flat / "F1000.BIN");
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", test::Crc32(known));
+  std::string dat = "game ( name \"Known\" rom ( name k size " + std::to_string(known.size()) +
+                    " crc " + crc + " ) )\n";
+  for (int i = 0; i < 200000; ++i) {
+    dat += "game ( name \"Filler " + std::to_string(i) + "\" rom ( name f size 7 crc 1 ) )\n";
+  }
+  WriteFile(dats / "slow.dat", dat);
+  const std::string slow = "-dat=" + (dats / "slow.dat");
   struct rlimit before;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
   struct rlimit low = before;
@@ -432,10 +452,16 @@ TEST(ThreadedScan, ALowDescriptorLimitGivesTheOneThreadOutput) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);  // the scans inherit it
   const ScanOutput by_one = Scan(dir, {"-r", "-f", "-threads=1"});
   const ScanOutput by_sixteen = Scan(dir, {"-r", "-f", "-threads=16"});
+  const ScanOutput with_dat_by_one = Scan(flat, {"-l", slow, "-threads=1"});
+  const ScanOutput with_dat_by_sixteen = Scan(flat, {"-l", slow, "-threads=16"});
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
   ASSERT_EQ(by_one.run.status, 0) << by_one.run.output;
   EXPECT_EQ(by_one.run.output.find("Could not"), std::string::npos) << by_one.run.output;
   ExpectSame(by_one, by_sixteen, "-threads=16 under 40 descriptors");
+  ASSERT_EQ(with_dat_by_one.run.status, 0) << with_dat_by_one.run.output;
+  EXPECT_EQ(with_dat_by_one.run.output.find("Could not"), std::string::npos);
+  EXPECT_NE(with_dat_by_one.run.output.find("Have 1 of 200001 games"), std::string::npos);
+  ExpectSame(with_dat_by_one, with_dat_by_sixteen, "-dat= -threads=16 under 40 descriptors");
 }
 
 // A scan whose address space cannot hold the stacks of all its worker threads
