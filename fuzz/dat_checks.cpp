@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,29 @@ void CheckFixdat(DatFile dat) {
   VORN_FUZZ_CHECK(g == back->games.size());
 }
 
+// Whether `cut` falls within a document type declaration before its internal
+// subset or its end. libxml2's push parser looks only for a '>' ahead before
+// it parses the declaration, so one whose quoted identifier holds a '>' and
+// is cut there is refused, while it reads whole. (A DAT's first 64 KiB are
+// parsed as one piece, so a real file meets this only with a declaration
+// that reaches past them.)
+bool CutInDoctype(std::string_view bytes, size_t cut) {
+  const size_t start = bytes.find("<!DOCTYPE");
+  if (start == std::string_view::npos || cut <= start) return false;
+  char quote = 0;
+  for (size_t at = start; at < bytes.size(); ++at) {
+    const char c = bytes[at];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[' || c == '>') {
+      return cut <= at;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void CheckDatReader(DatReader reader, const uint8_t* data, size_t size) {
@@ -125,6 +149,7 @@ void CheckDatReader(DatReader reader, const uint8_t* data, size_t size) {
   Result<DatFile> pieces = reader(cut_source, kOrigin);
   std::fclose(rest);
 
+  if (reader == &ReadXmlDat && whole.ok() && !pieces.ok() && CutInDoctype(bytes, cut)) return;
   VORN_FUZZ_CHECK(whole.ok() == pieces.ok());
   if (!whole.ok()) {
     const std::string& message = whole.status().message();
