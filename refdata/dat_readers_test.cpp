@@ -286,6 +286,12 @@ TEST(DatReaders, RefuseWhatIsNoDatWithWhatIsWrongAndTheLine) {
       {"<?xml version='1.0' encoding='ISO-8859-11'?>\n<datafile><game name='a'/>"
        "<game name='\xFF'/><game name='c'/></datafile>",
        "the text holds bytes that are no characters of its encoding on line 2"},
+      // Where libxml2 meets such a byte while it converts text ahead of the
+      // parse, it only says so and goes on with the text behind it.
+      {std::string("<?xml version=\"1.0\" encoding=\"ISO-885911\"?><datafile>\xbe\xbe") +
+           std::string(26, 'A') + "'" + std::string(10, 'A') + "<game name=\"\xe9t" +
+           std::string(26, '\xb0') + std::string(200, '\xfb') + "\xff\"></game></datafile>",
+       "the text holds bytes that are no characters of its encoding on line 1"},
       {billion_laughs, "the entity lol3 expands to more than 4096 bytes on line 6"},
       {"<!DOCTYPE datafile SYSTEM \"http://example.org/datafile.dtd\">\n"
        "<datafile><game name='a'><description>&undeclared;</description></game></datafile>",

@@ -76,6 +76,7 @@ struct XmlReading {
   std::vector<DatAttribute> rom_attributes;
   std::vector<std::string> qualified_keys;  // keys of attributes with a namespace prefix
   std::string failure;                   // what is wrong, once the parser has been stopped for it
+  bool conversion_failed = false;        // a byte that is no character of the encoding
   uint64_t handed_on = 0;                // bytes of text the parser handed on
   uint64_t text_limit = kTextAllowance;  // what they may reach (as far as known)
   std::map<std::string, DeclaredEntity, std::less<>> entities;
@@ -464,6 +465,38 @@ class QuietLibxml2 {
   void* context_;
 };
 
+// A byte that is no character of the document's encoding: libxml2 says so
+// through the thread's error function, not the parser's, and then stops, or
+// (in some places) goes on with the text after it. Either way the DAT is
+// refused.
+void ConversionError(void* context, xmlErrorPtr error) {
+  if (error == nullptr || context == nullptr) return;
+  XmlReading& reading = *static_cast<XmlReading*>(context);
+  if (error->domain != XML_FROM_I18N || error->code != XML_I18N_CONV_FAILED) return;
+  // (Not stopped from here: libxml2 goes on reading its input after this
+  // call, which stopping would free. The reader stops it once the piece is
+  // parsed, and names the line the parse reached, where it stopped at the
+  // byte or past it: the conversion runs ahead of the parse.)
+  if (reading.failure.empty()) reading.conversion_failed = true;
+}
+
+// The thread's error function for errors without a parser while the reader
+// reads, and the one before it again after.
+class ConversionErrors {
+ public:
+  explicit ConversionErrors(XmlReading& reading)
+      : function_(xmlStructuredError), context_(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(&reading, ConversionError);
+  }
+  ~ConversionErrors() { xmlSetStructuredErrorFunc(context_, function_); }
+  ConversionErrors(const ConversionErrors&) = delete;
+  ConversionErrors& operator=(const ConversionErrors&) = delete;
+
+ private:
+  xmlStructuredErrorFunc function_;
+  void* context_;
+};
+
 // What is wrong when the parser stopped without saying so (an error it
 // only printed).
 std::string Stopped(int status) {
@@ -496,6 +529,7 @@ Result<DatFile> ReadXmlDat(DatSource& source, const DatOrigin& origin) {
   reading.builder.Expect(source.size());
   reading.parser = parser.get();
   parser->_private = &reading;
+  const ConversionErrors conversion_errors(reading);
   // Entities are expanded; the network is never used; no DTD is loaded, no
   // XInclude followed (neither is asked for).
   xmlCtxtUseOptions(parser.get(), XML_PARSE_NOENT | XML_PARSE_NONET);
@@ -505,6 +539,11 @@ Result<DatFile> ReadXmlDat(DatSource& source, const DatOrigin& origin) {
   int status = 0;
   auto parse = [&](const char* bytes, size_t size, bool last) {
     status = xmlParseChunk(parser.get(), bytes, static_cast<int>(size), last ? 1 : 0);
+    if (reading.conversion_failed) {
+      reading.failure = "the text holds bytes that are no characters of its encoding" +
+                        OnLine(static_cast<uint64_t>(reading.Line()));
+      return false;
+    }
     return status == 0 && reading.failure.empty() && parser->wellFormed != 0;
   };
   bool parsed = true;
