@@ -134,6 +134,28 @@ bool CutInDoctype(std::string_view bytes, size_t cut) {
   return true;
 }
 
+// Whether the document declares an encoding that libxml2 does not decode
+// itself (UTF-8, UTF-16, ISO-8859-1, ASCII) but through iconv, in pieces of
+// its own choosing: there, where the document is cut can change whether an
+// odd name iconv takes in its own way (a "iso88591-1") reads at all.
+bool ConvertedByIconv(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, bytes.find('>'));
+  const size_t at = head.find("encoding=");
+  if (!head.starts_with("<?xml") || at == std::string_view::npos || at + 10 > head.size()) {
+    return false;
+  }
+  const char quote = head[at + 9];
+  const size_t end = head.find(quote, at + 10);
+  if (end == std::string_view::npos) return false;
+  std::string name(head.substr(at + 10, end - at - 10));
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  for (const char* own : {"UTF-8", "UTF8", "UTF-16", "UTF16", "ISO-8859-1", "ISO-LATIN-1",
+                          "ISO LATIN 1", "US-ASCII", "ASCII"}) {
+    if (name == own) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CheckDatReader(DatReader reader, const uint8_t* data, size_t size) {
@@ -149,7 +171,10 @@ void CheckDatReader(DatReader reader, const uint8_t* data, size_t size) {
   Result<DatFile> pieces = reader(cut_source, kOrigin);
   std::fclose(rest);
 
-  if (reader == &ReadXmlDat && whole.ok() && !pieces.ok() && CutInDoctype(bytes, cut)) return;
+  if (reader == &ReadXmlDat && whole.ok() != pieces.ok() &&
+      ((whole.ok() && CutInDoctype(bytes, cut)) || ConvertedByIconv(bytes))) {
+    return;
+  }
   VORN_FUZZ_CHECK(whole.ok() == pieces.ok());
   if (!whole.ok()) {
     const std::string& message = whole.status().message();
