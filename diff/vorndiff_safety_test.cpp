@@ -141,16 +141,16 @@ TEST(VornDiffScratchFiles, AnEntryInTheWayStopsTheRunAndIsLeftAsItIs) {
 // file ERRORS in `dir`.
 test::Child StartDiff(const TempDir& dir, const std::vector<std::string>& args,
                       const std::string& output, bool close_input) {
-  test::ChildSpec spec;
-  spec.program = VORNDIFF_PROGRAM;
-  spec.arguments = args;
-  spec.directory = dir.path();
-  spec.input = close_input ? test::Closed() : test::NullDevice();
-  spec.output = output.empty() ? test::Closed() : test::Opened(output, O_WRONLY);
-  spec.errors = test::ToFile(dir / "ERRORS");
+  test::ChildLaunch launch;
+  launch.program = VORNDIFF_PROGRAM;
+  launch.arguments = args;
+  launch.directory = dir.path();
+  launch.input = close_input ? test::Closed() : test::NullDevice();
+  launch.output = output.empty() ? test::Closed() : test::Opened(output, O_WRONLY);
+  launch.errors = test::ToFile(dir / "ERRORS");
   // Only what vorndiff opens itself may show above descriptor 2.
-  spec.close_other_descriptors = true;
-  return test::StartChild(spec);
+  launch.close_other_descriptors = true;
+  return test::StartChild(launch);
 }
 
 int WaitFor(test::Child child) { return child.Wait().wait_status; }

@@ -83,7 +83,7 @@ TEST(FileView, AFileThatShrankEndsTheRunWithTheMessage) {
   test::TempDir dir;
   const std::string path = dir / "SHRINKS.TXT";
   test::WriteFile(path, std::string(1 << 20, 'y'));
-  test::ChildSpec spec = test::BodyInChild([&] {
+  test::ChildLaunch launch = test::BodyInChild([&] {
     std::FILE* in = OpenForReading(path);
     FileView view;
     if (!ViewWholeFile(in, "Could not read file SHRINKS.TXT\n", view)) std::_Exit(2);
@@ -92,8 +92,8 @@ TEST(FileView, AFileThatShrankEndsTheRunWithTheMessage) {
     (void)last;
     std::_Exit(0);
   });
-  spec.output = test::Captured();
-  const test::ChildResult child = test::RunChild(spec);
+  launch.output = test::Captured();
+  const test::ChildResult child = test::RunChild(launch);
   EXPECT_TRUE(test::ExitedWith(child.wait_status, 1));
   EXPECT_EQ(child.output, "Could not read file SHRINKS.TXT\n");
 }

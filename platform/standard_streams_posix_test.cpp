@@ -15,13 +15,13 @@ namespace {
 // In a child: with standard output closed, a file opened after the guard must
 // not get descriptor 1.
 TEST(StandardStreams, ClosedDescriptorsGetTheNullDevice) {
-  test::ChildSpec spec = test::BodyInChild([] {
+  test::ChildLaunch launch = test::BodyInChild([] {
     GuardStandardStreams();
     std::FILE* file = std::tmpfile();
     std::_Exit(file && ::fileno(file) > 2 ? 0 : 1);
   });
-  spec.input = spec.output = spec.errors = test::Closed();
-  EXPECT_TRUE(test::ExitedWith(test::RunChild(spec).wait_status, 0));
+  launch.input = launch.output = launch.errors = test::Closed();
+  EXPECT_TRUE(test::ExitedWith(test::RunChild(launch).wait_status, 0));
 }
 
 TEST(StandardStreams, FullDeviceIsAFailedOutput) {
@@ -44,13 +44,13 @@ TEST(StandardStreams, TheEndOfAProgramReportsAFailedOutput) {
     std::string errors;
   } cases[] = {{"/dev/null", 3, ""}, {"/dev/full", 1, "Could not write standard output\n"}};
   for (const Case& c : cases) {
-    test::ChildSpec spec = test::BodyInChild([&] {
+    test::ChildLaunch launch = test::BodyInChild([&] {
       if (!std::freopen(c.output, "w", stdout)) std::_Exit(2);
       std::printf("a line\n");
       std::_Exit(EndWithStandardOutput(3));
     });
-    spec.errors = test::Captured();
-    const test::ChildResult child = test::RunChild(spec);
+    launch.errors = test::Captured();
+    const test::ChildResult child = test::RunChild(launch);
     EXPECT_TRUE(test::ExitedWith(child.wait_status, c.status)) << c.output;
     EXPECT_EQ(child.errors, c.errors) << c.output;
   }

@@ -39,9 +39,9 @@ struct ChildSaid {
 };
 
 ChildSaid InChildSaying(const std::function<void()>& body) {
-  test::ChildSpec spec = test::BodyInChild(body);
-  spec.output = test::Captured();
-  test::ChildResult child = test::RunChild(spec);
+  test::ChildLaunch launch = test::BodyInChild(body);
+  launch.output = test::Captured();
+  test::ChildResult child = test::RunChild(launch);
   return {child.wait_status, std::move(child.output)};
 }
 

@@ -47,16 +47,16 @@ struct Streams {
 // Runs vornscan as Scan does, its standard streams as `streams` say.
 RunResult ScanRedirected(const std::string& directory, const Arguments& arguments,
                          const Streams& streams) {
-  test::ChildSpec spec;
-  spec.program = VORNSCAN_PROGRAM;
-  spec.arguments = arguments;
-  spec.directory = directory;
-  spec.environment = {"TZ=UTC", "PATH=/usr/bin:/bin"};
-  spec.only_environment = true;
-  spec.input = streams.input;
-  spec.output = streams.output;
-  spec.errors = streams.errors;
-  return test::ProgramResult(VORNSCAN_PROGRAM, test::RunChild(spec));
+  test::ChildLaunch launch;
+  launch.program = VORNSCAN_PROGRAM;
+  launch.arguments = arguments;
+  launch.directory = directory;
+  launch.environment = {"TZ=UTC", "PATH=/usr/bin:/bin"};
+  launch.only_environment = true;
+  launch.input = streams.input;
+  launch.output = streams.output;
+  launch.errors = streams.errors;
+  return test::ProgramResult(VORNSCAN_PROGRAM, test::RunChild(launch));
 }
 
 // A database of one record: the checksum 0x12345678 is the NES cartridge GAME.

@@ -72,18 +72,18 @@ struct Started {
 // extractor runs.
 Started StartScan(const TempDir& dir, const std::vector<std::string>& extra,
                   const test::ChildStream& output) {
-  test::ChildSpec spec;
-  spec.program = VORNSCAN_PROGRAM;
-  spec.arguments = {"-arj", "-r", "-l", "-f", "-temp=" + (dir / "tmp"), "-dir=" + (dir / "roms")};
-  spec.arguments.insert(spec.arguments.end(), extra.begin(), extra.end());
-  spec.environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
-                      "MARKER=" + (dir / "extractor.pid"), "VORNSCAN="};
-  spec.only_environment = true;
-  spec.input = test::Inherited();
-  spec.output = output;
-  spec.errors = test::Inherited();
+  test::ChildLaunch launch;
+  launch.program = VORNSCAN_PROGRAM;
+  launch.arguments = {"-arj", "-r", "-l", "-f", "-temp=" + (dir / "tmp"), "-dir=" + (dir / "roms")};
+  launch.arguments.insert(launch.arguments.end(), extra.begin(), extra.end());
+  launch.environment = {"PATH=" + (dir / "bin") + ":/usr/bin:/bin",
+                        "MARKER=" + (dir / "extractor.pid"), "VORNSCAN="};
+  launch.only_environment = true;
+  launch.input = test::Inherited();
+  launch.output = output;
+  launch.errors = test::Inherited();
   Started started;
-  started.scan = test::StartChild(spec);
+  started.scan = test::StartChild(launch);
   const std::string marker = dir / "extractor.pid";
   if (test::WaitUntil([&] { return fs::exists(marker); })) {
     started.extractor = std::stoi(ReadFile(marker));
@@ -226,14 +226,14 @@ TEST(InterruptedScan, AStopSignalEndsAWaitForAnOutputFifo) {
   TempDir dir;
   MakeTree(dir);
   ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
-  test::ChildSpec spec;
-  spec.program = VORNSCAN_PROGRAM;
-  spec.arguments = {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "FIFO"),
-                    "-dir=" + (dir / "roms")};
-  spec.environment = {"VORNSCAN="};
-  spec.only_environment = true;
-  spec.input = spec.output = spec.errors = test::Inherited();
-  test::Child scan = test::StartChild(spec);
+  test::ChildLaunch launch;
+  launch.program = VORNSCAN_PROGRAM;
+  launch.arguments = {"-out=" + (dir / "LIST.TXT"), "-compfile=" + (dir / "FIFO"),
+                      "-dir=" + (dir / "roms")};
+  launch.environment = {"VORNSCAN="};
+  launch.only_environment = true;
+  launch.input = launch.output = launch.errors = test::Inherited();
+  test::Child scan = test::StartChild(launch);
   EXPECT_TRUE(test::WaitUntil([&] {
     return !HiddenNames(dir.path()).empty() && test::WaitsToOpenAFifo(scan.pid());
   })) << "the scan never came to open the FIFO";
@@ -331,13 +331,13 @@ TEST(InterruptedScan, TheTerminalComesBackAfterASignalAtTheKeyWait) {
   ASSERT_EQ(tcgetattr(slave, &before), 0);
   ASSERT_NE(before.c_lflag & ECHO, 0u);
 
-  test::ChildSpec spec;
-  spec.program = VORNSCAN_PROGRAM;
-  spec.arguments = {"-?"};
+  test::ChildLaunch launch;
+  launch.program = VORNSCAN_PROGRAM;
+  launch.arguments = {"-?"};
   // The terminal on all three streams, and the scan's controlling terminal.
-  spec.input = spec.output = spec.errors = test::Opened(slave_name, O_RDWR);
-  spec.new_session = true;
-  test::Child scan = test::StartChild(spec);
+  launch.input = launch.output = launch.errors = test::Opened(slave_name, O_RDWR);
+  launch.new_session = true;
+  test::Child scan = test::StartChild(launch);
   // Wait for the first page's prompt, and for the terminal to be raw.
   std::string seen;
   termios during{};

@@ -40,13 +40,13 @@ const std::string kOldDatabase = test::DatabaseFile({{7, 12, "THE OLD OUTPUT"}})
 // the file `screen`.
 test::Child Start(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& folder, const std::string& screen) {
-  test::ChildSpec spec;
-  spec.program = program;
-  spec.arguments = arguments;
-  spec.directory = folder;
-  spec.output = test::ToFile(screen);
-  spec.errors = test::Inherited();
-  return test::StartChild(spec);
+  test::ChildLaunch launch;
+  launch.program = program;
+  launch.arguments = arguments;
+  launch.directory = folder;
+  launch.output = test::ToFile(screen);
+  launch.errors = test::Inherited();
+  return test::StartChild(launch);
 }
 
 // Writes `bytes` into the FIFO `path` once a reader opens it, and keeps it

@@ -55,20 +55,20 @@ ChildStream ToFile(const std::string& path) { return Opened(path, O_WRONLY | O_C
 
 namespace {
 
-std::vector<std::string> EnvironmentOf(const ChildSpec& spec) {
+std::vector<std::string> EnvironmentOf(const ChildLaunch& launch) {
   std::vector<std::string> env;
-  if (!spec.only_environment) {
+  if (!launch.only_environment) {
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
       bool replaced = false;
-      for (const std::string& extra : spec.environment) {
+      for (const std::string& extra : launch.environment) {
         if (extra.substr(0, extra.find('=')) == name) replaced = true;
       }
       if (!replaced) env.push_back(entry);
     }
   }
-  env.insert(env.end(), spec.environment.begin(), spec.environment.end());
+  env.insert(env.end(), launch.environment.begin(), launch.environment.end());
   return env;
 }
 
@@ -85,11 +85,11 @@ void CloseIfOpen(int& descriptor) {
 
 // In the child, from fork to exec: async-signal-safe calls only. A failed
 // step ends the child with 126 (chdir), 125 (a stream) or 124 (a limit).
-[[noreturn]] void BecomeChild(const ChildSpec& spec, char* const* argv, char* const* envp,
+[[noreturn]] void BecomeChild(const ChildLaunch& launch, char* const* argv, char* const* envp,
                               const int captured[3], const char* terminal_name) {
-  if (spec.new_session) setsid();
-  if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
-  const ChildStream* streams[3] = {&spec.input, &spec.output, &spec.errors};
+  if (launch.new_session) setsid();
+  if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
+  const ChildStream* streams[3] = {&launch.input, &launch.output, &launch.errors};
   int sources[3] = {-1, -1, -1};
   int terminal = -1;
   for (int i = 0; i < 3; ++i) {
@@ -138,26 +138,26 @@ void CloseIfOpen(int& descriptor) {
     if (raised[i] >= 0 && dup2(raised[i], i) != i) _exit(125);
     if (streams[i]->kind == ChildStream::Kind::kClosed) close(i);
   }
-  if (spec.close_other_descriptors) close_range(3, ~0U, 0);
-  for (const ResourceLimit& limit : spec.limits) {
+  if (launch.close_other_descriptors) close_range(3, ~0U, 0);
+  for (const ResourceLimit& limit : launch.limits) {
     const rlimit value = {static_cast<rlim_t>(limit.value), static_cast<rlim_t>(limit.value)};
     if (setrlimit(limit.resource, &value) != 0) _exit(124);
   }
-  if (spec.body) {
-    spec.body();
+  if (launch.body) {
+    launch.body();
     _exit(0);
   }
-  execve(spec.program.c_str(), argv, envp);
+  execve(launch.program.c_str(), argv, envp);
   _exit(127);
 }
 
 }  // namespace
 
-Child StartChild(const ChildSpec& spec) {
-  std::vector<std::string> env = EnvironmentOf(spec);
+Child StartChild(const ChildLaunch& launch) {
+  std::vector<std::string> env = EnvironmentOf(launch);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(spec.program.c_str()));
-  for (const std::string& a : spec.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(const_cast<char*>(launch.program.c_str()));
+  for (const std::string& a : launch.arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -167,7 +167,7 @@ Child StartChild(const ChildSpec& spec) {
   int captured[3] = {-1, -1, -1};
   int* ours[3] = {nullptr, &child.output_, &child.errors_};
   bool terminal = false;
-  const ChildStream* streams[3] = {&spec.input, &spec.output, &spec.errors};
+  const ChildStream* streams[3] = {&launch.input, &launch.output, &launch.errors};
   for (int i = 0; i < 3; ++i) {
     if (streams[i]->kind == ChildStream::Kind::kTerminal) terminal = true;
     if (streams[i]->kind != ChildStream::Kind::kCaptured) continue;
@@ -179,7 +179,7 @@ Child StartChild(const ChildSpec& spec) {
   }
   char terminal_name[128] = "";
   if (terminal) {
-    if (!spec.new_session) throw std::invalid_argument("a terminal needs a session of its own");
+    if (!launch.new_session) throw std::invalid_argument("a terminal needs a session of its own");
     child.terminal_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (child.terminal_ < 0 || grantpt(child.terminal_) != 0 || unlockpt(child.terminal_) != 0 ||
         ptsname_r(child.terminal_, terminal_name, sizeof terminal_name) != 0) {
@@ -187,13 +187,13 @@ Child StartChild(const ChildSpec& spec) {
     }
     winsize size{};
     size.ws_row = 24;
-    size.ws_col = static_cast<unsigned short>(spec.terminal_columns);
+    size.ws_col = static_cast<unsigned short>(launch.terminal_columns);
     ioctl(child.terminal_, TIOCSWINSZ, &size);
   }
 
   std::fflush(nullptr);  // nothing buffered here is written twice
   child.pid_ = fork();
-  if (child.pid_ == 0) BecomeChild(spec, argv.data(), envp.data(), captured, terminal_name);
+  if (child.pid_ == 0) BecomeChild(launch, argv.data(), envp.data(), captured, terminal_name);
   for (int& end : captured) CloseIfOpen(end);
   if (child.pid_ < 0) throw std::runtime_error("fork failed");
   return child;
@@ -277,13 +277,13 @@ ChildResult Child::Wait() {
   return std::move(result_);
 }
 
-ChildResult RunChild(const ChildSpec& spec) { return StartChild(spec).Wait(); }
+ChildResult RunChild(const ChildLaunch& launch) { return StartChild(launch).Wait(); }
 
-ChildSpec BodyInChild(const std::function<void()>& body) {
-  ChildSpec spec;
-  spec.body = body;
-  spec.input = spec.output = spec.errors = Inherited();
-  return spec;
+ChildLaunch BodyInChild(const std::function<void()>& body) {
+  ChildLaunch launch;
+  launch.body = body;
+  launch.input = launch.output = launch.errors = Inherited();
+  return launch;
 }
 
 int InChild(const std::function<void()>& body) { return RunChild(BodyInChild(body)).wait_status; }

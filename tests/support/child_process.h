@@ -46,7 +46,7 @@ struct ResourceLimit {
   uint64_t value = 0;
 };
 
-struct ChildSpec {
+struct ChildLaunch {
   std::string program;  // a path; run as it is, not looked up on $PATH
   std::vector<std::string> arguments;
   std::string directory;  // empty: the test's own
@@ -92,7 +92,7 @@ class Child {
   ChildResult Wait();
 
  private:
-  friend Child StartChild(const ChildSpec& spec);
+  friend Child StartChild(const ChildLaunch& launch);
   void Reap(bool block);
   void Abandon();  // kills and reaps a child still running, closes our ends
 
@@ -104,13 +104,13 @@ class Child {
   int terminal_ = -1;  // the pseudo-terminal's master
 };
 
-Child StartChild(const ChildSpec& spec);
+Child StartChild(const ChildLaunch& launch);
 
 // StartChild, then Wait.
-ChildResult RunChild(const ChildSpec& spec);
+ChildResult RunChild(const ChildLaunch& launch);
 
-// A spec that runs `body` in the fork, with the test's own streams.
-ChildSpec BodyInChild(const std::function<void()>& body);
+// A launch that runs `body` in the fork, with the test's own streams.
+ChildLaunch BodyInChild(const std::function<void()>& body);
 
 // Runs `body` in a child process with the test's own streams, which ends
 // with status 0 when `body` returns; the child's wait status.

@@ -6,17 +6,17 @@ namespace vorn::test {
 
 TerminalRun RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& directory, int columns, bool output_on_terminal) {
-  ChildSpec spec;
-  spec.program = program;
-  spec.arguments = arguments;
-  spec.directory = directory;
-  spec.environment = {"TZ=UTC"};
-  spec.only_environment = true;
-  spec.output = output_on_terminal ? Terminal() : Captured();
-  spec.errors = Terminal();
-  spec.new_session = true;
-  spec.terminal_columns = columns;
-  ChildResult child = RunChild(spec);
+  ChildLaunch launch;
+  launch.program = program;
+  launch.arguments = arguments;
+  launch.directory = directory;
+  launch.environment = {"TZ=UTC"};
+  launch.only_environment = true;
+  launch.output = output_on_terminal ? Terminal() : Captured();
+  launch.errors = Terminal();
+  launch.new_session = true;
+  launch.terminal_columns = columns;
+  ChildResult child = RunChild(launch);
   TerminalRun result;
   result.terminal = std::move(child.terminal);
   RunResult run = ProgramResult(program, std::move(child));

@@ -114,13 +114,13 @@ RunResult ProgramResult(const std::string& program, ChildResult child) {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& directory, const std::vector<std::string>& environment,
                      bool replace_environment) {
-  ChildSpec spec;
-  spec.program = program;
-  spec.arguments = arguments;
-  spec.directory = directory;
-  spec.environment = environment;
-  spec.only_environment = replace_environment;
-  return ProgramResult(program, RunChild(spec));
+  ChildLaunch launch;
+  launch.program = program;
+  launch.arguments = arguments;
+  launch.directory = directory;
+  launch.environment = environment;
+  launch.only_environment = replace_environment;
+  return ProgramResult(program, RunChild(launch));
 }
 
 RunResult RunInUtc(const std::string& program, const std::vector<std::string>& arguments,
@@ -135,13 +135,13 @@ RunResult RunProgramWithStandardOutput(const std::string& program,
                                        const std::string& directory,
                                        const std::string& standard_output,
                                        const std::vector<ResourceLimit>& limits) {
-  ChildSpec spec;
-  spec.program = program;
-  spec.arguments = arguments;
-  spec.directory = directory;
-  spec.output = standard_output.empty() ? Closed() : ToFile(standard_output);
-  spec.limits = limits;
-  return ProgramResult(program, RunChild(spec));
+  ChildLaunch launch;
+  launch.program = program;
+  launch.arguments = arguments;
+  launch.directory = directory;
+  launch.output = standard_output.empty() ? Closed() : ToFile(standard_output);
+  launch.limits = limits;
+  return ProgramResult(program, RunChild(launch));
 }
 
 std::string WithCrLf(const std::string& text) {
