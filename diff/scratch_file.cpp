@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/little_endian.h"
 #include "platform/scratch_files.h"
 #include "refdata/checksum_order.h"
-#include "refdata/little_endian.h"
 #include "refdata/named_message.h"
 
 namespace vorn {

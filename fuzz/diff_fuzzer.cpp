@@ -26,9 +26,9 @@
 #include "diff/compare_collections.h"
 #include "diff/compare_database.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/little_endian.h"
 #include "refdata/comparison_record.h"
 #include "refdata/database_record.h"
-#include "refdata/little_endian.h"
 
 namespace {
 

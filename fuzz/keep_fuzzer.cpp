@@ -26,8 +26,8 @@
 #include "keep/convert_listing.h"
 #include "keep/join_databases.h"
 #include "keep/show_database.h"
+#include "platform/little_endian.h"
 #include "refdata/database_record.h"
-#include "refdata/little_endian.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/little_endian.h"
 #include "refdata/console_type.h"
 #include "refdata/database_lookup.h"
 #include "refdata/database_record.h"
-#include "refdata/little_endian.h"
 
 namespace {
 

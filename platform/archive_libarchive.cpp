@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/archive_members.h"
+#include "platform/little_endian.h"
 #include "platform/long_path_posix.h"
 #include "platform/memory_file.h"
 #include "platform/owned_file.h"
@@ -66,11 +67,6 @@ struct StoredRarCheck {
   uint32_t crc = 0;
 };
 
-uint32_t Le16(const unsigned char* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
-}
-uint32_t Le32(const unsigned char* bytes) { return Le16(bytes) | Le16(bytes + 2) << 16; }
-
 bool ReadAt(int fd, void* data, size_t size, uint64_t offset) {
   return pread(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
@@ -97,11 +93,11 @@ int64_t FindRarFileHeader(int archive_fd, uint64_t position) {
     if (!ReadAt(archive_fd, block, 7, position)) return -1;
     if (block[2] == kRarFileHeader) return static_cast<int64_t>(position);
     if (block[2] == kRarEnd) return -1;
-    uint64_t size = Le16(block + 5);
+    uint64_t size = DecodeLe16(block + 5);
     if (size < 7) return -1;
-    if ((Le16(block + 3) & 0x8000) != 0) {
+    if ((DecodeLe16(block + 3) & 0x8000) != 0) {
       if (size < sizeof block || !ReadAt(archive_fd, block, sizeof block, position)) return -1;
-      size += Le32(block + 7);
+      size += DecodeLe32(block + 7);
     }
     position += size;
   }
@@ -120,7 +116,7 @@ StoredRarCheck CheckForStoredRar(archive* reader, int archive_fd) {
   }
   if (header[25] != 0x30) return check;
   check.wanted = true;
-  check.expected = Le32(header + 16);
+  check.expected = DecodeLe32(header + 16);
   return check;
 }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/little_endian.h"
+
 namespace vorn {
 namespace {
 
@@ -392,8 +394,8 @@ bool Decoder::StoredBlock() {
   if (overread_ != 0) return false;
   unsigned char header[4];
   if (!Copy(header, sizeof header)) return false;
-  const size_t length = static_cast<size_t>(header[0] | header[1] << 8);
-  const size_t complement = static_cast<size_t>(header[2] | header[3] << 8);
+  const size_t length = DecodeLe16(header);
+  const size_t complement = DecodeLe16(header + 2);
   if (length != (~complement & 0xFFFF)) return false;
   if (!Room(length) || !Copy(out_, length)) return false;
   out_ += length;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/inflate.h"
+#include "platform/little_endian.h"
 #include "platform/positioned_read.h"
 #include "platform/zip_crc.h"
 #include "platform/zip_directory.h"
@@ -33,12 +34,6 @@ constexpr uint16_t kEncrypted = 0x0001 | 0x0040;
 // against the data too: such a member is left to it.
 constexpr uint16_t kDescriptorBehind = 0x0008;
 
-uint32_t Le16(const unsigned char* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const unsigned char* p) { return Le16(p) | Le16(p + 2) << 16; }
-uint64_t Le64(const unsigned char* p) {
-  return static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
-}
-
 // Exactly `size` bytes of the file open as `fd` from `offset` on.
 bool ReadAll(int fd, unsigned char* data, size_t size, uint64_t offset) {
   return ReadAt(fd, offset, data, size) == size;
@@ -58,25 +53,25 @@ bool FindDirectory(int fd, uint64_t file_size, DirectoryPlace& place) {
   if (!ReadAll(fd, tail.data(), tail.size(), tail_start)) return false;
   for (size_t at = tail.size() - 22 + 1; at-- > 0;) {
     const unsigned char* end = tail.data() + at;
-    if (Le32(end) != kEndSignature) continue;
-    place.entries = Le16(end + 10);
-    place.size = Le32(end + 12);
-    place.offset = Le32(end + 16);
+    if (DecodeLe32(end) != kEndSignature) continue;
+    place.entries = DecodeLe16(end + 10);
+    place.size = DecodeLe32(end + 12);
+    place.offset = DecodeLe32(end + 16);
     const uint64_t end_position = tail_start + at;
     if (place.entries == 0xFFFF || place.size == 0xFFFFFFFF || place.offset == 0xFFFFFFFF) {
       unsigned char locator[20];
       if (end_position < 20 || !ReadAll(fd, locator, sizeof locator, end_position - 20) ||
-          Le32(locator) != kZip64LocatorSignature) {
+          DecodeLe32(locator) != kZip64LocatorSignature) {
         return false;
       }
       unsigned char record[56];
-      if (!ReadAll(fd, record, sizeof record, Le64(locator + 8)) ||
-          Le32(record) != kZip64EndSignature) {
+      if (!ReadAll(fd, record, sizeof record, DecodeLe64(locator + 8)) ||
+          DecodeLe32(record) != kZip64EndSignature) {
         return false;
       }
-      place.entries = Le64(record + 32);
-      place.size = Le64(record + 40);
-      place.offset = Le64(record + 48);
+      place.entries = DecodeLe64(record + 32);
+      place.size = DecodeLe64(record + 40);
+      place.offset = DecodeLe64(record + 48);
     }
     return place.size <= kLargestDirectory && place.offset <= file_size &&
            place.size <= file_size - place.offset;
@@ -89,15 +84,15 @@ bool FindDirectory(int fd, uint64_t file_size, DirectoryPlace& place) {
 void TakeZip64(const unsigned char* extra, size_t extra_size, uint64_t& size, uint64_t& compressed,
                uint64_t& offset) {
   while (extra_size >= 4) {
-    const uint32_t id = Le16(extra);
-    const size_t length = std::min<size_t>(Le16(extra + 2), extra_size - 4);
+    const uint32_t id = DecodeLe16(extra);
+    const size_t length = std::min<size_t>(DecodeLe16(extra + 2), extra_size - 4);
     if (id == 0x0001) {
       const unsigned char* field = extra + 4;
       size_t left = length;
       for (uint64_t* value : {&size, &compressed, &offset}) {
         if (*value != 0xFFFFFFFF) continue;
         if (left < 8) return;
-        *value = Le64(field);
+        *value = DecodeLe64(field);
         field += 8;
         left -= 8;
       }
@@ -119,28 +114,30 @@ ZipDirectory ReadZipDirectory(int fd, uint64_t file_size) {
   size_t at = 0;
   for (uint64_t n = 0; n < place.entries && directory.size() - at >= 46; ++n) {
     const unsigned char* entry = directory.data() + at;
-    if (Le32(entry) != kCentralSignature) break;
-    const size_t name_size = Le16(entry + 28);
-    const size_t extra_size = Le16(entry + 30);
-    const size_t comment_size = Le16(entry + 32);
+    if (DecodeLe32(entry) != kCentralSignature) break;
+    const size_t name_size = DecodeLe16(entry + 28);
+    const size_t extra_size = DecodeLe16(entry + 30);
+    const size_t comment_size = DecodeLe16(entry + 32);
     const size_t entry_size = 46 + name_size + extra_size + comment_size;
     if (entry_size > directory.size() - at) break;
     at += entry_size;
-    const uint32_t flags = Le16(entry + 8);
-    if (Le16(entry + 10) != kDeflate || (flags & (kEncrypted | kDescriptorBehind)) != 0) continue;
+    const uint32_t flags = DecodeLe16(entry + 8);
+    if (DecodeLe16(entry + 10) != kDeflate || (flags & (kEncrypted | kDescriptorBehind)) != 0)
+      continue;
     ZipDeflated member;
-    member.crc = Le32(entry + 16);
-    member.compressed = Le32(entry + 20);
-    member.size = Le32(entry + 24);
-    uint64_t offset = Le32(entry + 42);
+    member.crc = DecodeLe32(entry + 16);
+    member.compressed = DecodeLe32(entry + 20);
+    member.size = DecodeLe32(entry + 24);
+    uint64_t offset = DecodeLe32(entry + 42);
     TakeZip64(entry + 46 + name_size, extra_size, member.size, member.compressed, offset);
     unsigned char local[30];
     if (offset > file_size || !ReadAll(fd, local, sizeof local, offset) ||
-        Le32(local) != kLocalSignature ||
-        (Le16(local + 6) & (kEncrypted | kDescriptorBehind)) != 0 || Le16(local + 8) != kDeflate) {
+        DecodeLe32(local) != kLocalSignature ||
+        (DecodeLe16(local + 6) & (kEncrypted | kDescriptorBehind)) != 0 ||
+        DecodeLe16(local + 8) != kDeflate) {
       continue;
     }
-    const uint64_t data = offset + 30 + Le16(local + 26) + Le16(local + 28);
+    const uint64_t data = offset + 30 + DecodeLe16(local + 26) + DecodeLe16(local + 28);
     if (data > file_size || member.compressed > file_size - data) continue;
     members[data] = member;
   }

@@ -1,6 +1,7 @@
 // The ZIP CRC's table kernels and the choice of kernel.
 #include "refdata/crc32_zip.h"
 
+#include "platform/little_endian.h"
 #include "refdata/crc32_fold.h"
 
 namespace vorn {
@@ -37,16 +38,11 @@ constexpr SlicingTables kTables = MakeSlicingTables();
 
 static_assert(kTables.table[0][128] == kReflectedPolynomial);
 
-uint32_t Load32(const unsigned char* data) {
-  return static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
-         (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
-}
-
 uint32_t SlicingBy8(uint32_t reg, const unsigned char* data, size_t length) {
   const auto& t = kTables.table;
   while (length >= 8) {
-    const uint32_t low = reg ^ Load32(data);
-    const uint32_t high = Load32(data + 4);
+    const uint32_t low = reg ^ DecodeLe32(data);
+    const uint32_t high = DecodeLe32(data + 4);
     reg = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
           t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^
           t[0][high >> 24];

@@ -1,7 +1,8 @@
 // Little-endian numbers in the suite's binary files (database records, comparison
-// records, vorndiff's scratch records): least-significant byte first, whatever
-// the host's byte order. Every record is read and written through these
-// helpers, never by casting structs.
+// records, vorndiff's scratch records) and in the archives it reads (ZIP
+// directories, RAR headers, DEFLATE's stored blocks): least-significant byte
+// first, whatever the host's byte order. Every record is read and written
+// through these helpers, never by casting structs.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,11 @@ inline void EncodeLe32(unsigned char* dst, uint32_t value) {
 inline uint32_t DecodeLe32(const unsigned char* src) {
   return static_cast<uint32_t>(src[0]) | (static_cast<uint32_t>(src[1]) << 8) |
          (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[3]) << 24);
+}
+
+// Reads a 64-bit number stored least-significant byte first at src[0..7].
+inline uint64_t DecodeLe64(const unsigned char* src) {
+  return static_cast<uint64_t>(DecodeLe32(src)) | static_cast<uint64_t>(DecodeLe32(src + 4)) << 32;
 }
 
 }  // namespace vorn
