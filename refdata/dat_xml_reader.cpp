@@ -447,23 +447,8 @@ xmlSAXHandler DatHandler() {
 
 // Some of libxml2's complaints (of a character encoding, of a read) go to
 // its generic error function, which prints them on standard error. The
-// reader says what is wrong itself: they are dropped, on this thread, while
-// it reads.
+// reader says what is wrong itself: they are dropped.
 void DropComplaint(void*, const char*, ...) {}
-
-class QuietLibxml2 {
- public:
-  QuietLibxml2() : function_(xmlGenericError), context_(xmlGenericErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, DropComplaint);
-  }
-  ~QuietLibxml2() { xmlSetGenericErrorFunc(context_, function_); }
-  QuietLibxml2(const QuietLibxml2&) = delete;
-  QuietLibxml2& operator=(const QuietLibxml2&) = delete;
-
- private:
-  xmlGenericErrorFunc function_;
-  void* context_;
-};
 
 // A byte that is no character of the document's encoding: libxml2 says so
 // through the thread's error function, not the parser's, and then stops, or
@@ -480,21 +465,31 @@ void ConversionError(void* context, xmlErrorPtr error) {
   if (reading.failure.empty()) reading.conversion_failed = true;
 }
 
-// The thread's error function for errors without a parser while the reader
-// reads, and the one before it again after.
-class ConversionErrors {
+// The thread's two error functions, for what libxml2 says without a parser,
+// while the reader reads (DropComplaint, ConversionError), and the ones
+// before them again after.
+class ReaderErrors {
  public:
-  explicit ConversionErrors(XmlReading& reading)
-      : function_(xmlStructuredError), context_(xmlStructuredErrorContext) {
+  explicit ReaderErrors(XmlReading& reading)
+      : generic_(xmlGenericError),
+        generic_context_(xmlGenericErrorContext),
+        structured_(xmlStructuredError),
+        structured_context_(xmlStructuredErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, DropComplaint);
     xmlSetStructuredErrorFunc(&reading, ConversionError);
   }
-  ~ConversionErrors() { xmlSetStructuredErrorFunc(context_, function_); }
-  ConversionErrors(const ConversionErrors&) = delete;
-  ConversionErrors& operator=(const ConversionErrors&) = delete;
+  ~ReaderErrors() {
+    xmlSetStructuredErrorFunc(structured_context_, structured_);
+    xmlSetGenericErrorFunc(generic_context_, generic_);
+  }
+  ReaderErrors(const ReaderErrors&) = delete;
+  ReaderErrors& operator=(const ReaderErrors&) = delete;
 
  private:
-  xmlStructuredErrorFunc function_;
-  void* context_;
+  xmlGenericErrorFunc generic_;
+  void* generic_context_;
+  xmlStructuredErrorFunc structured_;
+  void* structured_context_;
 };
 
 // What is wrong when the parser stopped without saying so (an error it
@@ -520,16 +515,15 @@ uint64_t RefusedXmlLoads() { return refused_loads.load(std::memory_order_relaxed
 
 Result<DatFile> ReadXmlDat(DatSource& source, const DatOrigin& origin) {
   PrepareLibxml2();
-  const QuietLibxml2 quiet;
+  XmlReading reading(origin);
+  const ReaderErrors errors(reading);
   xmlSAXHandler handler = DatHandler();
   std::unique_ptr<xmlParserCtxt, ParserFree> parser(
       xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr));
   if (!parser) return DatReadFailure(origin.source, "out of memory");
-  XmlReading reading(origin);
   reading.builder.Expect(source.size());
   reading.parser = parser.get();
   parser->_private = &reading;
-  const ConversionErrors conversion_errors(reading);
   // Entities are expanded; the network is never used; no DTD is loaded, no
   // XInclude followed (neither is asked for).
   xmlCtxtUseOptions(parser.get(), XML_PARSE_NOENT | XML_PARSE_NONET);
